@@ -1,0 +1,22 @@
+// Command-line helpers shared by the tools: UTF-8 arguments to CP932, whole-file I/O, errors.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessel::tools {
+
+// Converts a UTF-8 name from the command line or a manifest to CP932; prints an error naming
+// the text and returns empty when it has no CP932 form.
+std::optional<std::string> ToCp932OrReport(std::string_view utf8);
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
+// Writes through a temporary file renamed over the target, so a failed write keeps the old file.
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Prints "TOOL: message" to standard error and returns exit code 1.
+int Fail(std::string_view tool, std::string_view message);
+
+}  // namespace tessel::tools
