@@ -249,8 +249,9 @@ std::vector<uint8_t> WriteArchive(const std::vector<ArchiveEntry>& entries) {
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string& name = entries[i].Name;
     if (name.find('\0') != std::string::npos) return {};
-    auto [folder, file] = SplitEntryName(name);
-    if (folder.size() > kArchiveMaxNamePart || file.size() > kArchiveMaxNamePart) return {};
+    const auto parts = SplitEntryName(name);
+    const std::string_view folder = parts.first;
+    if (folder.size() > kArchiveMaxNamePart || parts.second.size() > kArchiveMaxNamePart) return {};
     auto it =
         std::find_if(folders.begin(), folders.end(), [&](const Folder& f) { return EntryNamesEqual(f.name, folder); });
     if (it == folders.end()) {
