@@ -212,7 +212,8 @@ TEST_F(ScenarioImageTest, FileTargetWithEmptyLabelStaysAtTheStartUnlessAnEmptyLa
   UseArchive({{"plain", Concat({Record('A'), Label("x"), Record('@')})},
               {"marked", Concat({Record('A'), Label(""), Record('@')})}});
   for (auto [file, position] : {std::pair<const char*, size_t>{"plain", 0}, {"marked", 5}}) {
-    JumpTarget target = SplitTarget(std::string("@") + file + ":");
+    const std::string text = std::string("@") + file + ":";
+    JumpTarget target = SplitTarget(text);
     ASSERT_EQ(target.Form, TargetForm::kFileAndLabel);
     ASSERT_TRUE(image_.LoadFile(target.File));
     image_.FindLabel(target.Label);
