@@ -628,10 +628,12 @@ SymbolSpace AllocateSymbols(bool flag, const Parsed& parsed, Diagnostics& diags)
           order.push_back({r.name, std::nullopt, f.path, r.line, r.column});
   // Fixed slots first.
   std::vector<std::pair<int, int>> pinned;  // start, width
+  std::set<std::string> refused;
   for (const Pending& p : order) {
     if (!p.slot || *p.slot < 0) continue;
     const int width = SlotWidth(flag, p.name);
     if (*p.slot + width > limit) {
+      refused.insert(p.name);
       diags.Error(p.file, p.line, p.column,
                   flag ? "a named flag needs slots below 128 (the flag table stores the slot in one byte)"
                        : "slot beyond the 2048 registers");
@@ -644,6 +646,7 @@ SymbolSpace AllocateSymbols(bool flag, const Parsed& parsed, Diagnostics& diags)
     for (int k = 0; k < width; ++k) used.set(static_cast<size_t>(*p.slot + k));
   }
   for (const Pending& p : order) {
+    if (refused.count(p.name)) continue;
     int slot = p.slot.value_or(-2);
     if (slot == -2) {
       const int width = SlotWidth(flag, p.name);
@@ -657,7 +660,7 @@ SymbolSpace AllocateSymbols(bool flag, const Parsed& parsed, Diagnostics& diags)
             p.file, p.line, p.column,
             flag ? "no free flag slot below 128 for '" + Cp932ToUtf8Lossy(p.name) + "' (use #slot for more flags)"
                  : "no free register slot for '" + Cp932ToUtf8Lossy(p.name) + "'");
-        slot = -1;
+        continue;  // the uses of the name report nothing more
       } else {
         for (int k = 0; k < width; ++k) used.set(static_cast<size_t>(slot + k));
       }
