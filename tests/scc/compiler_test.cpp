@@ -65,8 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"nostorage", "@defflag gone none\n@flag set gone\n",
                   "s.tss:2:11: error: 'gone' is declared without storage"},
         BadSource{"twice", "@defreg a 1\n@defreg a 2\n", "s.tss:2:9: error: 'a' is declared twice"},
-        BadSource{"flagslot", "@defflag a 200\n",
-                  "s.tss:1:10: error: a named flag needs slots below 128 (the flag table stores the slot in one byte)"}),
+        BadSource{
+            "flagslot", "@defflag a 200\n",
+            "s.tss:1:10: error: a named flag needs slots below 128 (the flag table stores the slot in one byte)"}),
     [](const ::testing::TestParamInfo<BadSource>& c) { return std::string(c.param.name); });
 
 TEST(Compiler, RecordsPassedByWalksAreLimitedTo127Bytes) {
@@ -125,7 +126,7 @@ TEST(Compiler, SlotAllocation) {
       "@defflag pinned 2\n"
       "@defflag $Flg.lname00\n"
       "@defreg $.PointView none\n"
-      "@flag set #0\n"        // slot 0 written as a number stays out of the allocation
+      "@flag set #0\n"  // slot 0 written as a number stays out of the allocation
       "@flag set later\n"
       "@reg score += 1\n"
       "@reg #0 = 1\n"
@@ -133,8 +134,8 @@ TEST(Compiler, SlotAllocation) {
   CompileOutput out = CompileOne(src);
   ASSERT_TRUE(out.ok);
   // Declarations first in their order, then first uses; "$Flg." names take 8 slots each.
-  std::vector<TableEntry> flags = {{Sjis("SYS.回想モード"), 1}, {"$Flg.fname00", 3}, {"pinned", 2},
-                                   {"$Flg.lname00", 11}, {"later", 19}};
+  std::vector<TableEntry> flags = {
+      {Sjis("SYS.回想モード"), 1}, {"$Flg.fname00", 3}, {"pinned", 2}, {"$Flg.lname00", 11}, {"later", 19}};
   EXPECT_EQ(out.flags, flags);
   std::vector<TableEntry> regs = {{"$.PointView", -1}, {"score", 1}, {"other", 2}};
   EXPECT_EQ(out.registers, regs);
@@ -160,17 +161,18 @@ TEST(Compiler, FlagSlotsRunOutAt128) {
 }
 
 TEST(Compiler, TablesAreReadWithinTheirBytes) {
-  EXPECT_FALSE(ReadFlagTable(Bytes{}));                    // no closing zero
-  EXPECT_FALSE(ReadFlagTable(Bytes{5, 1, 'a', 0}));        // record past the end
-  EXPECT_FALSE(ReadFlagTable(Bytes{4, 1, 'a', 'b', 0}));   // name without zero inside its record
-  EXPECT_FALSE(ReadRegisterTable(Bytes{0x90, 0}));         // negative length
+  EXPECT_FALSE(ReadFlagTable(Bytes{}));                   // no closing zero
+  EXPECT_FALSE(ReadFlagTable(Bytes{5, 1, 'a', 0}));       // record past the end
+  EXPECT_FALSE(ReadFlagTable(Bytes{4, 1, 'a', 'b', 0}));  // name without zero inside its record
+  EXPECT_FALSE(ReadRegisterTable(Bytes{0x90, 0}));        // negative length
   EXPECT_EQ(ReadRegisterTable(Bytes{0}), std::vector<TableEntry>{});
   EXPECT_FALSE(WriteFlagTable(std::vector<TableEntry>{{std::string(125, 'a'), 1}}));
   EXPECT_TRUE(WriteFlagTable(std::vector<TableEntry>{{std::string(124, 'a'), 1}}));
 }
 
 TEST(Compiler, MessageIdsStayWhenAMessageIsInserted) {
-  std::vector<SourceFile> v1 = {{"a.tss", "one\n\n【美咲】two\n@wait 1\nthree\n", ""}, {"b.tss", "#40 four\n\nfive\n", ""}};
+  std::vector<SourceFile> v1 = {{"a.tss", "one\n\n【美咲】two\n@wait 1\nthree\n", ""},
+                                {"b.tss", "#40 four\n\nfive\n", ""}};
   IdAssignment first = AssignMessageIds(v1);
   ASSERT_TRUE(first.ok);
   EXPECT_EQ(first.assigned, 4);
@@ -213,8 +215,9 @@ TEST(Compiler, ConditionWarnings) {
 }
 
 TEST(Compiler, TargetsAcrossFiles) {
-  std::vector<SourceFile> sources = {{"dir/main.tss", "*top\n@call \"@Sub:entry\"\n@jump \"@sub\"\n@choice \"x\" \".none\"\n", ""},
-                                     {"dir/sub.tss", "*entry\n@return\n", ""}};
+  std::vector<SourceFile> sources = {
+      {"dir/main.tss", "*top\n@call \"@Sub:entry\"\n@jump \"@sub\"\n@choice \"x\" \".none\"\n", ""},
+      {"dir/sub.tss", "*entry\n@return\n", ""}};
   CompileOutput out = Compile(sources, {.strict = true});
   ASSERT_TRUE(out.ok);
   ASSERT_EQ(out.files.size(), 2u);

@@ -88,8 +88,10 @@ DecodedRecord Sample(const CommandSpec& spec, int variant) {
         break;
       case FieldType::kBytes:
         v.text.assign(f.size, '\0');
-        if (variant == 0) v.text[1] = 7;  // not text: written as hex
-        else v.text.replace(0, 3, "ab\x82");
+        if (variant == 0)
+          v.text[1] = 7;  // not text: written as hex
+        else
+          v.text.replace(0, 3, "ab\x82");
         break;
       case FieldType::kRest:
         v.text = variant == 0 ? std::string("\x01\x00\x02", 3) : std::string();
@@ -136,11 +138,11 @@ TEST(RoundTrip, CommandsAreWrittenReadably) {
   DecompileTables tables;
   tables.flags = {{Sjis("見た"), 5}};
   tables.registers = {{Sjis("好感度"), 2}};
-  Bytes file = {8, 'R', '+', 2, 0, 'V', 3, 0,                 // @reg 好感度 += 3
-                11, '.', 1, 'R', 'R', '>', '=', 2, 0, 4, 0,  // @if 好感度 >= #4
-                5, '.', 2, '@', 0,                           // @ifnot seen ""
-                5, 'F', '-', 5, 0,                           // @flag clear 見た
-                2, '@', 0};
+  Bytes file = {8,  'R', '+', 2,   0,   'V', 3,   0,           // @reg 好感度 += 3
+                11, '.', 1,   'R', 'R', '>', '=', 2, 0, 4, 0,  // @if 好感度 >= #4
+                5,  '.', 2,   '@', 0,                          // @ifnot seen ""
+                5,  'F', '-', 5,   0,                          // @flag clear 見た
+                2,  '@', 0};
   std::string source = DecompileFile(file, tables);
   EXPECT_NE(source.find("@reg 好感度 += 3\n"), std::string::npos) << source;
   EXPECT_NE(source.find("@if 好感度 >= #4\n"), std::string::npos) << source;
@@ -173,18 +175,18 @@ TEST(RoundTrip, MessagesBecomeTextLines) {
 
 TEST(RoundTrip, OddRecordsAndFileEnds) {
   std::vector<Bytes> files = {
-      {},                                          // nothing at all
-      {0},                                         // only the terminator
-      {3, 0x55, 1, 2, '@'},                        // unknown opcode, no end record, no terminator
-      {6, 'C', 1, 0, 9, 9, 0, 1, 2, 3},            // trailing bytes in a record, bytes behind the terminator
-      {4, 0x09, 'a', 'b', 2, '@', 0},              // string without its zero byte
-      {4, '.', 1, 'X', 2, '@', 0},                 // unknown condition kind
-      {2, '@', 9, 0x09, 'a'},                      // length byte running past the end
-      {2, '@', 1, 7},                              // length byte 1
+      {},                                               // nothing at all
+      {0},                                              // only the terminator
+      {3, 0x55, 1, 2, '@'},                             // unknown opcode, no end record, no terminator
+      {6, 'C', 1, 0, 9, 9, 0, 1, 2, 3},                 // trailing bytes in a record, bytes behind the terminator
+      {4, 0x09, 'a', 'b', 2, '@', 0},                   // string without its zero byte
+      {4, '.', 1, 'X', 2, '@', 0},                      // unknown condition kind
+      {2, '@', 9, 0x09, 'a'},                           // length byte running past the end
+      {2, '@', 1, 7},                                   // length byte 1
       {6, 0x07, 1, 0, 0, 0, 4, '%', 0, 0, 2, 0x0A, 0},  // message without text records
       {6, 0x07, 1, 0, 0, 0, 3, 0x09, 0, 2, 0x0A, 0},    // no speaker, empty text: explicit commands
       {6, 0x07, 0, 0, 2, 0, 4, '%', 0, 0, 2, 0x0A, 0},  // message number beyond the read marks
-      {2, 0xFF, 0},                                // end written as 0xFF
+      {2, 0xFF, 0},                                     // end written as 0xFF
   };
   for (const Bytes& f : files) {
     SCOPED_TRACE(::testing::PrintToString(f));
@@ -194,12 +196,12 @@ TEST(RoundTrip, OddRecordsAndFileEnds) {
 
 TEST(RoundTrip, ExoticText) {
   std::vector<std::string> texts = {
-      Sjis("ソ表能"),                 // second bytes 0x5C ('\')
-      std::string("\x87\x90", 2),     // NEC duplicate of U+2252: must stay these bytes
-      std::string("\x82", 1),         // a lone lead byte
-      "tab\there",                    // control character
-      " lead and trail ",             // blanks a text line would lose
-      "#12 not an id",                // would read as a message id
+      Sjis("ソ表能"),              // second bytes 0x5C ('\')
+      std::string("\x87\x90", 2),  // NEC duplicate of U+2252: must stay these bytes
+      std::string("\x82", 1),      // a lone lead byte
+      "tab\there",                 // control character
+      " lead and trail ",          // blanks a text line would lose
+      "#12 not an id",             // would read as a message id
       "@not a command",
       "\\x{41} backslashes \\",
       Sjis("％姓％と％名％"),
@@ -240,8 +242,8 @@ TEST(RoundTrip, SampleGameArchiveThroughTheTool) {
   ASSERT_EQ(std::system((tool + " compile --strict " + first + sources).c_str()), 0);
   ASSERT_EQ(std::system((tool + " decompile " + first + " " + (work / "dec").string()).c_str()), 0);
   const std::string second = (work / "second.scb").string();
-  ASSERT_EQ(
-      std::system((tool + " compile " + second + " --list " + (work / "dec" / "scenario.list").string()).c_str()), 0);
+  ASSERT_EQ(std::system((tool + " compile " + second + " --list " + (work / "dec" / "scenario.list").string()).c_str()),
+            0);
   auto a = tools::ReadWholeFile(first), b = tools::ReadWholeFile(second);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(*a, *b);
