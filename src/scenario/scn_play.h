@@ -31,6 +31,7 @@ class ScriptButtons;
 class ScriptMenus;
 class Backlog;
 class ScenarioSound;
+struct DecodedRecord;
 
 // State codes of the player.
 enum ScnState : int {
@@ -212,8 +213,11 @@ class TScnPlay {
   void RecomputeHover();
   // Goes on reading after a wait: state 1, reveal speed for the next text, proceed hook.
   void ProceedToReading(bool stop_voice);
-  // Executes one record at the read position (state 1); used by Update and by tools.
+  // Executes records from the read position until one of them ends the pass (state 1).
   ReadOutcome ReadRecords();
+  // Executes one whole record (length byte first) as the reader would; the read position is not
+  // moved by it (tests and tools).
+  ReadOutcome Execute(std::span<const uint8_t> record);
   // Scene clear shared by a new background and restores: buttons, menus, link words, animations.
   void ClearScene();
 
@@ -237,8 +241,8 @@ class TScnPlay {
 
   // scn_play_commands.cpp
   ReadOutcome ExecuteRecord(std::span<const uint8_t> record);
-  ReadOutcome ExecuteSystem(std::span<const uint8_t> record);
-  bool EvaluateCondition(std::span<const uint8_t> record);
+  ReadOutcome ExecuteSystem(const DecodedRecord& record);
+  bool EvaluateCondition(const DecodedRecord& record);
 
   // scn_play_marks.cpp
   void ReadMark(uint32_t message);

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "graphics/archive.h"
 #include "scenario/backlog.h"
+#include "scenario/command_table.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scenario_sound.h"
@@ -17,38 +18,8 @@
 namespace tessel {
 namespace {
 
-// ---- record fields: bounded reads at fixed offsets of one record; missing bytes read as 0 and
-// a string without its zero byte ends at the record's end.
-class Fields {
- public:
-  explicit Fields(std::span<const uint8_t> record) : r_(record) {}
-  size_t size() const { return r_.size(); }
-  uint8_t U8(size_t at) const { return at < r_.size() ? r_[at] : 0; }
-  char Char(size_t at) const { return static_cast<char>(U8(at)); }
-  int16_t I16(size_t at) const { return static_cast<int16_t>(U8(at) | (U8(at + 1) << 8)); }
-  uint32_t U32(size_t at) const {
-    return static_cast<uint32_t>(U8(at)) | (static_cast<uint32_t>(U8(at + 1)) << 8) |
-           (static_cast<uint32_t>(U8(at + 2)) << 16) | (static_cast<uint32_t>(U8(at + 3)) << 24);
-  }
-  int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
-  // The string at `at`; `next` receives the offset behind its zero byte.
-  std::string_view Str(size_t at, size_t* next = nullptr) const {
-    if (at >= r_.size()) {
-      if (next) *next = r_.size();
-      return {};
-    }
-    const char* start = reinterpret_cast<const char*>(r_.data() + at);
-    size_t max = r_.size() - at;
-    const void* zero = std::memchr(start, 0, max);
-    size_t len = zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : max;
-    if (next) *next = at + len + (zero ? 1 : 0);
-    return std::string_view(start, len);
-  }
-  std::span<const uint8_t> From(size_t at) const { return at < r_.size() ? r_.subspan(at) : r_.subspan(r_.size()); }
-
- private:
-  std::span<const uint8_t> r_;
-};
+// A numeric field of a decoded record as an int (every numeric field fits).
+int Int(const DecodedRecord& r, std::string_view name) { return static_cast<int>(r.Number(name)); }
 
 constexpr size_t kMaxFilteredText = 252;  // a stored text record must fit its length byte
 
@@ -92,18 +63,24 @@ ReadOutcome TScnPlay::ReadRecords() {
 
 // ---- opcodes
 
+ReadOutcome TScnPlay::Execute(std::span<const uint8_t> record) { return ExecuteRecord(record); }
+
+// Records are decoded with the command table; a record that does not decode (a field past its
+// end, a string without its zero byte, an unknown opcode or form) is passed over.
 ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
-  const Fields f(record);
-  const uint8_t opcode = f.U8(1);
-  switch (opcode) {
+  const DecodeResult decoded = DecodeRecord(record);
+  if (!decoded.ok()) return ReadOutcome::kContinue;
+  const DecodedRecord& r = decoded.record;
+  const CommandSpec& spec = *r.command;
+  switch (spec.opcode) {
     case 0x01:
-      if (hooks.Opcode1) hooks.Opcode1(f.I16(2));
+      if (hooks.Opcode1) hooks.Opcode1(static_cast<int16_t>(r.Number("value")));
       return ReadOutcome::kContinue;
     case 0x07:
-      ReadMark(f.U32(2));
+      ReadMark(static_cast<uint32_t>(r.Number("message")));
       return ReadOutcome::kContinue;
     case 0x09: {
-      std::string text(f.Str(2));
+      std::string text(r.Text("text"));
       if (hooks.TextFilter) hooks.TextFilter(text);
       CutText(text, kMaxFilteredText);
       backlog_->AddText(text);
@@ -116,127 +93,111 @@ ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
       backlog_->AddPageSeparator();
       if (windows_->EndLine()) state_ = kStatePageWait;
       return ReadOutcome::kAgain;
-    case '!': {
-      std::string_view text = f.Str(2);
-      if (!text.empty() && text[0] == '!') {
-        PushCall(file_name_, position_);
-        text.remove_prefix(1);
-      }
-      Jump(std::string(text));
+    case '!':
+      if (r.Find("call")) PushCall(file_name_, position_);
+      Jump(std::string(r.Text("target")));
       return ReadOutcome::kContinue;
-    }
     case '#':
-      sound_->Voice(f.From(2));
+      sound_->Voice(record.subspan(2));
       return ReadOutcome::kAgain;
-    case '$': {
+    case '$':
       SetSkip(false);
-      if (record.size() == 3) {
+      if (spec.name == "buttons.clear") {
         buttons_->ClearAll();
-      } else if (f.Char(2) == '[') {
-        buttons_->Layout(f.I16(3), f.I16(5), f.I16(7), f.I16(9));
-      } else if (f.Char(6) == '-') {
-        buttons_->Remove(f.Str(7));
+      } else if (spec.name == "buttons.layout") {
+        buttons_->Layout(Int(r, "x"), Int(r, "y"), Int(r, "dx"), Int(r, "dy"));
+      } else if (spec.name == "button.remove") {
+        buttons_->Remove(r.Text("name"));
       } else {
-        size_t next = 0;
-        std::string_view name = f.Str(6, &next);
-        std::string_view target = f.Str(next, &next);
-        buttons_->Define(f.I16(2), f.I16(4), name, target, f.Str(next));
+        buttons_->Define(Int(r, "x"), Int(r, "y"), r.Text("name"), r.Text("target"), r.Text("look"));
       }
       return ReadOutcome::kContinue;
-    }
     case '%': {
-      size_t next = 0;
-      std::string name(f.Str(2, &next));
-      std::string_view face = f.Str(next);
+      std::string name(r.Text("name"));
       if (!name.empty() && hooks.TextFilter) hooks.TextFilter(name);
-      windows_->Speaker(name, face);
+      windows_->Speaker(name, r.Text("face"));
       if (!name.empty()) backlog_->AddSpeaker(name, sound_->ReplayReference());
       return ReadOutcome::kContinue;
     }
     case '&':
-      scene_name_ = std::string(f.Str(2));
+      scene_name_ = std::string(r.Text("name"));
       return ReadOutcome::kContinue;
     case '*':
-      pictures_->WindowEffect(f.I16(2));
+      pictures_->WindowEffect(Int(r, "effect"));
       return ReadOutcome::kStop;
-    case '.':
-      return ExecuteSystem(record);
+    case kOpcodeSystem:
+      return ExecuteSystem(r);
     case ':':
       return ReadOutcome::kContinue;
     case '>':
-      if (record.size() > 2 && hooks.ExternalCommand) {
-        return hooks.ExternalCommand(f.Str(2)) ? ReadOutcome::kContinue : ReadOutcome::kAgain;
-      }
-      return ReadOutcome::kContinue;
+      if (spec.fields.empty() || !hooks.ExternalCommand) return ReadOutcome::kContinue;
+      return hooks.ExternalCommand(r.Text("text")) ? ReadOutcome::kContinue : ReadOutcome::kAgain;
     case '?':
       SetSkip(false);
-      if (record.size() == 3) {
+      if (spec.name == "choices.clear") {
         buttons_->ClearAll();
       } else {
-        size_t next = 0;
-        std::string_view label = f.Str(2, &next);
-        buttons_->Choice(label, f.Str(next));
+        buttons_->Choice(r.Text("text"), r.Text("target"));
       }
       return ReadOutcome::kContinue;
     case '@':
     case 0xFF:
       return EndOfFile();
-    case 'B': {
-      size_t next = 0;
-      std::string_view resource = f.Str(4, &next);
-      std::string_view label = f.Str(next, &next);
-      buttons_->RegionButton(f.I16(2), resource, label, f.Str(next));
+    case 'B':
+      buttons_->RegionButton(Int(r, "register"), r.Text("resource"), r.Text("label"), r.Text("target"));
       return ReadOutcome::kContinue;
-    }
     case 'C': {
-      const int16_t count = f.I16(2);
-      countdown_ = count;
-      state_ = count != 0 ? kStateTimedWait : kStateWaitPlayer;
+      const int frames = Int(r, "frames");
+      countdown_ = frames;
+      state_ = frames != 0 ? kStateTimedWait : kStateWaitPlayer;
       return ReadOutcome::kStop;
     }
     case 'F': {
-      const int slot = f.I16(3);
+      const int slot = Int(r, "flag");
       if (slot < 0 || slot >= kFlagCount) return ReadOutcome::kContinue;
-      flags_[slot] = f.Char(2) == '-' ? 0 : 1;
+      flags_[slot] = r.Number("op") == '-' ? 0 : 1;
       if (hooks.FlagWritten) hooks.FlagWritten(slot);
       return ReadOutcome::kContinue;
     }
     case 'G':
-      pictures_->SetSlot(f.I16(2), f.I16(4), f.I16(6), f.Str(8));
+      pictures_->SetSlot(Int(r, "slot"), Int(r, "x"), Int(r, "y"), r.Text("name"));
       return ReadOutcome::kContinue;
     case 'L':
-      windows_->SelectRecord(f.Str(2));
+      windows_->SelectRecord(spec.name == "window.close" ? "-" + std::string(r.Text("name"))
+                                                         : std::string(r.Text("name")));
       return ReadOutcome::kContinue;
     case 'M':
-      sound_->Music(f.Char(2), f.I16(3));
+      sound_->Music(static_cast<char>(r.Number("mode")), Int(r, "track"));
       return ReadOutcome::kStop;
     case 'P': {
-      if (record.size() <= 3) return ReadOutcome::kContinue;
-      const bool remove = f.Char(4) == '-';
-      const bool waits = pictures_->Overlay(f.Char(2), f.U8(3), remove, f.Str(remove ? 5 : 4));
+      if (spec.name == "overlay.none") return ReadOutcome::kContinue;
+      const bool waits = pictures_->Overlay(static_cast<char>(r.Number("kind")), static_cast<uint8_t>(r.Number("mode")),
+                                            spec.name == "overlay.remove", r.Text("name"));
       return waits ? ReadOutcome::kStop : ReadOutcome::kContinue;
     }
     case 'R': {
-      const char op = f.Char(2);
-      const int slot = f.I16(3);
+      const int slot = Int(r, "register");
       if (slot < 0 || slot >= kRegisterCount) return ReadOutcome::kContinue;
-      const int16_t operand = f.Char(5) == 'R' ? Register(f.I16(6)) : f.I16(6);
+      const char op = static_cast<char>(r.Number("op"));
+      const int operand_field = Int(r, "operand");
+      const uint16_t operand =
+          static_cast<uint16_t>(r.Number("rkind") == 'R' ? Register(operand_field) : operand_field);
       int16_t& reg = registers_[slot];
       if (op == '+') {
-        reg = static_cast<int16_t>(static_cast<uint16_t>(reg) + static_cast<uint16_t>(operand));
+        reg = static_cast<int16_t>(static_cast<uint16_t>(reg) + operand);
       } else if (op == '-') {
-        reg = static_cast<int16_t>(static_cast<uint16_t>(reg) - static_cast<uint16_t>(operand));
+        reg = static_cast<int16_t>(static_cast<uint16_t>(reg) - operand);
       } else if (op == '=') {
-        reg = operand;
+        reg = static_cast<int16_t>(operand);
       }
       if (hooks.RegisterWritten) hooks.RegisterWritten(slot, op);
       return ReadOutcome::kContinue;
     }
     case 'W':
-      sound_->Effect(f.I16(2), static_cast<int8_t>(f.U8(4)), f.Str(6));
+      sound_->Effect(Int(r, "volume"), Int(r, "flag"), r.Text("name"));
       return ReadOutcome::kStop;
     case '~':
-      pictures_->Show(f.I16(2));
+      pictures_->Show(Int(r, "effect"));
       return ReadOutcome::kStop;
     default:
       return ReadOutcome::kContinue;
@@ -245,22 +206,21 @@ ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
 
 // ---- '.' sub-commands
 
-ReadOutcome TScnPlay::ExecuteSystem(std::span<const uint8_t> record) {
-  const Fields f(record);
-  const uint8_t sub = f.U8(2);
+ReadOutcome TScnPlay::ExecuteSystem(const DecodedRecord& r) {
+  const int sub = r.command->sub;
   switch (sub) {
     case 0:
       Stop();
       return ReadOutcome::kAgain;
     case 1:
     case 2: {
-      bool condition = EvaluateCondition(record);
+      bool condition = EvaluateCondition(r);
       if (sub == 2) condition = !condition;
       if (!condition) SkipForward(true);
       return ReadOutcome::kContinue;
     }
     case 3:
-      // Else: the block behind it belongs to a condition that was true; skip to the end-of-if.
+      // Else: the condition before it held; skip the else block up to the end-of-if.
       SkipForward(false);
       return ReadOutcome::kContinue;
     case 4:
@@ -299,25 +259,25 @@ ReadOutcome TScnPlay::ExecuteSystem(std::span<const uint8_t> record) {
       timer_base_ = clock_.NowMs();
       return ReadOutcome::kAgain;
     case 17: {
-      deadline_ = timer_base_ + static_cast<uint32_t>(f.I32(3));
+      deadline_ = timer_base_ + static_cast<uint32_t>(r.Number("ms"));
       const int64_t left = static_cast<int32_t>(deadline_ - clock_.NowMs());
       if (left >= 0 && left <= 1000000) state_ = kStateDeadline;
       return ReadOutcome::kAgain;
     }
     case 18:
-      pictures_->LoadPictureSet(f.Str(3));
+      pictures_->LoadPictureSet(r.Text("name"));
       return ReadOutcome::kAgain;
     case 19:
-      pictures_->ReleasePictureSet(f.Str(3));
+      pictures_->ReleasePictureSet(r.Text("name"));
       return ReadOutcome::kAgain;
     case 20:
-      menus_->Open1(f.Str(3));
+      menus_->Open1(r.Text("name"));
       return ReadOutcome::kAgain;
     case 21:
       menus_->Close1();
       return ReadOutcome::kAgain;
     case 22:
-      menus_->Open2(f.Str(3));
+      menus_->Open2(r.Text("name"));
       return ReadOutcome::kAgain;
     case 23:
       menus_->Close2();
@@ -329,51 +289,51 @@ ReadOutcome TScnPlay::ExecuteSystem(std::span<const uint8_t> record) {
       pictures_->Redisplay();
       return ReadOutcome::kAgain;
     case 26:
-      menus_->picture_filter = f.U8(3) != 0;
+      menus_->picture_filter = r.Number("on") != 0;
       return ReadOutcome::kContinue;
     case 27:
-      menus_->EnableItem(f.Str(3));
+      menus_->EnableItem(r.Text("name"));
       return ReadOutcome::kContinue;
     case 28: {
-      std::string_view spec = f.Str(3);
-      menus_->DisableItems(spec);
-      return spec.empty() ? ReadOutcome::kAgain : ReadOutcome::kContinue;
+      const std::string_view items = r.Text("name");
+      menus_->DisableItems(items);
+      return items.empty() ? ReadOutcome::kAgain : ReadOutcome::kContinue;
     }
     case 29:
-      menus_->selected_item = f.I16(3);
+      menus_->selected_item = Int(r, "value");
       return ReadOutcome::kContinue;
     case 30:
-      menus_->scenario_filter = f.U8(3) != 0;
+      menus_->scenario_filter = r.Number("on") != 0;
       return ReadOutcome::kContinue;
     case 31:
     case 32: {
-      const bool seen = FileSeen(f.Str(3));
+      const bool seen = FileSeen(r.Text("file"));
       if (sub == 31 ? !seen : seen) SkipForward(true);
       return ReadOutcome::kContinue;
     }
     case 33:
-      menus_->HideItem(f.Str(3));
+      menus_->HideItem(r.Text("name"));
       return ReadOutcome::kContinue;
     case 34:
-      if (hooks.ExternalWait && !hooks.ExternalWait(f.Str(3))) state_ = kStateExternalWait;
+      if (hooks.ExternalWait && !hooks.ExternalWait(r.Text("name"))) state_ = kStateExternalWait;
       return ReadOutcome::kAgain;
     case 35:
-      pictures_->PlayFrameAnimation(f.Char(3) == 'L', f.Str(4));
+      pictures_->PlayFrameAnimation(r.Number("loop") == 'L', r.Text("file"));
       return ReadOutcome::kAgain;
     case 36:
       if (menus_->scenario_filter && !call_stack_.empty()) Return();
       return ReadOutcome::kAgain;
     case 39:
-      pictures_->SetTransitionSteps(f.I16(3));
+      pictures_->SetTransitionSteps(Int(r, "value"));
       return ReadOutcome::kAgain;
     case 40:
       state_ = kStateCornerWait;
       return ReadOutcome::kAgain;
     case 41:
-      menus_->SelectItem(f.Str(3));
+      menus_->SelectItem(r.Text("name"));
       return ReadOutcome::kContinue;
     case 42:
-      pictures_->Scroll(f.I16(3), f.I16(5), f.I16(7), f.I16(9));
+      pictures_->Scroll(Int(r, "xlimit"), Int(r, "ylimit"), Int(r, "dx"), Int(r, "dy"));
       return ReadOutcome::kAgain;
     case 43:
       pictures_->SetKeepWindow(false);
@@ -392,18 +352,19 @@ ReadOutcome TScnPlay::ExecuteSystem(std::span<const uint8_t> record) {
 
 // ---- conditions
 
-bool TScnPlay::EvaluateCondition(std::span<const uint8_t> record) {
-  const Fields f(record);
-  switch (f.Char(3)) {
+bool TScnPlay::EvaluateCondition(const DecodedRecord& r) {
+  switch (r.Number("kind")) {
     case 'F': {
-      const int slot = f.I16(5);
+      const int slot = Int(r, "flag");
       const uint8_t value = hooks.FlagRead ? hooks.FlagRead(slot) : Flag(slot);
-      return f.Char(4) == '+' ? value != 0 : value == 0;
+      return r.Number("sense") == '+' ? value != 0 : value == 0;
     }
     case 'R': {
-      const int16_t left = Register(f.I16(7));
-      const int16_t right = f.Char(4) == 'R' ? Register(f.I16(9)) : f.I16(9);
-      const char op1 = f.Char(5), op2 = f.Char(6);
+      const int16_t left = Register(Int(r, "left"));
+      const int right_field = Int(r, "right");
+      const int16_t right = r.Number("rkind") == 'R' ? Register(right_field) : static_cast<int16_t>(right_field);
+      const int64_t op = r.Number("op");
+      const char op1 = static_cast<char>(op & 0xFF), op2 = static_cast<char>((op >> 8) & 0xFF);
       switch (op1) {
         case '=':
           return left == right;
@@ -419,7 +380,7 @@ bool TScnPlay::EvaluateCondition(std::span<const uint8_t> record) {
       }
     }
     case '@':
-      return FileSeen(f.Str(4));
+      return FileSeen(r.Text("file"));
     default:
       return false;
   }
