@@ -127,6 +127,7 @@ class TScnPlay {
   void WheelUp();    // scrolls an open history back
   void WheelDown();  // scrolls the history forward or advances the text
   void ToggleBacklog();
+  bool BacklogOpen() const;
 
   // ---- settings
   void SetTextSpeed(int speed);

@@ -392,6 +392,8 @@ void TScnPlay::WheelDown() { backlog_->ScrollDown(); }
 
 void TScnPlay::ToggleBacklog() { backlog_->Toggle(); }
 
+bool TScnPlay::BacklogOpen() const { return backlog_->IsOpen(); }
+
 // ---- settings
 
 void TScnPlay::ClampSpeed(int& target, int value) {

@@ -1,8 +1,9 @@
 // Scenario player test fixture: archive building, frames on a fake clock, recorded hooks.
 #include "player_fixture.h"
 
-#include <fstream>
 #include <unistd.h>
+
+#include <fstream>
 
 namespace tessel::test {
 
