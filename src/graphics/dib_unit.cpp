@@ -4,7 +4,8 @@
 //
 // Beyond the picture format's own rules the decoder refuses (leaving the unit without HasImage):
 // sizes outside 1..kMaxPictureSide, bit counts other than 8/16/24/32, info headers shorter than
-// 40 bytes, colour-used counts above 256, pixel rows, colour tables or "BC" records that the file
+// 40 bytes, colour-used counts above 256, "BM" pictures with a compression other than none or
+// bit fields (run-length bitmaps would decode as noise), pixel rows, colour tables or "BC" records that the file
 // does not hold, "BC" pictures whose block could never fill them, and damaged compression blocks
 // (codes that reach outside the output or input that ends early; the unit keeps its memory then).
 #include "graphics/dib_unit.h"
@@ -182,6 +183,8 @@ void TDIBUnit::Decode(platform::FileHandle handle, uint32_t size) {
     return;
   }
   if (header.ClrUsed > 256) return;
+  // Plain pictures hold their rows as they are: run-length and other compressed bitmaps are not read.
+  if (plain && header.Compression != 0 && header.Compression != kBitFields) return;
   const int32_t bytesPerPixel = bits / 8;
   const int32_t stride = bits == 32 ? header.Width * 4 : StrideOf(header.Width, bytesPerPixel);
   const int64_t rowBytes = static_cast<int64_t>(stride) * header.Height;
