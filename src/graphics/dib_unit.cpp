@@ -18,7 +18,7 @@
 #include "common/byte_reader.h"
 #include "graphics/jpeg_decode.h"
 #include "graphics/picture_compression.h"
-#include "platform/handle_util.h"
+#include "platform/memory_file.h"
 
 namespace tessel {
 

@@ -6,7 +6,7 @@
 
 #include "common/byte_writer.h"
 #include "graphics/picture_compression.h"
-#include "platform/handle_util.h"
+#include "platform/memory_file.h"
 
 namespace tessel {
 

@@ -11,7 +11,7 @@
 #include "graphics/picture_compression.h"
 #include "graphics/picture_writer.h"
 #include "picture_samples.h"
-#include "platform/handle_util.h"
+#include "platform/memory_file.h"
 
 namespace tessel {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "graphics/dib_unit.h"
 #include "platform/file_io.h"
-#include "platform/handle_util.h"
+#include "platform/memory_file.h"
 #include "toolkit/png_io.h"
 
 namespace tessel {

@@ -1,5 +1,5 @@
-// Extra operations on read handles: the size of the file behind a handle, and a read handle over
-// bytes held in memory (for tools, tests and fuzzing of the decoders that take a handle).
+// A read handle over bytes held in memory, for tools, tests and fuzzing of the decoders that take a
+// handle.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -7,9 +7,6 @@
 #include "platform/file_io.h"
 
 namespace tessel::platform {
-
-// Size in bytes of the file behind the handle; -1 when it cannot be told (a pipe, a bad handle).
-int64_t FileSize(FileHandle h);
 
 // A read handle positioned at 0 over a copy of `bytes` (an anonymous in-memory file); -1 on failure.
 // The caller closes it.

@@ -1,20 +1,12 @@
-// POSIX implementation of the extra handle operations (fstat, memfd_create).
-#include "platform/handle_util.h"
+// Memory-backed read handles over memfd_create.
+#include "platform/memory_file.h"
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace tessel::platform {
-
-int64_t FileSize(FileHandle h) {
-  if (h < 0) return -1;
-  struct stat st;
-  if (::fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<int64_t>(st.st_size);
-}
 
 FileHandle OpenMemoryFile(std::span<const uint8_t> bytes) {
   int fd = ::memfd_create("tessel-bytes", MFD_CLOEXEC);
