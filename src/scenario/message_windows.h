@@ -35,9 +35,9 @@ inline constexpr size_t kWindowRecordSize = 2196;  // bytes of one record in the
 inline constexpr uint32_t kWindowFrameDrawn = 1u;  // flags bit 0: the frame has been drawn
 inline constexpr uint32_t kWindowPageEnded = 2u;   // flags bit 1: the next text starts a new page
 inline constexpr uint8_t kDefaultTextColor = 15;
-inline constexpr uint8_t kSpeakerColor = 9;   // speaker lines of frameless windows
-inline constexpr uint8_t kNameColor = 6;      // the name box
-inline constexpr uint8_t kLinkColor = 5;      // link words
+inline constexpr uint8_t kSpeakerColor = 9;  // speaker lines of frameless windows
+inline constexpr uint8_t kNameColor = 6;     // the name box
+inline constexpr uint8_t kLinkColor = 5;     // link words
 
 // One message window as kept in the saved state.
 struct MessageWindowRecord {
@@ -204,12 +204,12 @@ class MessageWindows {
   // The text being revealed and the layout of the current page.
   std::string reveal_text_;
   size_t reveal_index_ = 0;
-  size_t reveal_base_ = 0;          // byte of reveal_text_ where its stored page record starts
-  int64_t reveal_record_ = -1;      // page buffer offset of that record; -1 when not stored
-  bool reveal_complete_ = false;    // the end of the text has been reached
+  size_t reveal_base_ = 0;        // byte of reveal_text_ where its stored page record starts
+  int64_t reveal_record_ = -1;    // page buffer offset of that record; -1 when not stored
+  bool reveal_complete_ = false;  // the end of the text has been reached
   int line_count_ = 0;
-  int column_ = 0;                  // half-width columns used in the current line
-  bool pending_newline_ = false;    // the next character starts a new line
+  int column_ = 0;                // half-width columns used in the current line
+  bool pending_newline_ = false;  // the next character starts a new line
   std::string shown_text_;
   // Link word being drawn: characters still to come, the word, its areas (one per line).
   int link_left_ = 0;
