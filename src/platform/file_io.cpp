@@ -43,12 +43,6 @@ bool SeekTo(FileHandle h, int64_t offset) { return h >= 0 && offset >= 0 && ::ls
 
 int64_t Tell(FileHandle h) { return h < 0 ? -1 : ::lseek(h, 0, SEEK_CUR); }
 
-int64_t FileSize(FileHandle h) {
-  struct stat st;
-  if (h < 0 || ::fstat(h, &st) != 0) return -1;
-  return st.st_size;
-}
-
 void Close(FileHandle h) {
   if (h >= 0) ::close(h);
 }

@@ -18,8 +18,6 @@ long ReadBytes(FileHandle h, void* buffer, size_t count);
 bool SeekTo(FileHandle h, int64_t offset);
 // Current position, -1 on failure.
 int64_t Tell(FileHandle h);
-// Size of the open file in bytes, -1 on failure.
-int64_t FileSize(FileHandle h);
 void Close(FileHandle h);
 bool FileExists(const std::string& path);
 

@@ -156,9 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, PictureSetRoundTrip,
 TEST_F(PictureSetTest, SetInsideALargerFileIsReadFromItsOffset) {
   const std::vector<uint8_t> set = SimpleSet(3);
   for (bool lazy : {false, true}) {
-    std::vector<uint8_t> file(1000, 0xEE);
-    file.insert(file.end(), set.begin(), set.end());
-    file.insert(file.end(), 500, 0xEE);
+    std::vector<uint8_t> file(1000 + set.size() + 500, 0xEE);
+    std::copy(set.begin(), set.end(), file.begin() + 1000);
     if (lazy) PatchU32(file, 1000 + 16, kLazySize);
     std::string path = WriteFile(file);
     platform::FileHandle h = platform::OpenRead(path);
@@ -374,9 +373,8 @@ const Damage kDamages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureSetDamage, ::testing::Combine(::testing::ValuesIn(kDamages), ::testing::Bool()),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) ? "Lazy" : "Eager");
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "Lazy" : "Eager");
                          });
 
 TEST_F(PictureSetTest, DamagedBaseLeavesTheSetEmpty) {

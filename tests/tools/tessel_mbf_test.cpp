@@ -19,14 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ToolRun {
   int status = -1;
   std::string output;  // standard output and standard error
 };
 
-Run RunTool(const std::string& args) {
+ToolRun RunTool(const std::string& args) {
   std::string command = std::string(TESSEL_TOOLS_DIR) + "/tessel-mbf " + args + " 2>&1";
-  Run run;
+  ToolRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -84,10 +84,10 @@ TEST_F(TesselMbfTool, BuildListExtractRoundTrip) {
             "part F_はじめ art/f.png -5,7 bm 32\n"
             "  part \"P_two words/x\" art/plain.png 0,0 24 bc   \n");
 
-  Run build = RunTool("build " + Path("out.mbf") + " " + Path("set.mbf.txt"));
+  ToolRun build = RunTool("build " + Path("out.mbf") + " " + Path("set.mbf.txt"));
   ASSERT_EQ(build.status, 0) << build.output;
 
-  Run list = RunTool("list " + Path("out.mbf"));
+  ToolRun list = RunTool("list " + Path("out.mbf"));
   ASSERT_EQ(list.status, 0) << list.output;
   EXPECT_NE(list.output.find("3 parts"), std::string::npos) << list.output;
   EXPECT_NE(list.output.find("base\t\t40x30\t24"), std::string::npos) << list.output;
@@ -96,7 +96,7 @@ TEST_F(TesselMbfTool, BuildListExtractRoundTrip) {
   EXPECT_NE(list.output.find("1\tF_はじめ\t20x10\t32\tBM\t"), std::string::npos) << list.output;
   EXPECT_NE(list.output.find("2\tP_two words/x\t7x5\t24\tBC\t"), std::string::npos) << list.output;
 
-  Run extract = RunTool("extract " + Path("out.mbf") + " " + Path("x"));
+  ToolRun extract = RunTool("extract " + Path("out.mbf") + " " + Path("x"));
   ASSERT_EQ(extract.status, 0) << extract.output;
   auto same = [](const tools::RgbaImage& a, const std::string& path) {
     auto b = tools::ReadPng(path);
@@ -112,7 +112,7 @@ TEST_F(TesselMbfTool, BuildListExtractRoundTrip) {
   same(plain, Path("x/002_P_two_words_x.png"));
 
   // The extracted manifest builds the very same set.
-  Run rebuild = RunTool("build " + Path("again.mbf") + " " + Path("x/set.mbf.txt"));
+  ToolRun rebuild = RunTool("build " + Path("again.mbf") + " " + Path("x/set.mbf.txt"));
   ASSERT_EQ(rebuild.status, 0) << rebuild.output;
   EXPECT_EQ(tools::ReadWholeFile(Path("again.mbf")), tools::ReadWholeFile(Path("out.mbf")));
 }
@@ -121,7 +121,7 @@ TEST_F(TesselMbfTool, PicturesFolderReplacesTheManifestFolder) {
   ASSERT_TRUE(tools::WritePng(Path("art/p.png"), Picture(3, 3, false, 0)));
   WriteText("m.txt", "part a p.png 1,2\n");
   EXPECT_NE(RunTool("build " + Path("o.mbf") + " " + Path("m.txt")).status, 0);
-  Run run = RunTool("build " + Path("o.mbf") + " " + Path("m.txt") + " --pictures " + Path("art"));
+  ToolRun run = RunTool("build " + Path("o.mbf") + " " + Path("m.txt") + " --pictures " + Path("art"));
   EXPECT_EQ(run.status, 0) << run.output;
 }
 
@@ -135,7 +135,7 @@ class TesselMbfBadManifest : public TesselMbfTool, public ::testing::WithParamIn
 TEST_P(TesselMbfBadManifest, IsRefusedWithItsLine) {
   ASSERT_TRUE(tools::WritePng(Path("p.png"), Picture(3, 3, false, 0)));
   WriteText("m.txt", std::string("part ok p.png 0,0\n") + GetParam().text);
-  Run run = RunTool("build " + Path("o.mbf") + " " + Path("m.txt"));
+  ToolRun run = RunTool("build " + Path("o.mbf") + " " + Path("m.txt"));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(Path("o.mbf")));
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TesselMbfBadManifest,
 
 TEST_F(TesselMbfTool, ListRefusesWhatIsNotASet) {
   WriteText("junk.mbf", "not a picture set at all, but long enough for a header");
-  Run run = RunTool("list " + Path("junk.mbf"));
+  ToolRun run = RunTool("list " + Path("junk.mbf"));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("not a picture set"), std::string::npos);
   EXPECT_EQ(RunTool("--help").status, 0);

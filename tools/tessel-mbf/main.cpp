@@ -180,6 +180,7 @@ int List(const std::string& path) {
   std::printf("%s: %d parts, %s, total size %u bytes (%s)\n", path.c_str(), s.set.PartCount(),
               s.set.Base ? "base picture" : "no base picture", total,
               s.set.Lazy ? "decoded on demand" : "decoded whole");
+  std::printf("index\tname\tsize\tbits\tformat\tbytes\tposition\n");
   if (s.set.Base) {
     const TDIBUnit* b = s.set.Base.get();
     std::printf("base\t\t%s\t\t\t%d,%d\n", Describe(b).c_str(), b->PosX, b->PosY);
