@@ -7,7 +7,6 @@
 
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
-#include "platform/handle_util.h"
 
 namespace tessel {
 
