@@ -2,6 +2,7 @@
 // turns a drawn PNG into a JPEG picture for the picture archive.
 // clang-format off
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <stdio.h>  // before jpeglib.h, which uses FILE
 #include <jpeglib.h>
 // clang-format on
@@ -141,5 +142,8 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // Free the font caches of the text drawings, so that leak checkers see a clean exit.
+  cairo_debug_reset_static_data();
+  FcFini();
   return failed == 0 ? 0 : 1;
 }
