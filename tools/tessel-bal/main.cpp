@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kTool = "tessel-bal";
 
 const char* kHelp =
-    "usage: tessel-bal build OUT MANIFEST\n"
+    "usage: tessel-bal build OUT MANIFEST [--cells DIR]\n"
     "       tessel-bal list FILE\n"
     "\n"
     "Animation files (\".bal\", magic BAL0): a bank of cells (small bitmaps with an offset), patterns\n"
@@ -27,7 +27,7 @@ const char* kHelp =
     "Run 'tessel-bal build --help' for the manifest format.\n";
 
 const char* kBuildHelp =
-    "usage: tessel-bal build OUT MANIFEST\n"
+    "usage: tessel-bal build OUT MANIFEST [--cells DIR]\n"
     "\n"
     "Builds the animation file OUT from MANIFEST, a UTF-8 text file with one statement a line.\n"
     "Blanks separate fields; \"double quotes\" keep blanks inside a field (\\\" and \\\\ escape);\n"
@@ -43,7 +43,7 @@ const char* kBuildHelp =
     "                             palette PNG becomes an 8-bit cell with that palette, where index\n"
     "                             0 is transparent unless 'opaque' is given; any other PNG (or\n"
     "                             'rgba') becomes a 32-bit cell blended by its alpha. FILE is\n"
-    "                             relative to the manifest's folder.\n"
+    "                             relative to the manifest's folder, or to DIR with --cells DIR.\n"
     "  empty NAME [X Y]           a cell without a bitmap (draws nothing)\n"
     "  pattern NAME               starts a pattern; its items follow:\n"
     "    item CELL [DX DY]        CELL (a cell name or number) at offset DX DY; items are drawn\n"
@@ -86,11 +86,11 @@ int Usage(const char* text) {
   return 2;
 }
 
-int Build(const std::string& out, const std::string& manifestPath) {
+int Build(const std::string& out, const std::string& manifestPath, const std::string& cellsDir) {
   auto text = ReadWholeFile(manifestPath);
   if (!text) return Fail(kTool, "cannot read " + manifestPath);
   std::string error;
-  const std::string baseDir = std::filesystem::path(manifestPath).parent_path().string();
+  const std::string baseDir = cellsDir.empty() ? std::filesystem::path(manifestPath).parent_path().string() : cellsDir;
   auto manifest = ParseBalManifest(std::string(text->begin(), text->end()), baseDir, &error);
   if (!manifest) return Fail(kTool, manifestPath + ":" + error);
   auto bytes = WriteBal(manifest->Content, manifest->AnmVersion, manifest->Db0Version, &error);
@@ -173,8 +173,9 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "build") {
     if (WantsHelp(argc, argv, 2)) return std::fputs(kBuildHelp, stdout), 0;
+    if (argc == 6 && std::strcmp(argv[4], "--cells") == 0) return Build(argv[2], argv[3], argv[5]);
     if (argc != 4) return Usage(kBuildHelp);
-    return Build(argv[2], argv[3]);
+    return Build(argv[2], argv[3], "");
   }
   if (command == "list") {
     if (WantsHelp(argc, argv, 2)) return std::fputs(kListHelp, stdout), 0;
