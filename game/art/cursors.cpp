@@ -22,7 +22,7 @@ void DrawClickStar(cairo_t* cr, int frame) {
   cairo_new_path(cr);
   for (int i = 0; i < 8; ++i) {
     const double angle = i * M_PI / 4 - M_PI / 2;
-    const double r = (i % 2 == 0) ? 7.0 : 2.2;
+    const double r = (i % 2 == 0) ? 7.0 : 2.8;
     cairo_line_to(cr, r * std::cos(angle), r * std::sin(angle));
   }
   cairo_close_path(cr);

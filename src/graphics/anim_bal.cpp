@@ -76,7 +76,8 @@ bool LoadBlocks(BalSource& source, std::span<const uint8_t> header, TAnm& anm, T
 
 using anim_detail::BalSource;
 
-bool TBal::Load(platform::FileHandle handle, uint32_t size) {
+bool TBal::Load(platform::FileHandle handle, uint32_t size, bool* closed) {
+  if (closed) *closed = false;
   anim_detail::HandleSource source(handle, size);
   std::vector<uint8_t> header;
   if (!source.valid() || !source.Read(0, anim_detail::kBalHeaderSize, header) ||
@@ -85,6 +86,7 @@ bool TBal::Load(platform::FileHandle handle, uint32_t size) {
   }
   const bool ok = anim_detail::LoadBlocks(source, header, Anim, Cells);
   platform::Close(handle);
+  if (closed) *closed = true;
   FillNames();
   return ok;
 }

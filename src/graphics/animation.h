@@ -121,8 +121,8 @@ class TBal {
   // Reads a file at the handle's position and closes the handle; false, with the handle left
   // open, when the magic is not "BAL0". `size` bounds the file (0: up to the end of the
   // underlying file). A bad "ANM" or "DB0" block ends loading with what was read so far (false,
-  // handle closed).
-  bool Load(platform::FileHandle handle, uint32_t size = 0);
+  // handle closed). `closed`, when given, tells whether the handle was closed.
+  bool Load(platform::FileHandle handle, uint32_t size = 0, bool* closed = nullptr);
   // The same from bytes in memory.
   bool LoadFromBytes(std::span<const uint8_t> bytes);
 

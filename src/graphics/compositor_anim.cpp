@@ -27,10 +27,11 @@ void ReleaseBal(TBal* bal) { bal->Release(); }
 TBal* TDIBBox::LoadBalloon(platform::FileHandle handle, std::string_view name) {
   RegistryPtr<TBal> bal(new TBal, &ReleaseBal);
   // A damaged file keeps what could be read; one that is not an animation file at all leaves the
-  // handle open, which is closed here as the caller expects.
-  if (!bal->Load(handle) && bal->PatternCount == 0 && bal->SequenceCount == 0 && bal->Cells.CellCount == 0) {
-    platform::Close(handle);
-  }
+  // handle open, which is closed here as the caller expects. Either way the (possibly empty) file is
+  // registered, so that its users find it and draw nothing.
+  bool closed = false;
+  bal->Load(handle, 0, &closed);
+  if (!closed) platform::Close(handle);
   bal->Name = std::string(name);
   Balloons.push_back(std::move(bal));
   return Balloons.back().get();

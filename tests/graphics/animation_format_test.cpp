@@ -341,7 +341,10 @@ TEST_F(AnimationFile, SizeBoundsTheReads) {
   BalPtr bal(new TBal);
   // One byte short: the end of the cell data lies outside the entry, though the junk after it
   // is in the underlying file.
-  EXPECT_FALSE(bal->Load(h, static_cast<uint32_t>(bytes.size() - 1)));
+  bool closed = false;
+  EXPECT_FALSE(bal->Load(h, static_cast<uint32_t>(bytes.size() - 1), &closed));
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(IsOpen(h));
   EXPECT_EQ(bal->Cells.Image(2), nullptr);
 }
 
@@ -350,7 +353,9 @@ TEST_F(AnimationFile, WrongMagicLeavesTheHandleOpen) {
   bytes[0] = 'X';
   platform::FileHandle h = OpenAt(bytes, 0);
   BalPtr bal(new TBal);
-  EXPECT_FALSE(bal->Load(h));
+  bool closed = true;
+  EXPECT_FALSE(bal->Load(h, 0, &closed));
+  EXPECT_FALSE(closed);
   EXPECT_TRUE(IsOpen(h));
   platform::Close(h);
 }
