@@ -120,12 +120,12 @@ TEST_F(AnimationDraw, CellsStartingOutsideTheUnitDrawNothing) {
 
 TEST_F(AnimationDraw, PatternsDrawTheFirstItemOnTop) {
   AnimFileContent content;
-  content.Cells = {Cell8(3, 3, 1), Cell8(3, 3, 2)};
+  content.Cells = {Cell8(3, 3, 5), Cell8(3, 3, 6)};
   content.Patterns = {{"p", {{0, 0, 0}, {1, 1, 1}}}};
   BalPtr bal = test::Build(content);
   anim::DrawPattern(canvas_, nullptr, bal.get(), 5, 2, 0);
-  EXPECT_EQ(At(screen_, 6, 3), (Bgr{1, 2, 3 * 1}));         // cell 0 over cell 1
-  EXPECT_EQ(At(screen_, 8, 4), (Bgr{2, 4, 6}));             // only cell 1
+  EXPECT_EQ(At(screen_, 6, 3), (Bgr{5, 10, 15}));           // cell 0 over cell 1
+  EXPECT_EQ(At(screen_, 8, 4), (Bgr{6, 12, 18}));           // only cell 1
   anim::DrawPattern(canvas_, nullptr, bal.get(), 0, 0, 1);  // beyond the pattern count
   EXPECT_EQ(screen_.Dirty, (Rect{5, 2, 8, 5}));
 }
