@@ -2,6 +2,7 @@
 // sequence stepped over a background compared with a golden image.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "anim_fixture.h"
@@ -74,7 +75,7 @@ TEST_F(AnimationDraw, TransparentCellsKeepIndexZeroAndOpaqueCellsPaintIt) {
     BalPtr bal = test::Build(content);
     FillUnit(screen_, {1, 2, 3});
     anim::DrawCell(canvas_, nullptr, bal.get(), 4, 5, 0);
-    EXPECT_EQ(At(screen_, 4, 5), opaque ? Bgr{0x0C, 0x0B, 0x0A} : Bgr{1, 2, 3}) << "opaque " << opaque;
+    EXPECT_EQ(At(screen_, 4, 5), (opaque ? Bgr{0x0C, 0x0B, 0x0A} : Bgr{1, 2, 3})) << "opaque " << opaque;
     EXPECT_EQ(At(screen_, 5, 5), (Bgr{9, 18, 27}));
   }
   EXPECT_EQ(screen_.Dirty, (Rect{4, 5, 5, 5}));
