@@ -80,10 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         // A first command that jumps elsewhere would loop on itself: the instance stops.
         StepCase{"LeadingJumpStops", {Cmd(kAnimJump, 1), Cmd(kAnimShowCell, 1)}, {{false, -1}}, -1},
-        // Hold: the step reports running once, keeps the picture, then reports stopped.
+        // Hold: the instance stays on the command, keeps the picture and reports stopped.
         StepCase{"HoldKeepsThePicture",
                  {Cmd(kAnimShowCell, 2, 1), Cmd(kAnimHold), Cmd(kAnimShowCell, 3)},
-                 {{true, 2}, {true, 2}, {false, 2}, {false, 2}},
+                 {{true, 2}, {false, 2}, {false, 2}},
                  1},
         StepCase{"EraseForgetsThePicture",
                  {Cmd(kAnimShowCell, 2, 1), Cmd(kAnimErase, 0, 2), Cmd(kAnimErase2), Cmd(kAnimEnd)},
