@@ -67,6 +67,15 @@ inline void CopyRow(uint8_t* dst, const uint8_t* src, int32_t pixels, int32_t ds
     ConvertCopy(dst, src, pixels, dstBpp, srcBpp);
 }
 
+// One row of halved channels: packed 3-byte rows through the row kernel, others through HalveCopy.
+inline void HalveRowOf(SimdLevel level, uint8_t* dst, const uint8_t* src, int32_t pixels, int32_t dstBpp,
+                       int32_t srcBpp) {
+  if (dstBpp == 3 && srcBpp == 3)
+    kernels::HalveRow(level, src, dst, pixels * 3);
+  else
+    HalveCopy(dst, src, pixels, dstBpp, srcBpp);
+}
+
 // Units an opaque copy can join.
 bool Copyable(const TDIBUnit* dst, const TDIBUnit* src) {
   return dst->BytesPerPixel == src->BytesPerPixel || (IsColour(dst) && IsColour(src));
@@ -163,8 +172,8 @@ void TDIBBox::Darken(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y) {
   auto p = ClipPlace(dst, src, x, y);
   if (!p) return;
   for (int32_t j = 0; j < p->height; ++j)
-    HalveCopy(Px(dst, p->dstX, p->dstY + j), Px(src, p->srcX, p->srcY + j), p->width, dst->BytesPerPixel,
-              src->BytesPerPixel);
+    HalveRowOf(Simd, Px(dst, p->dstX, p->dstY + j), Px(src, p->srcX, p->srcY + j), p->width, dst->BytesPerPixel,
+               src->BytesPerPixel);
 }
 
 void TDIBBox::DarkenRect(TDIBUnit* dst, TDIBUnit* src, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -177,8 +186,8 @@ void TDIBBox::DarkenRect(TDIBUnit* dst, TDIBUnit* src, int32_t left, int32_t top
   dst->ClipDst = Rect{a->dstX, a->dstY, a->dstX + a->width, a->dstY + a->height};
   MarkScreen(dst, a->dstX, a->dstY, a->dstX + a->width, a->dstY + a->height);
   for (int32_t j = 0; j < a->height; ++j)
-    HalveCopy(Px(dst, a->dstX, a->dstY + j), Px(src, a->dstX, a->dstY + j), a->width, dst->BytesPerPixel,
-              src->BytesPerPixel);
+    HalveRowOf(Simd, Px(dst, a->dstX, a->dstY + j), Px(src, a->dstX, a->dstY + j), a->width, dst->BytesPerPixel,
+               src->BytesPerPixel);
 }
 
 // ---- Cross-fade ----
@@ -431,8 +440,17 @@ void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, int32_t blockSize) {
     uint8_t* d = Px(dst, 0, static_cast<int32_t>(top));
     for (int64_t left = 0, w = first; left < width; left += w, w = n) {
       const int64_t end = std::min<int64_t>(left + w, width);
-      const uint8_t* colour = s + left * bpp;
-      for (int64_t i = left; i < end; ++i) std::memcpy(d + i * bpp, colour, bpp);
+      uint8_t colour[4];
+      std::memcpy(colour, s + left * bpp, bpp);
+      if (bpp == 3) {
+        for (int64_t i = left; i < end; ++i) {
+          d[i * 3] = colour[0];
+          d[i * 3 + 1] = colour[1];
+          d[i * 3 + 2] = colour[2];
+        }
+      } else {
+        for (int64_t i = left; i < end; ++i) std::memcpy(d + i * bpp, colour, bpp);
+      }
     }
     const int64_t bottom = std::min<int64_t>(top + n, height);
     for (int64_t row = top + 1; row < bottom; ++row) std::memcpy(Px(dst, 0, static_cast<int32_t>(row)), d, rowBytes);

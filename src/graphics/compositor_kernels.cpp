@@ -83,6 +83,10 @@ void SpriteOverScalar(const BlendTable& table, const uint8_t* sprite, const uint
   }
 }
 
+void HalveScalar(const uint8_t* src, uint8_t* dst, int32_t bytes) {
+  for (int32_t i = 0; i < bytes; ++i) dst[i] = static_cast<uint8_t>(src[i] >> 1);
+}
+
 #if TESSEL_X86
 
 // ---- SSE2 and SSSE3 ----
@@ -156,6 +160,13 @@ void BlendMmxSse2(const uint8_t* src, const uint8_t* other, uint8_t* dst, int32_
   BlendMmxScalar(src + i, other + i, dst + i, bytes - i, level, select ? select + i : nullptr);
 }
 
+void HalveSse2(const uint8_t* src, uint8_t* dst, int32_t bytes) {
+  const __m128i low7 = _mm_set1_epi8(0x7F);
+  int32_t i = 0;
+  for (; i + 16 <= bytes; i += 16) Store(dst + i, _mm_and_si128(_mm_srli_epi16(Load(src + i), 1), low7));
+  HalveScalar(src + i, dst + i, bytes - i);
+}
+
 // Shuffles that spread 16 one-byte values over 48 bytes (each value three times).
 alignas(16) const uint8_t kSpread0[16] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5};
 alignas(16) const uint8_t kSpread1[16] = {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10};
@@ -180,6 +191,7 @@ inline void Join12(const __m128i g[4], __m128i out[3]) {
 // Sixteen sprite pixels (64 bytes) as 48 colour bytes and 48 alpha bytes.
 __attribute__((target("ssse3"))) inline void SplitSprite(const uint8_t* sprite, __m128i colours[3], __m128i alphas[3]) {
   __m128i c[4], a[4];
+#pragma GCC unroll 6
   for (int k = 0; k < 4; ++k) {
     const __m128i s = Load(sprite + k * 16);
     c[k] = _mm_shuffle_epi8(s, Load(kColours));
@@ -200,6 +212,7 @@ __attribute__((target("ssse3"))) void WipeSsse3(const uint8_t* src, const uint8_
     const __m128i take = _mm_xor_si128(_mm_cmpeq_epi8(_mm_min_epu8(m, lim), m), flip);
     __m128i t[3];
     Spread3(take, t);
+#pragma GCC unroll 6
     for (int k = 0; k < 3; ++k) {
       const int32_t at = i * 3 + k * 16;
       Store(dst + at, Select(t[k], Load(src + at), Load(other + at)));
@@ -218,8 +231,19 @@ __attribute__((target("ssse3"))) void SoftWipeSsse3(const BlendTable& table, con
                                                     const uint8_t* mask, uint8_t* dst, int32_t pixels, int32_t offset) {
   int32_t i = 0;
   for (; i + 16 <= pixels; i += 16) {
+    const __m128i c = OffsetMask(Load(mask + i), offset);
+    // Weights 0 and 255 take one side whole (table[255][x] = x, table[0][x] = 0).
+    const int all = _mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128()));
+    const int full = _mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(-1)));
+    if (all == 0xFFFF || full == 0xFFFF) {
+      const uint8_t* from = full == 0xFFFF ? src : other;
+#pragma GCC unroll 6
+      for (int k = 0; k < 3; ++k) Store(dst + i * 3 + k * 16, Load(from + i * 3 + k * 16));
+      continue;
+    }
     __m128i w[3];
-    Spread3(OffsetMask(Load(mask + i), offset), w);
+    Spread3(c, w);
+#pragma GCC unroll 6
     for (int k = 0; k < 3; ++k) {
       const int32_t at = i * 3 + k * 16;
       Store(dst + at, BlendBytes(w[k], Load(src + at), Load(other + at)));
@@ -234,6 +258,21 @@ __attribute__((target("ssse3"))) void SpriteOverSsse3(const BlendTable& table, c
   for (; i + 16 <= pixels; i += 16) {
     __m128i c[3], a[3];
     SplitSprite(sprite + i * 4, c, a);
+    // Sixteen transparent or sixteen opaque pixels need no arithmetic.
+    const __m128i a01 = _mm_and_si128(a[0], a[1]), o01 = _mm_or_si128(a[0], a[1]);
+    const __m128i opaque = _mm_and_si128(a01, a[2]), any = _mm_or_si128(o01, a[2]);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) {
+      if (out != under)
+#pragma GCC unroll 6
+        for (int k = 0; k < 3; ++k) Store(out + i * 3 + k * 16, Load(under + i * 3 + k * 16));
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(opaque, _mm_set1_epi8(-1))) == 0xFFFF) {
+#pragma GCC unroll 6
+      for (int k = 0; k < 3; ++k) Store(out + i * 3 + k * 16, c[k]);
+      continue;
+    }
+#pragma GCC unroll 6
     for (int k = 0; k < 3; ++k) {
       const int32_t at = i * 3 + k * 16;
       Store(out + at, BlendBytes(a[k], c[k], Load(under + at)));
@@ -316,6 +355,13 @@ TESSEL_AVX2 void BlendMmxAvx2(const uint8_t* src, const uint8_t* other, uint8_t*
   BlendMmxScalar(src + i, other + i, dst + i, bytes - i, level, select ? select + i : nullptr);
 }
 
+TESSEL_AVX2 void HalveAvx2(const uint8_t* src, uint8_t* dst, int32_t bytes) {
+  const __m256i low7 = _mm256_set1_epi8(0x7F);
+  int32_t i = 0;
+  for (; i + 32 <= bytes; i += 32) StoreX(dst + i, _mm256_and_si256(_mm256_srli_epi16(LoadX(src + i), 1), low7));
+  HalveScalar(src + i, dst + i, bytes - i);
+}
+
 // Thirty-two one-byte values spread over 96 bytes (three 32-byte vectors).
 TESSEL_AVX2 inline void Spread3X(__m256i m, __m256i out[3]) {
   const __m128i lo = _mm256_castsi256_si128(m), hi = _mm256_extracti128_si256(m, 1);
@@ -337,6 +383,7 @@ TESSEL_AVX2 void WipeAvx2(const uint8_t* src, const uint8_t* other, const uint8_
     const __m256i take = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(m, lim), m), flip);
     __m256i t[3];
     Spread3X(take, t);
+#pragma GCC unroll 6
     for (int k = 0; k < 3; ++k) {
       const int32_t at = i * 3 + k * 32;
       StoreX(dst + at, SelectX(t[k], LoadX(src + at), LoadX(other + at)));
@@ -354,8 +401,18 @@ TESSEL_AVX2 void SoftWipeAvx2(const BlendTable& table, const uint8_t* src, const
                               uint8_t* dst, int32_t pixels, int32_t offset) {
   int32_t i = 0;
   for (; i + 32 <= pixels; i += 32) {
+    const __m256i c = OffsetMaskX(LoadX(mask + i), offset);
+    const uint32_t none = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, _mm256_setzero_si256())));
+    const uint32_t full = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(-1))));
+    if (none == 0xFFFFFFFFu || full == 0xFFFFFFFFu) {
+      const uint8_t* from = full == 0xFFFFFFFFu ? src : other;
+#pragma GCC unroll 6
+      for (int k = 0; k < 3; ++k) StoreX(dst + i * 3 + k * 32, LoadX(from + i * 3 + k * 32));
+      continue;
+    }
     __m256i w[3];
-    Spread3X(OffsetMaskX(LoadX(mask + i), offset), w);
+    Spread3X(c, w);
+#pragma GCC unroll 6
     for (int k = 0; k < 3; ++k) {
       const int32_t at = i * 3 + k * 32;
       StoreX(dst + at, BlendBytesX(w[k], LoadX(src + at), LoadX(other + at)));
@@ -364,17 +421,55 @@ TESSEL_AVX2 void SoftWipeAvx2(const BlendTable& table, const uint8_t* src, const
   SoftWipeScalar(table, src + i * 3, other + i * 3, mask + i, dst + i * 3, pixels - i, offset);
 }
 
+// Joins the packed 12-byte halves of four shuffled sprite vectors (packed dwords of a lane pair sit at
+// 0, 1, 2 and 4, 5, 6) into 96 contiguous bytes with dword permutes and blends.
+TESSEL_AVX2 inline void Join24(__m256i p0, __m256i p1, __m256i p2, __m256i p3, __m256i out[3]) {
+  const __m256i i00 = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0), i10 = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1);
+  const __m256i i11 = _mm256_setr_epi32(2, 4, 5, 6, 0, 0, 0, 0), i21 = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 2, 4);
+  const __m256i i22 = _mm256_setr_epi32(5, 6, 0, 0, 0, 0, 0, 0), i32 = _mm256_setr_epi32(0, 0, 0, 1, 2, 4, 5, 6);
+  out[0] = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(p0, i00), _mm256_permutevar8x32_epi32(p1, i10), 0xC0);
+  out[1] = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(p1, i11), _mm256_permutevar8x32_epi32(p2, i21), 0xF0);
+  out[2] = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(p2, i22), _mm256_permutevar8x32_epi32(p3, i32), 0xFC);
+}
+
+// Thirty-two sprite pixels (128 bytes) as 96 colour bytes and 96 alpha bytes.
+TESSEL_AVX2 inline void SplitSpriteX(const uint8_t* sprite, __m256i colours[3], __m256i alphas[3]) {
+  const __m256i pickColours = Pair(Load(kColours), Load(kColours));
+  const __m256i pickAlphas = Pair(Load(kAlphas), Load(kAlphas));
+  const __m256i s0 = LoadX(sprite), s1 = LoadX(sprite + 32), s2 = LoadX(sprite + 64), s3 = LoadX(sprite + 96);
+  Join24(_mm256_shuffle_epi8(s0, pickColours), _mm256_shuffle_epi8(s1, pickColours),
+         _mm256_shuffle_epi8(s2, pickColours), _mm256_shuffle_epi8(s3, pickColours), colours);
+  Join24(_mm256_shuffle_epi8(s0, pickAlphas), _mm256_shuffle_epi8(s1, pickAlphas), _mm256_shuffle_epi8(s2, pickAlphas),
+         _mm256_shuffle_epi8(s3, pickAlphas), alphas);
+}
+
 TESSEL_AVX2 void SpriteOverAvx2(const BlendTable& table, const uint8_t* sprite, const uint8_t* under, uint8_t* out,
                                 int32_t pixels) {
   int32_t i = 0;
   for (; i + 32 <= pixels; i += 32) {
-    __m128i c[6], a[6];
-    SplitSprite(sprite + i * 4, c, a);
-    SplitSprite(sprite + i * 4 + 64, c + 3, a + 3);
-    for (int k = 0; k < 3; ++k) {
-      const int32_t at = i * 3 + k * 32;
-      StoreX(out + at, BlendBytesX(Pair(a[2 * k], a[2 * k + 1]), Pair(c[2 * k], c[2 * k + 1]), LoadX(under + at)));
+    __m256i c[3], a[3];
+    SplitSpriteX(sprite + i * 4, c, a);
+    const __m256i opaque = _mm256_and_si256(_mm256_and_si256(a[0], a[1]), a[2]);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(a[0], a[1]), a[2]);
+    uint8_t* o = out + i * 3;
+    const uint8_t* u = under + i * 3;
+    if (_mm256_testz_si256(any, any)) {
+      if (out != under) {
+        StoreX(o, LoadX(u));
+        StoreX(o + 32, LoadX(u + 32));
+        StoreX(o + 64, LoadX(u + 64));
+      }
+      continue;
     }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(opaque, _mm256_set1_epi8(-1))) == -1) {
+      StoreX(o, c[0]);
+      StoreX(o + 32, c[1]);
+      StoreX(o + 64, c[2]);
+      continue;
+    }
+    StoreX(o, BlendBytesX(a[0], c[0], LoadX(u)));
+    StoreX(o + 32, BlendBytesX(a[1], c[1], LoadX(u + 32)));
+    StoreX(o + 64, BlendBytesX(a[2], c[2], LoadX(u + 64)));
   }
   SpriteOverScalar(table, sprite + i * 4, under + i * 3, out + i * 3, pixels - i);
 }
@@ -428,6 +523,14 @@ void SpriteOverRow(SimdLevel level, const BlendTable& table, const uint8_t* spri
   if (level >= SimdLevel::Ssse3) return SpriteOverSsse3(table, sprite, under, out, pixels);
 #endif
   SpriteOverScalar(table, sprite, under, out, pixels);
+}
+
+void HalveRow(SimdLevel level, const uint8_t* src, uint8_t* dst, int32_t bytes) {
+#if TESSEL_X86
+  if (level >= SimdLevel::Avx2) return HalveAvx2(src, dst, bytes);
+  if (level >= SimdLevel::Sse2) return HalveSse2(src, dst, bytes);
+#endif
+  HalveScalar(src, dst, bytes);
 }
 
 }  // namespace kernels

@@ -38,4 +38,7 @@ void SoftWipeRow(SimdLevel level, const BlendTable& table, const uint8_t* src, c
 void SpriteOverRow(SimdLevel level, const BlendTable& table, const uint8_t* sprite, const uint8_t* under, uint8_t* out,
                    int32_t pixels);
 
+// Every byte halved (rounded down): `bytes` bytes of 3-byte pixels, as HalveCopy does per channel.
+void HalveRow(SimdLevel level, const uint8_t* src, uint8_t* dst, int32_t bytes);
+
 }  // namespace tessel::kernels

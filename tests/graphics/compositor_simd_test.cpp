@@ -119,6 +119,46 @@ TEST_P(SimdKernels, SpriteOverMatchesTheReference) {
   }
 }
 
+TEST_P(SimdKernels, HalveMatchesTheReference) {
+  std::mt19937 rng(6);
+  for (int pixels : kLengths) {
+    auto src = RandomBytes(pixels * 3 + 1, rng);
+    std::vector<uint8_t> expected(pixels * 3 + 1, 0), actual = expected;
+    kernels::HalveRow(SimdLevel::Scalar, src.data() + 1, expected.data() + 1, pixels * 3);
+    kernels::HalveRow(GetParam(), src.data() + 1, actual.data() + 1, pixels * 3);
+    ASSERT_EQ(actual, expected) << "pixels " << pixels;
+  }
+}
+
+TEST_P(SimdKernels, UniformBlocksTakeTheShortcutsWithTheSameResult) {
+  // Whole vector blocks of transparent or opaque sprite pixels and of saturated soft-wipe weights.
+  std::mt19937 rng(7);
+  const int pixels = 200;
+  auto sprite = RandomBytes(pixels * 4, rng), under = RandomBytes(pixels * 3, rng), src = RandomBytes(pixels * 3, rng);
+  std::vector<uint8_t> mask(pixels);
+  for (int i = 0; i < pixels; ++i) {
+    sprite[i * 4 + 3] = i < 64 ? 0 : (i < 128 ? 255 : sprite[i * 4 + 3]);
+    mask[i] = i < 64 ? 0 : (i < 128 ? 255 : static_cast<uint8_t>(i));
+  }
+  for (bool inPlace : {false, true}) {
+    std::vector<uint8_t> expected = under, actual = under;
+    std::vector<uint8_t> outE(pixels * 3, 9), outA(pixels * 3, 9);
+    kernels::SpriteOverRow(SimdLevel::Scalar, table_, sprite.data(), expected.data(),
+                           inPlace ? expected.data() : outE.data(), pixels);
+    kernels::SpriteOverRow(GetParam(), table_, sprite.data(), actual.data(), inPlace ? actual.data() : outA.data(),
+                           pixels);
+    ASSERT_EQ(actual, expected);
+    ASSERT_EQ(outA, outE);
+  }
+  for (int offset : {-255, -20, 0, 30, 255}) {
+    std::vector<uint8_t> expected(pixels * 3), actual(pixels * 3);
+    kernels::SoftWipeRow(SimdLevel::Scalar, table_, src.data(), under.data(), mask.data(), expected.data(), pixels,
+                         offset);
+    kernels::SoftWipeRow(GetParam(), table_, src.data(), under.data(), mask.data(), actual.data(), pixels, offset);
+    ASSERT_EQ(actual, expected) << offset;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, SimdKernels, ::testing::Values(SimdLevel::Sse2, SimdLevel::Ssse3, SimdLevel::Avx2));
 
 // ---- Whole operations: vector level against scalar, random units and placements ----
