@@ -193,7 +193,7 @@ class MessageWindows {
   std::array<MessageWindowRecord, kMaxMessageWindows> records_{};
   std::array<std::string, kMaxMessageWindows> names_{};  // text box name of each record
   // Screen area under each framed window with its frame drawn ("WinUnit"), per record.
-  std::array<std::unique_ptr<TDIBUnit>, kMaxMessageWindows> frames_{};
+  std::array<std::unique_ptr<TDIBUnit>, kMaxMessageWindows> frames_;
   int count_ = 0;
   int current_ = 0;
   bool frameless_ = false;
