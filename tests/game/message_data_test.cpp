@@ -36,7 +36,6 @@ Speakers ReadSpeakers() {
     std::stringstream text;
     text << in.rdbuf();
     const std::string source = text.str();
-    bool any = false;
     for (size_t at = source.find(open); at != std::string::npos; at = source.find(open, at + 1)) {
       const size_t end = source.find(close, at);
       if (end == std::string::npos) break;
@@ -45,9 +44,10 @@ Speakers ReadSpeakers() {
       const std::string name = inside.substr(0, bar);
       if (!name.empty() && name.find("％") == std::string::npos) out.names.insert(name);
       if (bar != std::string::npos) out.faces.insert(inside.substr(bar + 1));
-      any = true;
     }
-    if (any && source.find("@set.load \"NAMES.mbf\"") == std::string::npos) out.loads_names = false;
+    const std::string stem = entry.path().stem().string();
+    if ((stem == "NewGame" || stem == "Dream") && source.find("@set.load \"NAMES.mbf\"") == std::string::npos)
+      out.loads_names = false;
   }
   return out;
 }
