@@ -52,4 +52,10 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+int64_t FileSize(FileHandle h) {
+  struct stat st;
+  if (h < 0 || ::fstat(h, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
 }  // namespace tessel::platform

@@ -20,6 +20,8 @@ bool SeekTo(FileHandle h, int64_t offset);
 int64_t Tell(FileHandle h);
 void Close(FileHandle h);
 bool FileExists(const std::string& path);
+// Size in bytes of the open file, -1 on failure.
+int64_t FileSize(FileHandle h);
 
 // Owns a handle for the length of a scope.
 class ScopedHandle {

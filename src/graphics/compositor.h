@@ -1,0 +1,230 @@
+// TDIBBox: the software compositor. Owns the screen back buffer and the registries of units, resident
+// units, picture sets and animation files; clips every drawing operation and records the changed area
+// of the screen for presentation.
+//
+// Sections: lifetime and presentation; unit registries; drawing and transitions; pen and shapes;
+// state; text windows and glyph caches (compositor_text.cpp); animation drawing (compositor_anim.cpp).
+//
+// A null unit argument stands for the screen wherever an operation's comment says "defaults";
+// an operation whose destination and source are the same unit (after defaulting) does nothing unless
+// its comment says otherwise. The extra units of the blend, wipe and composite operations (`other`,
+// `mask`, `out`) are read or written at the destination's coordinates and must cover the clipped
+// destination area; when they do not, the operation does nothing.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/dib_unit.h"
+#include "graphics/pixel_ops.h"
+#include "graphics/rect.h"
+#include "platform/file_io.h"
+
+namespace tessel {
+
+class TMBF;
+class TBal;
+namespace platform {
+class Presenter;
+}
+
+// Instruction sets the compositor's row kernels may use; every level gives the same bytes as Scalar.
+enum class SimdLevel { Scalar = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
+// The best level this processor supports.
+SimdLevel DetectSimdLevel();
+
+// Pen styles understood by RoundRect (the values of the original platform).
+inline constexpr int32_t kPenSolid = 0;
+inline constexpr int32_t kPenNull = 5;
+
+// The pen of RoundRect: style, width in pixels, colour as 0x00BBGGRR.
+struct PenState {
+  int32_t Style = kPenSolid;
+  int32_t Width = 1;
+  uint32_t Colour = 0;
+};
+
+// The brush of RoundRect; only the hollow brush exists (outlines are never filled).
+struct BrushState {
+  bool Hollow = true;
+};
+
+// An owned registry entry whose type may be incomplete here: the deleter is supplied by the code that
+// creates the entry (where the type is complete).
+template <class T>
+using RegistryPtr = std::unique_ptr<T, void (*)(T*)>;
+
+class TDIBBox {
+ public:
+  // Builds the blend table; no screen yet (CreateScreen). Tests may construct their own instances.
+  TDIBBox();
+  // Frees pen and brush, resident units, the screen, the units, then the text and animation state and
+  // the picture sets.
+  ~TDIBBox();
+  TDIBBox(const TDIBBox&) = delete;
+  TDIBBox& operator=(const TDIBBox&) = delete;
+
+  // ---- Lifetime and presentation ----
+
+  // The process-wide compositor, created on first call.
+  static TDIBBox& Instance();
+  // Destroys the process-wide compositor (the main window does this last); the next Instance()
+  // creates a new one.
+  static void DestroyInstance();
+
+  // Sets ScreenWidth/ScreenHeight and creates Screen as a blank 24-bit GDI-surface unit (replacing any
+  // earlier screen).
+  void CreateScreen(int32_t width, int32_t height);
+  // UseMmx = enable and the processor has the vector unit of the constant cross-fade.
+  void SetMmx(bool enable);
+  // Presents the screen's dirty rectangle at the same position and empties it.
+  void PresentDirty(platform::Presenter& presenter);
+  // Presents ScreenWidth x ScreenHeight of `unit` (null: the screen) from its top-left corner at 0, 0.
+  void PresentAll(platform::Presenter& presenter, const TDIBUnit* unit = nullptr);
+
+  // ---- Unit registries ----
+
+  // Blank 24-bit unit named `name`, kept in Units.
+  TDIBUnit* NewUnit(int32_t width, int32_t height, std::string_view name);
+  // The same as a GDI surface.
+  TDIBUnit* NewGdiUnit(int32_t width, int32_t height, std::string_view name);
+  // Decodes a "BM" or "BC" picture at the handle's position (the handle stays open), kept in Units.
+  // The unit is returned even when nothing could be decoded; callers check HasImage.
+  TDIBUnit* LoadUnit(platform::FileHandle handle, std::string_view name);
+  // The same with the entry's size, so that JPEG pictures decode too.
+  TDIBUnit* LoadUnitSized(platform::FileHandle handle, uint32_t size, std::string_view name);
+  // Destroys `unit` when it is in Units; otherwise nothing.
+  void DeleteUnit(TDIBUnit* unit);
+
+  // Decodes the picture and closes the handle; position 0, 0; named `name` upper-cased; kept in
+  // ResidentUnits.
+  TDIBUnit* LoadResident(platform::FileHandle handle, std::string_view name);
+  // Opens a loose file (its name's case is ignored when the exact path does not exist; "\" separates
+  // folders as "/" does), decodes it, position 0, 0, named by its upper-cased file name. None when
+  // the file cannot be opened.
+  TDIBUnit* LoadResidentFile(std::string_view path);
+  // First resident unit whose name equals `name` upper-cased; none when absent.
+  TDIBUnit* FindResident(std::string_view name);
+  void FreeResidents();
+
+  // Reads a picture set from the handle (which it closes), remembering `archivePath` for parts
+  // decoded later; named by the file-name part of `name`; kept in PictureSets.
+  TMBF* LoadPictureSet(std::string_view archivePath, platform::FileHandle handle, std::string_view name);
+  // First set whose name equals `name` exactly (case matters).
+  TMBF* FindPictureSet(std::string_view name);
+  // Destroys `set` when it is in PictureSets.
+  void FreePictureSet(TMBF* set);
+
+  // Animation files; defined with the animation drawing in compositor_anim.cpp.
+  // Reads an animation file from the handle (which is closed), names it, keeps it in Balloons.
+  TBal* LoadBalloon(platform::FileHandle handle, std::string_view name);
+  // First animation file whose name equals `name` exactly.
+  TBal* FindBalloon(std::string_view name);
+
+  // ---- Drawing and transitions ----
+
+  // Places src with its top-left corner at (x, y) in dst: per-pixel alpha blending when src has
+  // alpha, otherwise an opaque copy converting pixel sizes. Defaults: dst, src. Marks.
+  void Draw(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y);
+  // Copies all pixel bytes when dst and src have the same width, height and bit count. Defaults: src.
+  void CopyAll(TDIBUnit* dst, TDIBUnit* src);
+  // Copies a width x height rectangle, converting pixel sizes. Defaults: dst, src. Marks.
+  void CopyRect(TDIBUnit* dst, int32_t dstX, int32_t dstY, TDIBUnit* src, int32_t srcX, int32_t srcY, int32_t width,
+                int32_t height);
+  // Fills the whole of `target` from the area of `from` whose top-left corner is (x, y), clipped.
+  // Defaults: target, from.
+  void Grab(TDIBUnit* target, TDIBUnit* from, int32_t x, int32_t y);
+  // Places src at (x, y) in dst with every channel halved. Defaults: dst, src. Marks.
+  void Darken(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y);
+  // dst = src halved inside the rectangle with inclusive corners, in coordinates shared by the two
+  // units (which have the same size). Defaults: dst, src. Marks.
+  void DarkenRect(TDIBUnit* dst, TDIBUnit* src, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Cross-fade inside the area of src placed at (x, y): dst = src x level + other x (255 - level),
+  // `other` read at the destination position. Mode 1 or 2 blends a checkerboard half of the pixels.
+  // Defaults: dst. Marks.
+  void Blend(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* other, int32_t x, int32_t y, int32_t level, int32_t mode);
+  // Rule transition with src at (0, 0): src where the 8-bit mask value is below `threshold` (unsigned
+  // comparison), elsewhere `other`. Defaults: dst. Marks.
+  void WipeBelow(TDIBUnit* dst, TDIBUnit* src, int32_t threshold, TDIBUnit* mask, TDIBUnit* other);
+  // The same with src where the mask value is above `threshold`.
+  void WipeAbove(TDIBUnit* dst, TDIBUnit* src, int32_t threshold, TDIBUnit* mask, TDIBUnit* other);
+  // Soft rule transition: c = mask + offset clamped to 0..255; dst = table[c][src] +
+  // table[255 - c][other]. Defaults: dst. Marks.
+  void SoftWipe(TDIBUnit* dst, TDIBUnit* src, int32_t offset, TDIBUnit* mask, TDIBUnit* other);
+  // Writes into `out` the 32-bit sprite laid at (x, y) over `under`, leaving `under` unchanged.
+  // Defaults: out, under, sprite. Marks when `out` is the screen.
+  void Composite(TDIBUnit* out, TDIBUnit* under, int32_t x, int32_t y, TDIBUnit* sprite);
+  // Inside the area of `mask` placed at (x, y), copies src into dst (same size, same position) where
+  // the mask's alpha is not 0; a mask without file alpha copies the whole area. Defaults: all three.
+  void MaskedCopy(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y, TDIBUnit* mask);
+  // Copies src into dst (same size, same position) over the area of `shape` placed at (x, y).
+  // Defaults: all three.
+  void ShapeCopy(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y, TDIBUnit* shape);
+  // Block mosaic of src into dst (same size and bit count; nothing for blockSize <= 1). Defaults: both.
+  void Mosaic(TDIBUnit* dst, TDIBUnit* src, int32_t blockSize);
+  // Row `row` of dst = row `row` of src rotated left by `offset` pixels. Defaults: both.
+  void ShiftRow(TDIBUnit* dst, TDIBUnit* src, int32_t offset, int32_t row);
+  // Every blue, green and red byte c becomes 255 - c. Defaults: unit. Does not mark.
+  void Invert(TDIBUnit* unit);
+  // Every pixel set to the colour (4-byte units get alpha 0). Defaults: unit. Does not mark.
+  void Fill(TDIBUnit* unit, uint8_t red, uint8_t green, uint8_t blue);
+  // `count` pixels from (x, y) to the right: bytes colour bits 0-7, 16-23, 8-15. Nothing when (x, y)
+  // lies outside dst; the run is cut at the row's end. Defaults: dst, and marks only then.
+  void HLine(TDIBUnit* dst, int32_t x, int32_t y, int32_t count, uint32_t colour);
+  // Alpha-blends the 32-bit unit at (x, y) onto the screen, restricted to CellRect. Does not mark.
+  void DrawInCellRect(TDIBUnit* unit, int32_t x, int32_t y);
+
+  // ---- Pen and shapes ----
+
+  // Replaces the pen (style kPenSolid or kPenNull, width in pixels, colour 0x00BBGGRR).
+  void SetPen(int32_t style, int32_t width, uint32_t colour);
+  // Replaces the brush by a hollow brush.
+  void SetHollowBrush();
+  // Outline of a rounded rectangle (right and bottom exclusive, corners ellipseWidth x ellipseHeight)
+  // drawn with the pen, centred on the outline, into the screen; marks the rectangle grown by 2 on
+  // every side. Nothing without screen, pen or brush.
+  void RoundRect(const Rect& rect, int32_t ellipseWidth, int32_t ellipseHeight);
+
+  // ---- State ----
+
+  int32_t ScreenWidth = 0;
+  int32_t ScreenHeight = 0;
+  std::vector<std::unique_ptr<TDIBUnit>> Units;          // the scenario's units, owned
+  std::vector<std::unique_ptr<TDIBUnit>> ResidentUnits;  // system pictures, found by upper-cased name
+  std::vector<RegistryPtr<TMBF>> PictureSets;            // loaded picture sets, owned
+  std::vector<RegistryPtr<TBal>> Balloons;               // loaded animation files, owned
+  std::unique_ptr<TDIBUnit> Screen;                      // the 24-bit back buffer
+  TDIBUnit* AnimBackground = nullptr;                    // where running animations restore from; not owned
+  bool UseMmx = false;                                   // constant cross-fades use BlendConstantMmx arithmetic
+  // Entry [a][x] = (a * x + 127) / 255.
+  alignas(64) uint8_t BlendTable[256][256];
+  Rect CellRect;  // inclusive; area of the last 32-bit animation cell drawn
+  std::optional<PenState> Pen;
+  std::optional<BrushState> Brush;
+  // Row kernels used by the drawing operations; DetectSimdLevel() by default. Every level gives the
+  // same bytes; tests lower it to compare with the scalar reference.
+  SimdLevel Simd = SimdLevel::Scalar;
+
+  // ---- Text windows and glyph caches (compositor_text.cpp) ----
+
+  // ---- Animation drawing (compositor_anim.cpp) ----
+
+ private:
+  // Result of placing a w x h area at (x, y) in a unit: the visible part, in both units' coordinates.
+  struct Placement {
+    int32_t srcX = 0, srcY = 0;  // top-left of the visible part in the placed unit
+    int32_t dstX = 0, dstY = 0;  // top-left in the destination
+    int32_t width = 0, height = 0;
+  };
+  TDIBUnit* OrScreen(TDIBUnit* unit) const { return unit ? unit : Screen.get(); }
+  // The shared clipping: records ClipSrc/ClipPos in src and ClipDst in dst and marks the screen when
+  // dst is the screen. Empty when nothing is visible.
+  std::optional<Placement> ClipPlace(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y);
+  void MarkScreen(TDIBUnit* dst, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void RuleWipe(TDIBUnit* dst, TDIBUnit* src, int32_t threshold, TDIBUnit* mask, TDIBUnit* other, bool below);
+};
+
+}  // namespace tessel

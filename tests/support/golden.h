@@ -1,0 +1,29 @@
+// Golden-image checks: compare a unit or a frame exactly with tests/golden/<name>.png. On a mismatch
+// <name>-actual.png is written beside the expected file; with TESSEL_UPDATE_GOLDEN=1 in the
+// environment the expected file is rewritten instead (see tests/golden/README.md).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "graphics/dib_unit.h"
+#include "toolkit/png_io.h"
+
+namespace tessel::test {
+
+// The unit's pixels top row first: 24-bit and 16-bit units as RGB, 32-bit units as RGBA, 8-bit units
+// as gray.
+tools::RgbaImage ImageFromUnit(const TDIBUnit& unit);
+// A top-down RGB frame of width x height pixels (3 bytes a pixel, no row padding).
+tools::RgbaImage ImageFromRgb(const uint8_t* rgb, int width, int height);
+
+// Absolute path of tests/golden/<name>.png; `name` may contain "/" for sub-folders.
+std::string GoldenPath(std::string_view name);
+
+// Exact comparison of size, alpha presence and every byte. Use as EXPECT_TRUE(MatchesGolden(...)).
+::testing::AssertionResult MatchesGolden(const tools::RgbaImage& image, std::string_view name);
+::testing::AssertionResult MatchesGolden(const TDIBUnit& unit, std::string_view name);
+
+}  // namespace tessel::test
