@@ -280,6 +280,16 @@ class TDIBBox {
   std::unique_ptr<GlyphRasterizer> string_raster_;  // DrawString's font, kept while it stays the same
   TFont string_font_;
   GrayGlyph string_glyph_;
+  // The glyph with the four shadow copies and the glyph itself blended in one pass (all five
+  // corners inside the target).
+  void BlitGlyphWithShadow(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetrics& metrics, int32_t x, int32_t y,
+                           int32_t shadowIndex, Rect& drawn);
+  // For one colour channel value c: entry [v * 256 + x] = the channel x after blending ink value v
+  // in c (x itself for v = 0 and 1). Built on first use.
+  const uint8_t* InkTable(uint8_t channelValue);
+  std::vector<std::unique_ptr<uint8_t[]>> ink_tables_;
+  std::vector<uint8_t> padded_glyph_;
+  std::vector<uint8_t> blit_scratch_;
 
  public:
   // ---- Animation drawing (compositor_anim.cpp) ----

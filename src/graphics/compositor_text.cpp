@@ -3,10 +3,12 @@
 //
 // Sections: layouts; glyph caches; pen and per-character drawing; whole lines.
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "common/text.h"
 #include "graphics/compositor.h"
+#include "graphics/text_kernels.h"
 
 namespace tessel {
 namespace {
@@ -248,6 +250,20 @@ void TDIBBox::NewLine(tagTXTLAYOUT* layout) {
   layout->PenY += layout->LineGap + layout->Font.CharHeight();
 }
 
+const uint8_t* TDIBBox::InkTable(uint8_t channelValue) {
+  if (ink_tables_.empty()) ink_tables_.resize(256);
+  std::unique_ptr<uint8_t[]>& table = ink_tables_[channelValue];
+  if (!table) {
+    table = std::make_unique<uint8_t[]>(64 * 256);
+    for (int v = 0; v < 64; ++v)
+      for (int x = 0; x < 256; ++x)
+        table[v * 256 + x] = v < kMinInkLevel
+                                 ? static_cast<uint8_t>(x)
+                                 : static_cast<uint8_t>(BlendTable[4 * v][channelValue] + BlendTable[255 - 4 * v][x]);
+  }
+  return table.get();
+}
+
 void TDIBBox::BlitGlyph(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetrics& metrics, int32_t x, int32_t y,
                         bool outline, Rect& drawn) {
   int32_t bpp = target->BytesPerPixel;
@@ -256,27 +272,20 @@ void TDIBBox::BlitGlyph(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetr
   int32_t h = std::min(metrics.InkHeight, target->Height - y);
   if (w <= 0 || h <= 0) return;
   int32_t stride = (metrics.InkWidth + 3) & ~3;
-  TextColour ink = PaletteColour(ColourIndex);
+  TextColour colour = PaletteColour(ColourIndex);
+  const uint8_t* ink_b = InkTable(colour.Blue);
+  const uint8_t* ink_g = InkTable(colour.Green);
+  const uint8_t* ink_r = InkTable(colour.Red);
   TextColour halo = PaletteColour(OutlineIndex);
-  // Ink value v blends at alpha 4v: the colour's share per value, and the table row of the rest.
-  uint8_t share[64][3];
-  const uint8_t* rest[64];
-  for (int v = kMinInkLevel; v < 64; ++v) {
-    share[v][0] = BlendTable[4 * v][ink.Blue];
-    share[v][1] = BlendTable[4 * v][ink.Green];
-    share[v][2] = BlendTable[4 * v][ink.Red];
-    rest[v] = BlendTable[255 - 4 * v];
-  }
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* src = bitmap + static_cast<size_t>(r) * stride;
     uint8_t* dst = PixelRow(target, y + r) + static_cast<ptrdiff_t>(x) * bpp;
     for (int32_t c = 0; c < w; ++c, dst += bpp) {
-      uint8_t v = src[c];
+      uint32_t v = src[c] & 63;
       if (v >= kMinInkLevel) {
-        v &= 63;
-        dst[0] = static_cast<uint8_t>(share[v][0] + rest[v][dst[0]]);
-        dst[1] = static_cast<uint8_t>(share[v][1] + rest[v][dst[1]]);
-        dst[2] = static_cast<uint8_t>(share[v][2] + rest[v][dst[2]]);
+        dst[0] = ink_b[v * 256 + dst[0]];
+        dst[1] = ink_g[v * 256 + dst[1]];
+        dst[2] = ink_r[v * 256 + dst[2]];
         if (bpp == 4) dst[3] = 255;
       } else if (v == kHaloLevel && outline) {
         dst[0] = halo.Blue;
@@ -287,6 +296,97 @@ void TDIBBox::BlitGlyph(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetr
     }
   }
   Widen(drawn, x, y, x + w - 1, y + h - 1);
+}
+
+void TDIBBox::BlitGlyphWithShadow(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetrics& metrics, int32_t x,
+                                  int32_t y, int32_t shadowIndex, Rect& drawn) {
+  // The glyph in a zero frame two pixels wide, so that every copy reads inside it: padded (i, j)
+  // is glyph (i - 2, j - 2).
+  int32_t gw = metrics.InkWidth;
+  int32_t gh = metrics.InkHeight;
+  int32_t pw = gw + 4;
+  size_t padded_size = static_cast<size_t>(pw) * (gh + 4);
+  // The vector kernel reads up to 32 bytes beyond the last row.
+  if (padded_glyph_.size() < padded_size + 32) padded_glyph_.assign(padded_size + 32, 0);
+  uint8_t* padded = padded_glyph_.data();
+  std::memset(padded, 0, padded_size);
+  int32_t stride = (gw + 3) & ~3;
+  for (int32_t r = 0; r < gh; ++r)
+    std::memcpy(padded + static_cast<size_t>(r + 2) * pw + 2, bitmap + static_cast<size_t>(r) * stride, gw);
+
+  // The area of all five copies: one pixel around the glyph, cut at the right and bottom edges.
+  int32_t bpp = target->BytesPerPixel;
+  int32_t left = x - 1;
+  int32_t top = y - 1;
+  int32_t w = std::min(gw + 2, target->Width - left);
+  int32_t h = std::min(gh + 2, target->Height - top);
+  TextColour shadow = PaletteColour(shadowIndex);
+  TextColour colour = PaletteColour(ColourIndex);
+  TextColour halo = PaletteColour(OutlineIndex);
+  bool outline = Outline;
+  if (Simd >= SimdLevel::Avx2 && w > 0 && h > 0) {
+    ShadowBlitColours colours{{shadow.Blue, shadow.Green, shadow.Red},
+                              {colour.Blue, colour.Green, colour.Red},
+                              {halo.Blue, halo.Green, halo.Red},
+                              outline};
+    size_t scratch_size = static_cast<size_t>((w + 15) / 16) * 16 * 4;
+    if (blit_scratch_.size() < scratch_size) blit_scratch_.resize(scratch_size);
+    ShadowBlitAvx2(padded, pw, PixelRow(target, top) + static_cast<ptrdiff_t>(left) * bpp, -target->Stride, w, h, bpp,
+                   colours, blit_scratch_.data());
+    Widen(drawn, left, top, left + w - 1, top + h - 1);
+    return;
+  }
+  const uint8_t* shadow_b = InkTable(shadow.Blue);
+  const uint8_t* shadow_g = InkTable(shadow.Green);
+  const uint8_t* shadow_r = InkTable(shadow.Red);
+  const uint8_t* ink_b = InkTable(colour.Blue);
+  const uint8_t* ink_g = InkTable(colour.Green);
+  const uint8_t* ink_r = InkTable(colour.Red);
+  for (int32_t r = 0; r < h; ++r) {
+    // Area row r shows glyph row r - 1; the copies moved down and up show rows r - 2 and r.
+    const uint8_t* same = padded + static_cast<size_t>(r + 1) * pw;
+    const uint8_t* above = same - pw;
+    const uint8_t* below = same + pw;
+    uint8_t* dst = PixelRow(target, top + r) + static_cast<ptrdiff_t>(left) * bpp;
+    for (int32_t c = 0; c < w; ++c, dst += bpp) {
+      // Area column c shows glyph column c - 1 (padded c + 1). Values 0 and 1 blend as nothing,
+      // so the five blends run without branches.
+      uint32_t v1 = (same[c] & 63) * 256;       // the copy moved right (+1, 0)
+      uint32_t v2 = (above[c + 1] & 63) * 256;  // moved down (0, +1)
+      uint32_t v3 = (same[c + 2] & 63) * 256;   // moved left (-1, 0)
+      uint32_t v4 = (below[c + 1] & 63) * 256;  // moved up (0, -1)
+      uint32_t own = same[c + 1] & 63;
+      bool halo_here = outline && own == kHaloLevel;
+      if ((v1 | v2 | v3 | v4 | own * 256) < kMinInkLevel * 256 && !halo_here) continue;
+      uint32_t v5 = own * 256;
+      uint32_t b = dst[0], g = dst[1], red = dst[2];
+      b = shadow_b[v1 + b];
+      g = shadow_g[v1 + g];
+      red = shadow_r[v1 + red];
+      b = shadow_b[v2 + b];
+      g = shadow_g[v2 + g];
+      red = shadow_r[v2 + red];
+      b = shadow_b[v3 + b];
+      g = shadow_g[v3 + g];
+      red = shadow_r[v3 + red];
+      b = shadow_b[v4 + b];
+      g = shadow_g[v4 + g];
+      red = shadow_r[v4 + red];
+      b = ink_b[v5 + b];
+      g = ink_g[v5 + g];
+      red = ink_r[v5 + red];
+      if (halo_here) {
+        b = halo.Blue;
+        g = halo.Green;
+        red = halo.Red;
+      }
+      dst[0] = static_cast<uint8_t>(b);
+      dst[1] = static_cast<uint8_t>(g);
+      dst[2] = static_cast<uint8_t>(red);
+      if (bpp == 4) dst[3] = 255;
+    }
+  }
+  if (w > 0 && h > 0) Widen(drawn, left, top, left + w - 1, top + h - 1);
 }
 
 int32_t TDIBBox::DrawChar(tagTXTLAYOUT* layout, uint32_t code) {
@@ -309,15 +409,22 @@ int32_t TDIBBox::DrawChar(tagTXTLAYOUT* layout, uint32_t code) {
     int32_t x = layout->PenX + metrics.OriginX;
     int32_t y = layout->PenY - layout->Descent + layout->CellHeight - metrics.OriginY;
     Rect drawn = kNothingDrawn;
-    if (Shadow) {
-      ColourIndex = layout->ShadowColour;
-      static constexpr int32_t kOffsets[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-      for (const auto& offset : kOffsets)
-        BlitGlyph(target, bitmap, metrics, x + offset[0], y + offset[1], false, drawn);
-    }
-    ColourIndex = layout->TextColour;
     OutlineIndex = layout->OutlineColour;
-    BlitGlyph(target, bitmap, metrics, x, y, Outline, drawn);
+    bool bytes_ok = target->Pixels != nullptr && (target->BytesPerPixel == 3 || target->BytesPerPixel == 4);
+    if (Shadow && bytes_ok && PenInside(target, x - 1, y - 1) && x + 1 < target->Width && y + 1 < target->Height) {
+      // Every copy's corner lies inside: one pass does all five blits.
+      ColourIndex = layout->TextColour;
+      BlitGlyphWithShadow(target, bitmap, metrics, x, y, layout->ShadowColour, drawn);
+    } else {
+      if (Shadow) {
+        ColourIndex = layout->ShadowColour;
+        static constexpr int32_t kOffsets[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        for (const auto& offset : kOffsets)
+          BlitGlyph(target, bitmap, metrics, x + offset[0], y + offset[1], false, drawn);
+      }
+      ColourIndex = layout->TextColour;
+      BlitGlyph(target, bitmap, metrics, x, y, Outline, drawn);
+    }
     if (target == Screen.get() && drawn.left <= drawn.right)
       target->AddDirtyEdges(drawn.left, drawn.top, drawn.right, drawn.bottom);
   }
