@@ -1,0 +1,568 @@
+// The scenario command table and the generic record decoder and encoder driven by it.
+//
+// Sections: field builders, symbol words, field layouts, the table, decoding, encoding, helpers.
+#include "scenario/command_table.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/byte_reader.h"
+#include "common/byte_writer.h"
+
+namespace tessel {
+namespace {
+
+// ---- Field builders ----------------------------------------------------------------------------
+
+constexpr FieldSpec Field(std::string_view name, FieldType type, FieldRole role = FieldRole::kPlain) {
+  FieldSpec f{};
+  f.name = name;
+  f.type = type;
+  f.role = role;
+  return f;
+}
+constexpr FieldSpec U8(std::string_view n) { return Field(n, FieldType::kU8); }
+constexpr FieldSpec I8(std::string_view n) { return Field(n, FieldType::kI8); }
+constexpr FieldSpec Char(std::string_view n) { return Field(n, FieldType::kChar); }
+constexpr FieldSpec I16(std::string_view n, FieldRole r = FieldRole::kPlain) { return Field(n, FieldType::kI16, r); }
+constexpr FieldSpec I32(std::string_view n) { return Field(n, FieldType::kI32); }
+constexpr FieldSpec U32(std::string_view n, FieldRole r = FieldRole::kPlain) { return Field(n, FieldType::kU32, r); }
+constexpr FieldSpec Str(std::string_view n, FieldRole r = FieldRole::kPlain) { return Field(n, FieldType::kString, r); }
+constexpr FieldSpec Bytes(std::string_view n, uint8_t size) {
+  FieldSpec f = Field(n, FieldType::kBytes);
+  f.size = size;
+  return f;
+}
+constexpr FieldSpec Rest(std::string_view n) { return Field(n, FieldType::kRest); }
+constexpr FieldSpec Const(std::string_view n, uint8_t value) {
+  FieldSpec f = Field(n, FieldType::kChar);
+  f.constant = value;
+  return f;
+}
+constexpr FieldSpec WithSymbols(FieldSpec f, std::span<const FieldSymbol> s, int64_t default_number) {
+  f.symbols = s;
+  f.default_number = default_number;
+  return f;
+}
+constexpr FieldSpec WithDefault(FieldSpec f, int64_t d) {
+  f.default_number = d;
+  return f;
+}
+constexpr FieldSpec WithRole(FieldSpec f, FieldRole r) {
+  f.role = r;
+  return f;
+}
+
+constexpr int64_t Two(char a, char b) {
+  return static_cast<uint8_t>(a) | (static_cast<int64_t>(static_cast<uint8_t>(b)) << 8);
+}
+
+// ---- Symbol words ------------------------------------------------------------------------------
+
+constexpr FieldSymbol kFlagOp[] = {{'+', "set"}, {'-', "clear"}};
+constexpr FieldSymbol kRegisterOp[] = {{'+', "+="}, {'-', "-="}, {'=', "="}};
+constexpr FieldSymbol kFlagSense[] = {{'+', "flag"}, {'-', "noflag"}};
+constexpr FieldSymbol kCompare[] = {{Two('=', '='), "=="}, {Two('=', ' '), "="},  {Two('!', '='), "!="},
+                                    {Two('<', ' '), "<"},  {Two('<', '='), "<="}, {Two('>', ' '), ">"},
+                                    {Two('>', '='), ">="}};
+constexpr FieldSymbol kMusicMode[] = {{'P', "play"}, {'<', "fadein"}, {'>', "fadeout"}};
+constexpr FieldSymbol kOverlayKind[] = {{'O', "still"}, {'A', "anim"}, {'M', "part"}};
+constexpr FieldSymbol kOverlayMode[] = {{'N', "normal"}, {'s', "stopped"}, {'w', "wait"}, {'H', "reveal"}};
+constexpr FieldSymbol kOnOff[] = {{1, "on"}, {0, "off"}};
+constexpr FieldSymbol kLoop[] = {{'L', "loop"}, {'-', "once"}};
+
+// Value written in an operand-kind byte when the operand is a number (anything but 'R' means that).
+constexpr uint8_t kOperandValue = 'V';
+
+// ---- Field layouts -----------------------------------------------------------------------------
+
+constexpr FieldSpec kHook1[] = {I16("value")};
+constexpr FieldSpec kReadMark[] = {U32("message", FieldRole::kMessage)};
+constexpr FieldSpec kText[] = {Str("text")};
+constexpr FieldSpec kCall[] = {Const("call", '!'), Str("target", FieldRole::kTarget)};
+constexpr FieldSpec kJump[] = {Str("target", FieldRole::kTarget)};
+// Voice reference: 8 bytes for the volume rule, an unused byte, the class, the source, an unused
+// byte, the clip size, then the clip offset in the voice pack or (source 255) a file name.
+constexpr FieldSpec kVoiceFile[] = {Bytes("tag", 8), U8("unused8"), U8("class"), Const("source", 0xFF),
+                                    U8("unused11"),  U32("size"),   Str("file")};
+constexpr FieldSpec kVoicePack[] = {Bytes("tag", 8), U8("unused8"), U8("class"),  U8("source"),
+                                    U8("unused11"),  U32("size"),   U32("offset")};
+constexpr FieldSpec kButtonsClear[] = {U8("unused")};
+constexpr FieldSpec kButtonsLayout[] = {Const("layout", '['), I16("x"), I16("y"), I16("dx"), I16("dy")};
+constexpr FieldSpec kButtonRemove[] = {I16("x"), I16("y"), Const("remove", '-'), Str("name")};
+constexpr FieldSpec kButton[] = {I16("x"), I16("y"), Str("name"), Str("target", FieldRole::kTarget), Str("look")};
+constexpr FieldSpec kSpeaker[] = {Str("name"), Str("face")};
+constexpr FieldSpec kString[] = {Str("name")};
+constexpr FieldSpec kEffect[] = {I16("effect")};
+constexpr FieldSpec kCondFlag[] = {Const("kind", 'F'), WithSymbols(Char("sense"), kFlagSense, '+'),
+                                   I16("flag", FieldRole::kFlag)};
+constexpr FieldSpec kCondRegister[] = {Const("kind", 'R'),
+                                       WithDefault(WithRole(Char("rkind"), FieldRole::kOperandKind), kOperandValue),
+                                       WithSymbols(Field("op", FieldType::kU16), kCompare, Two('=', '=')),
+                                       I16("left", FieldRole::kRegister), I16("right", FieldRole::kRegisterOrValue)};
+constexpr FieldSpec kCondSeen[] = {Const("kind", '@'), Str("file", FieldRole::kScenarioFile)};
+constexpr FieldSpec kMilliseconds[] = {I32("ms")};
+constexpr FieldSpec kSysString[] = {Str("name")};
+constexpr FieldSpec kSysFile[] = {Str("file", FieldRole::kScenarioFile)};
+constexpr FieldSpec kSysOnOff[] = {WithSymbols(U8("on"), kOnOff, 1)};
+constexpr FieldSpec kSysValue[] = {I16("value")};
+constexpr FieldSpec kFrameAnim[] = {WithSymbols(Char("loop"), kLoop, '-'), Str("file")};
+constexpr FieldSpec kScroll[] = {I16("xlimit"), I16("ylimit"), I16("dx"), I16("dy")};
+constexpr FieldSpec kSysOther[] = {Field("code", FieldType::kU8, FieldRole::kSubCode), Rest("data")};
+constexpr FieldSpec kLabel[] = {Str("name", FieldRole::kLabel)};
+constexpr FieldSpec kExternal[] = {Str("text")};
+constexpr FieldSpec kChoice[] = {Str("text"), Str("target", FieldRole::kTarget)};
+constexpr FieldSpec kRegionButton[] = {I16("register", FieldRole::kRegister), Str("resource"), Str("label"),
+                                       Str("target", FieldRole::kTarget)};
+constexpr FieldSpec kFrames[] = {I16("frames")};
+constexpr FieldSpec kFlag[] = {WithSymbols(Char("op"), kFlagOp, '+'), I16("flag", FieldRole::kFlag)};
+constexpr FieldSpec kPicture[] = {I16("slot"), I16("x"), I16("y"), Str("name")};
+constexpr FieldSpec kWindowClose[] = {Const("close", '-'), Str("name")};
+constexpr FieldSpec kMusic[] = {WithSymbols(Char("mode"), kMusicMode, 'P'), I16("track")};
+constexpr FieldSpec kOverlayNone[] = {WithSymbols(Char("kind"), kOverlayKind, 'O')};
+constexpr FieldSpec kOverlayRemove[] = {WithSymbols(Char("kind"), kOverlayKind, 'O'),
+                                        WithSymbols(Char("mode"), kOverlayMode, 'N'), Const("remove", '-'),
+                                        Str("name")};
+constexpr FieldSpec kOverlay[] = {WithSymbols(Char("kind"), kOverlayKind, 'O'),
+                                  WithSymbols(Char("mode"), kOverlayMode, 'N'), Str("name")};
+constexpr FieldSpec kRegister[] = {WithSymbols(Char("op"), kRegisterOp, '='), I16("register", FieldRole::kRegister),
+                                   WithDefault(WithRole(Char("rkind"), FieldRole::kOperandKind), kOperandValue),
+                                   I16("operand", FieldRole::kRegisterOrValue)};
+constexpr FieldSpec kSound[] = {I16("volume"), I8("flag"), U8("unused"), Str("name")};
+
+constexpr std::span<const FieldSpec> kNoFields{};
+
+// ---- The table ---------------------------------------------------------------------------------
+
+using enum Outcome;
+using enum FormMatch;
+
+constexpr CommandSpec Row(uint8_t opcode, std::string_view name, std::span<const FieldSpec> fields,
+                          std::string_view syntax, Outcome outcome, std::string_view summary) {
+  return CommandSpec{opcode, kNoSubCode, kAlways, 0, 0, name, syntax, fields, outcome, summary};
+}
+constexpr CommandSpec Form(CommandSpec row, FormMatch match, uint8_t offset, uint8_t value) {
+  row.match = match;
+  row.match_offset = offset;
+  row.match_value = value;
+  return row;
+}
+constexpr CommandSpec Sys(int sub, std::string_view name, std::span<const FieldSpec> fields, std::string_view syntax,
+                          Outcome outcome, std::string_view summary) {
+  return CommandSpec{kOpcodeSystem, sub, kAlways, 0, 0, name, syntax, fields, outcome, summary};
+}
+
+const CommandSpec kTable[] = {
+    Row(0x00, "nop", kNoFields, "", kContinue, "does nothing"),
+    Row(0x01, "hook1", kHook1, "{value}", kContinue, "passes a number to the opcode-1 hook (none installed)"),
+    Row(0x07, "readmark", kReadMark, "{message}", kContinue,
+        "starts a message: sets and tests its read mark, selects the current window"),
+    Row(0x09, "text", kText, "{text}", kStop, "text of the current message, revealed in the current window"),
+    Row(0x0A, "lineend", kNoFields, "", kVaries, "ends the line: page wait unless the window is frameless"),
+    Form(Row('!', "call", kCall, "{target}", kContinue, "calls a target; '@end' or '.return' comes back"), kByteAt, 2,
+         '!'),
+    Row('!', "jump", kJump, "{target}", kContinue, "jumps to a target"),
+    Form(Row('#', "voice", kVoiceFile, "file {class} {file} {size?} {tag?} {unused8?} {unused11?}", kAgain,
+             "plays a voice from a loose file"),
+         kByteAt, 12, 0xFF),
+    Row('#', "voice", kVoicePack, "pack {class} {offset} {size} {tag?} {source?} {unused8?} {unused11?}", kAgain,
+        "plays a voice clip from the voice pack"),
+    Form(Row('$', "buttons.clear", kButtonsClear, "{unused?}", kContinue, "removes all script buttons"), kLength, 0, 3),
+    Form(Row('$', "buttons.layout", kButtonsLayout, "{x} {y} {dx} {dy}", kContinue,
+             "sets the text-button layout cursor and step"),
+         kByteAt, 2, '['),
+    Form(Row('$', "button.remove", kButtonRemove, "{name} {x?} {y?}", kContinue, "removes the named script button"),
+         kByteAt, 6, '-'),
+    Row('$', "button", kButton, "{x} {y} {name} {target} {look}", kContinue,
+        "defines a script button; look: 'M'+set, 'A'+bal, 'O'+bal, or a text box name"),
+    Row('%', "speaker", kSpeaker, "{name} {face?}", kContinue, "sets speaker name and face; empty name clears"),
+    Row('&', "scene", kString, "{name}", kContinue, "sets the scene name shown in save slots"),
+    Row('*', "wineffect", kEffect, "{effect}", kStop, "hides the message windows with a window effect"),
+    Sys(0, "stop", kNoFields, "", kAgain, "stops the scenario"),
+    Form(Sys(1, "if", kCondFlag, "{sense} {flag}", kContinue, "runs the block when the flag test holds"), kByteAt, 3,
+         'F'),
+    Form(Sys(1, "if", kCondRegister, "{left} {op} {right}", kContinue, "runs the block when the comparison holds"),
+         kByteAt, 3, 'R'),
+    Form(Sys(1, "if", kCondSeen, "seen {file}", kContinue, "runs the block when the file has been seen"), kByteAt, 3,
+         '@'),
+    Form(Sys(2, "ifnot", kCondFlag, "{sense} {flag}", kContinue, "runs the block unless the flag test holds"), kByteAt,
+         3, 'F'),
+    Form(Sys(2, "ifnot", kCondRegister, "{left} {op} {right}", kContinue, "runs the block unless the comparison holds"),
+         kByteAt, 3, 'R'),
+    Form(Sys(2, "ifnot", kCondSeen, "seen {file}", kContinue, "runs the block unless the file has been seen"), kByteAt,
+         3, '@'),
+    Sys(3, "else", kNoFields, "", kContinue, "skips to the next endif"),
+    Sys(4, "endif", kNoFields, "", kAgain, "ends a conditional block"),
+    Sys(5, "select", kNoFields, "", kAgain, "waits for a choice or script button"),
+    Sys(6, "return", kNoFields, "", kAgain, "returns from a call, or ends the scenario"),
+    Sys(9, "notify.hidden", kNoFields, "", kAgain, "tells the shell the window was hidden"),
+    Sys(10, "notify.shown", kNoFields, "", kAgain, "tells the shell the window was shown"),
+    Sys(11, "hook11", kNoFields, "", kAgain, "calls the hook of sub-command 11 (none installed)"),
+    Sys(12, "hook12", kNoFields, "", kAgain, "calls the hook of sub-command 12 (none installed)"),
+    Sys(13, "keepwindow", kNoFields, "", kContinue, "screen effects keep the message window"),
+    Sys(14, "keepwindow.off", kNoFields, "", kAgain, "ends keepwindow"),
+    Sys(16, "timer.start", kNoFields, "", kAgain, "sets the timer base to now"),
+    Sys(17, "timer.wait", kMilliseconds, "{ms}", kAgain, "waits until timer base + ms"),
+    Sys(18, "set.load", kSysString, "{name}", kAgain, "loads a picture set (.mbf) into the cache"),
+    Sys(19, "set.free", kSysString, "{name}", kAgain, "releases a loaded picture set"),
+    Sys(20, "menu.open", kSysString, "{name}", kAgain, "opens script menu 1 from Data\\name"),
+    Sys(21, "menu.close", kNoFields, "", kAgain, "closes script menu 1"),
+    Sys(22, "menu2.open", kSysString, "{name}", kAgain, "opens script menu 2"),
+    Sys(23, "menu2.close", kNoFields, "", kAgain, "closes script menu 2"),
+    Sys(24, "closesub", kNoFields, "", kContinue, "closes the window \"サブ\" after the next transition"),
+    Sys(25, "redisplay", kNoFields, "", kAgain, "redisplays the screen with a fade"),
+    Sys(26, "menu.seenpictures", kSysOnOff, "{on}", kContinue, "menu 1 disables pictures not seen"),
+    Sys(27, "menu.enable", kSysString, "{name}", kContinue, "enables a menu 1 item"),
+    Sys(28, "menu.disable", kSysString, "{name}", kVaries, "disables menu 1 items: name, \"ALL\" or \"*prefix\""),
+    Sys(29, "menu.value", kSysValue, "{value}", kContinue, "sets the selected-menu-item value"),
+    Sys(30, "menu.seenfiles", kSysOnOff, "{on}", kContinue, "menu 1 disables scenario items not seen"),
+    Sys(31, "ifseen", kSysFile, "{file}", kContinue, "runs the block when the scenario file has been seen"),
+    Sys(32, "ifnotseen", kSysFile, "{file}", kContinue, "runs the block unless the scenario file has been seen"),
+    Sys(33, "menu.hide", kSysString, "{name}", kContinue, "hides a menu 1 item"),
+    Sys(34, "extwait", kSysString, "{name}", kAgain, "waits on the external-wait hook"),
+    Sys(35, "frameanim", kFrameAnim, "{file} {loop?}", kAgain, "plays a frame animation"),
+    Sys(36, "menu.return", kNoFields, "", kAgain, "returns from a call while the scenario-items filter is on"),
+    Sys(37, "nop37", kNoFields, "", kAgain, "no effect"),
+    Sys(39, "transition.steps", kSysValue, "{value}", kAgain, "sets the transition step count (1..64, else 8)"),
+    Sys(40, "cornerwait", kNoFields, "", kAgain, "click wait with the page cursor in the corner"),
+    Sys(41, "menu.select", kSysString, "{name}", kContinue, "selects a menu 1 item"),
+    Sys(42, "scroll", kScroll, "{xlimit} {ylimit} {dx} {dy}", kAgain, "scrolls the background to the limits"),
+    Sys(43, "animwait", kNoFields, "", kAgain, "waits for the one-shot animation"),
+    Sys(44, "clearwindow", kNoFields, "", kAgain, "hides the message window, showing the background"),
+    Sys(kAnySubCode, "sys", kSysOther, "{code} {data?}", kAgain, "any other sub-command: no effect"),
+    Row(':', "label", kLabel, "{name}", kContinue, "a label (written *name)"),
+    Form(Row('>', "external", kNoFields, "", kContinue, "an empty external command: nothing"), kLength, 0, 2),
+    Row('>', "external", kExternal, "{text}", kVaries, "hands a command to the shell"),
+    Form(Row('?', "choices.clear", kButtonsClear, "{unused?}", kContinue, "removes all choices and buttons"), kLength,
+         0, 3),
+    Row('?', "choice", kChoice, "{text} {target}", kContinue, "adds a choice"),
+    Row('@', "end", kNoFields, "", kStop, "ends the file: returns from a call or ends the scenario"),
+    Row('B', "regionbutton", kRegionButton, "{register} {resource} {label} {target}", kContinue,
+        "region button: the hovered region index goes to the register"),
+    Row('C', "wait", kFrames, "{frames}", kStop, "waits a number of frames (0: for a click)"),
+    Row('F', "flag", kFlag, "{op} {flag}", kContinue, "sets or clears a flag"),
+    Row('G', "picture", kPicture, "{slot} {name} {x?} {y?}", kContinue,
+        "loads a picture into a slot (0 background, 1..7, 10 top); empty name clears"),
+    Form(Row('L', "window.close", kWindowClose, "{name}", kContinue, "closes a message window"), kByteAt, 2, '-'),
+    Row('L', "window", kString, "{name}", kContinue, "selects a message window (empty: window 0)"),
+    Row('M', "music", kMusic, "{mode} {track}", kStop, "plays, fades in or fades out music; track 0 stops"),
+    Form(Row('P', "overlay.none", kOverlayNone, "{kind}", kContinue, "an empty overlay record: nothing"), kLength, 0,
+         3),
+    Form(Row('P', "overlay.remove", kOverlayRemove, "{kind} {name} {mode?}", kContinue, "removes an overlay"), kByteAt,
+         4, '-'),
+    Row('P', "overlay", kOverlay, "{kind} {name} {mode?}", kVaries, "draws an overlay \"file.name\""),
+    Row('R', "reg", kRegister, "{register} {op} {operand}", kContinue, "changes a register"),
+    Row('W', "sound", kSound, "{name} {volume} {flag?} {unused?}", kStop,
+        "plays a sound effect; volume 0 stops all, negative fades"),
+    Row('~', "show", kEffect, "{effect}", kStop, "shows the picture slots with a screen effect"),
+    Row(0xFF, "end.ff", kNoFields, "", kStop, "ends the file, as end"),
+};
+
+// ---- Decoding ----------------------------------------------------------------------------------
+
+bool FormMatches(const CommandSpec& spec, std::span<const uint8_t> record) {
+  switch (spec.match) {
+    case kAlways:
+      return true;
+    case kLength:
+      return record.size() == spec.match_value;
+    case kByteAt:
+      return spec.match_offset < record.size() && record[spec.match_offset] == spec.match_value;
+  }
+  return false;
+}
+
+// Reads one field; false with `error` set on failure.
+bool ReadField(ByteReader& in, const FieldSpec& spec, FieldValue& out, RecordError& error) {
+  switch (spec.type) {
+    case FieldType::kU8:
+    case FieldType::kChar:
+      out.number = in.ReadU8();
+      break;
+    case FieldType::kI8:
+      out.number = in.ReadI8();
+      break;
+    case FieldType::kI16:
+      out.number = in.ReadI16LE();
+      break;
+    case FieldType::kU16:
+      out.number = in.ReadU16LE();
+      break;
+    case FieldType::kI32:
+      out.number = in.ReadI32LE();
+      break;
+    case FieldType::kU32:
+      out.number = in.ReadU32LE();
+      break;
+    case FieldType::kString: {
+      std::string_view s = in.ReadCString();
+      if (!in.ok()) {
+        error = RecordError::kUnterminatedString;
+        return false;
+      }
+      out.text.assign(s);
+      return true;
+    }
+    case FieldType::kBytes: {
+      auto b = in.ReadBytes(spec.size);
+      if (!in.ok()) break;
+      out.text.assign(reinterpret_cast<const char*>(b.data()), b.size());
+      return true;
+    }
+    case FieldType::kRest: {
+      auto b = in.ReadBytes(in.remaining());
+      out.text.assign(reinterpret_cast<const char*>(b.data()), b.size());
+      return true;
+    }
+  }
+  if (!in.ok()) {
+    error = RecordError::kFieldPastEnd;
+    return false;
+  }
+  if (spec.constant && out.number != *spec.constant) {
+    error = RecordError::kConstantMismatch;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::span<const CommandSpec> CommandTable() { return kTable; }
+
+std::string_view RecordErrorText(RecordError error) {
+  switch (error) {
+    case RecordError::kNone:
+      return "no error";
+    case RecordError::kNoData:
+      return "no record data";
+    case RecordError::kEndOfData:
+      return "length byte 0 (end of data)";
+    case RecordError::kLengthTooShort:
+      return "length byte 1 leaves no opcode";
+    case RecordError::kLengthPastEnd:
+      return "the length byte runs past the end of the data";
+    case RecordError::kUnknownOpcode:
+      return "unknown opcode";
+    case RecordError::kNoMatchingForm:
+      return "no form of this command fits the record";
+    case RecordError::kFieldPastEnd:
+      return "a field runs past the end of the record";
+    case RecordError::kUnterminatedString:
+      return "a string has no zero byte inside the record";
+    case RecordError::kConstantMismatch:
+      return "a fixed byte has the wrong value";
+    case RecordError::kValueOutOfRange:
+      return "a value does not fit its field";
+    case RecordError::kStringHasZero:
+      return "a string contains a zero byte";
+    case RecordError::kWrongFieldCount:
+      return "the field list does not match the command";
+    case RecordError::kTooLong:
+      return "the record is longer than 255 bytes";
+    case RecordError::kFormMismatch:
+      return "these values would read back as a different command";
+  }
+  return "unknown error";
+}
+
+const CommandSpec* FindCommandFor(std::span<const uint8_t> record) {
+  if (record.size() < 2) return nullptr;
+  const uint8_t opcode = record[1];
+  const bool system = opcode == kOpcodeSystem;
+  if (system && record.size() < 3) return nullptr;
+  const int sub = system ? record[2] : kNoSubCode;
+  const CommandSpec* fallback = nullptr;
+  for (const CommandSpec& spec : kTable) {
+    if (spec.opcode != opcode) continue;
+    if (system && spec.sub == kAnySubCode) {
+      if (!fallback) fallback = &spec;
+      continue;
+    }
+    if (spec.sub != sub) continue;
+    if (FormMatches(spec, record)) return &spec;
+  }
+  // The catch-all '.' row serves only sub-codes that have no row of their own.
+  if (system && fallback) {
+    for (const CommandSpec& spec : kTable)
+      if (spec.opcode == opcode && spec.sub == sub) return nullptr;
+    return fallback;
+  }
+  return nullptr;
+}
+
+DecodeResult DecodeRecord(std::span<const uint8_t> bytes) {
+  DecodeResult result;
+  if (bytes.empty()) {
+    result.error = RecordError::kNoData;
+    return result;
+  }
+  const size_t length = bytes[0];
+  result.length = length;
+  if (length == 0) {
+    result.error = RecordError::kEndOfData;
+    return result;
+  }
+  if (length < 2) {
+    result.error = RecordError::kLengthTooShort;
+    return result;
+  }
+  if (length > bytes.size()) {
+    result.error = RecordError::kLengthPastEnd;
+    return result;
+  }
+  const auto record = bytes.first(length);
+  const CommandSpec* spec = FindCommandFor(record);
+  if (!spec) {
+    bool known = false;
+    for (const CommandSpec& s : kTable) known = known || s.opcode == record[1];
+    result.error = known ? RecordError::kNoMatchingForm : RecordError::kUnknownOpcode;
+    return result;
+  }
+  ByteReader in(record);
+  in.Skip(FirstFieldOffset(*spec));
+  DecodedRecord& out = result.record;
+  out.command = spec;
+  out.fields.resize(spec->fields.size());
+  for (size_t i = 0; i < spec->fields.size(); ++i) {
+    RecordError error = RecordError::kNone;
+    if (!ReadField(in, spec->fields[i], out.fields[i], error)) {
+      result.error = error;
+      result.field = spec->fields[i].name;
+      result.record = DecodedRecord{};
+      return result;
+    }
+  }
+  auto rest = in.ReadBytes(in.remaining());
+  out.trailing.assign(rest.begin(), rest.end());
+  return result;
+}
+
+// ---- Encoding ----------------------------------------------------------------------------------
+
+EncodeResult EncodeRecord(const DecodedRecord& record) {
+  EncodeResult result;
+  const CommandSpec* spec = record.command;
+  if (!spec || record.fields.size() != spec->fields.size()) {
+    result.error = RecordError::kWrongFieldCount;
+    return result;
+  }
+  ByteWriter out;
+  out.WriteU8(0);  // length, patched below
+  out.WriteU8(spec->opcode);
+  if (spec->sub >= 0) out.WriteU8(static_cast<uint8_t>(spec->sub));
+  for (size_t i = 0; i < spec->fields.size(); ++i) {
+    const FieldSpec& f = spec->fields[i];
+    const FieldValue& v = record.fields[i];
+    const int64_t n = f.constant ? *f.constant : v.number;
+    auto fail = [&](RecordError e) {
+      result.error = e;
+      result.field = f.name;
+      return result;
+    };
+    auto in_range = [&](int64_t lo, int64_t hi) { return n >= lo && n <= hi; };
+    switch (f.type) {
+      case FieldType::kU8:
+      case FieldType::kChar:
+        if (!in_range(0, 255)) return fail(RecordError::kValueOutOfRange);
+        out.WriteU8(static_cast<uint8_t>(n));
+        break;
+      case FieldType::kI8:
+        if (!in_range(-128, 127)) return fail(RecordError::kValueOutOfRange);
+        out.WriteU8(static_cast<uint8_t>(n));
+        break;
+      case FieldType::kI16:
+        if (!in_range(-32768, 32767)) return fail(RecordError::kValueOutOfRange);
+        out.WriteI16LE(static_cast<int16_t>(n));
+        break;
+      case FieldType::kU16:
+        if (!in_range(0, 65535)) return fail(RecordError::kValueOutOfRange);
+        out.WriteU16LE(static_cast<uint16_t>(n));
+        break;
+      case FieldType::kI32:
+        if (!in_range(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))
+          return fail(RecordError::kValueOutOfRange);
+        out.WriteI32LE(static_cast<int32_t>(n));
+        break;
+      case FieldType::kU32:
+        if (!in_range(0, std::numeric_limits<uint32_t>::max())) return fail(RecordError::kValueOutOfRange);
+        out.WriteU32LE(static_cast<uint32_t>(n));
+        break;
+      case FieldType::kString:
+        if (v.text.find('\0') != std::string::npos) return fail(RecordError::kStringHasZero);
+        out.WriteCString(v.text);
+        break;
+      case FieldType::kBytes:
+        if (v.text.size() != f.size) return fail(RecordError::kValueOutOfRange);
+        out.WriteBytes(v.text);
+        break;
+      case FieldType::kRest:
+        out.WriteBytes(v.text);
+        break;
+    }
+  }
+  out.WriteBytes(std::span<const uint8_t>(record.trailing));
+  if (out.size() > kMaxRecord) {
+    result.error = RecordError::kTooLong;
+    return result;
+  }
+  out.bytes()[0] = static_cast<uint8_t>(out.size());
+  // The player chooses the form from the bytes; values that make it choose another form (a button
+  // x whose low byte is '[', a jump target starting with '!', ...) would change the meaning.
+  if (FindCommandFor(out.bytes()) != spec) {
+    result.error = RecordError::kFormMismatch;
+    return result;
+  }
+  result.bytes = std::move(out.bytes());
+  return result;
+}
+
+// ---- Helpers -----------------------------------------------------------------------------------
+
+const FieldValue* DecodedRecord::Find(std::string_view name) const {
+  if (!command) return nullptr;
+  for (size_t i = 0; i < command->fields.size() && i < fields.size(); ++i)
+    if (command->fields[i].name == name) return &fields[i];
+  return nullptr;
+}
+
+FieldValue* DecodedRecord::Find(std::string_view name) {
+  return const_cast<FieldValue*>(static_cast<const DecodedRecord*>(this)->Find(name));
+}
+
+int64_t DecodedRecord::Number(std::string_view name) const {
+  const FieldValue* v = Find(name);
+  return v ? v->number : 0;
+}
+
+std::string_view DecodedRecord::Text(std::string_view name) const {
+  const FieldValue* v = Find(name);
+  return v ? std::string_view(v->text) : std::string_view();
+}
+
+std::vector<const CommandSpec*> FindCommandsByName(std::string_view name) {
+  std::vector<const CommandSpec*> out;
+  for (const CommandSpec& spec : kTable)
+    if (spec.name == name) out.push_back(&spec);
+  return out;
+}
+
+const CommandSpec* FindCommand(uint8_t opcode, int sub) {
+  for (const CommandSpec& spec : kTable)
+    if (spec.opcode == opcode && spec.sub == sub) return &spec;
+  return nullptr;
+}
+
+DecodedRecord MakeRecord(const CommandSpec& spec) {
+  DecodedRecord r;
+  r.command = &spec;
+  r.fields.resize(spec.fields.size());
+  for (size_t i = 0; i < spec.fields.size(); ++i) {
+    const FieldSpec& f = spec.fields[i];
+    r.fields[i].number = f.constant ? *f.constant : f.default_number;
+    if (f.type == FieldType::kBytes) r.fields[i].text.assign(f.size, '\0');
+  }
+  return r;
+}
+
+}  // namespace tessel

@@ -1,0 +1,179 @@
+// The scenario command table: every record opcode and '.' sub-command with its name, argument layout
+// and outcome, plus the generic record decoder and encoder driven by it. The interpreter, the
+// compiler and the decompiler all read this one table.
+//
+// Sections: field layouts, table rows, decoded records, decoding, encoding, lookup helpers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessel {
+
+// ---- Field layouts -------------------------------------------------------------------------------
+
+enum class FieldType : uint8_t {
+  kU8,
+  kI8,
+  kChar,  // one byte shown as a character ('+', 'L', ...)
+  kI16,   // signed 16-bit little-endian
+  kU16,   // unsigned 16-bit little-endian; also two characters read as one value
+  kI32,
+  kU32,
+  kString,  // zero-terminated CP932 string; the zero byte must lie inside the record
+  kBytes,   // fixed count of bytes (FieldSpec::size)
+  kRest,    // every byte up to the end of the record
+};
+
+// What a field means to the source language (how names and targets are written and checked).
+enum class FieldRole : uint8_t {
+  kPlain,
+  kFlag,             // i16 flag slot
+  kRegister,         // i16 register slot
+  kOperandKind,      // char: 'R' when the next kRegisterOrValue field is a register slot
+  kRegisterOrValue,  // i16: a register slot or a number, chosen by the kOperandKind field before it
+  kTarget,           // jump target: "@file:label", "@file" or "label"
+  kLabel,            // label name
+  kMessage,          // u32 read-mark message number
+  kScenarioFile,     // scenario file name (seen tests)
+  kSubCode,          // the '.' sub-code itself (only in the catch-all row of '.')
+};
+
+// A value of a field that has a word of its own in the source language.
+struct FieldSymbol {
+  int64_t value;
+  std::string_view word;
+};
+
+struct FieldSpec {
+  std::string_view name;
+  FieldType type;
+  FieldRole role = FieldRole::kPlain;
+  uint8_t size = 0;                      // kBytes: number of bytes
+  std::optional<int64_t> constant;       // fixed byte value: written by the encoder, checked by the decoder
+  int64_t default_number = 0;            // value of an optional number field left out in the source
+  std::span<const FieldSymbol> symbols;  // words for particular values
+};
+
+// ---- Table rows --------------------------------------------------------------------------------
+
+// How a record ends the reader's pass, where the record fixes it.
+enum class Outcome : uint8_t { kContinue, kStop, kAgain, kVaries };
+
+// How a row is chosen among the rows of one opcode (and sub-code): rows are tried in table order.
+enum class FormMatch : uint8_t {
+  kAlways,  // default form
+  kLength,  // the record's length byte equals match_value
+  kByteAt,  // the record byte at match_offset equals match_value (and exists)
+};
+
+inline constexpr int kNoSubCode = -1;   // a row of an ordinary opcode
+inline constexpr int kAnySubCode = -2;  // the '.' row for every sub-code without a row of its own
+
+inline constexpr uint8_t kOpcodeSystem = '.';
+
+struct CommandSpec {
+  uint8_t opcode;
+  int sub;  // '.' sub-code (record byte 2), kNoSubCode, or kAnySubCode
+  FormMatch match;
+  uint8_t match_offset;
+  uint8_t match_value;
+  std::string_view name;              // keyword in the source language ("picture", "if", "menu.open")
+  std::string_view syntax;            // source argument template: words, "{field}" and optional "{field?}"
+  std::span<const FieldSpec> fields;  // layout from byte 2 (byte 3 for rows with a fixed sub-code)
+  Outcome outcome;
+  std::string_view summary;  // one line for authors
+};
+
+// Every row, ordered by opcode, sub-code and then form priority.
+std::span<const CommandSpec> CommandTable();
+
+// Offset of a row's first field in the record: 3 for rows with a fixed '.' sub-code, else 2.
+inline size_t FirstFieldOffset(const CommandSpec& spec) { return spec.sub >= 0 ? 3 : 2; }
+
+// ---- Decoded records ---------------------------------------------------------------------------
+
+struct FieldValue {
+  int64_t number = 0;  // integer and character fields
+  std::string text;    // string, bytes and rest fields (raw CP932 bytes)
+};
+
+struct DecodedRecord {
+  const CommandSpec* command = nullptr;
+  std::vector<FieldValue> fields;  // one per FieldSpec of the row, constants included
+  std::vector<uint8_t> trailing;   // bytes behind the layout (kept so re-encoding is exact)
+
+  // Field access by name; a missing name yields nullptr / 0 / empty.
+  const FieldValue* Find(std::string_view name) const;
+  FieldValue* Find(std::string_view name);
+  int64_t Number(std::string_view name) const;
+  std::string_view Text(std::string_view name) const;
+};
+
+// ---- Decoding ----------------------------------------------------------------------------------
+
+enum class RecordError : uint8_t {
+  kNone,
+  kNoData,              // no byte at all
+  kEndOfData,           // length byte 0: end of the whole scenario
+  kLengthTooShort,      // length byte 1: no opcode
+  kLengthPastEnd,       // the length byte runs past the bytes given
+  kUnknownOpcode,       // no row for the opcode (the player passes such records over)
+  kNoMatchingForm,      // the opcode is known but no form fits (e.g. an unknown condition kind)
+  kFieldPastEnd,        // a fixed-size field does not fit in the record
+  kUnterminatedString,  // no zero byte inside the record
+  kConstantMismatch,
+  kValueOutOfRange,  // encoder: a number does not fit its field
+  kStringHasZero,    // encoder: a string contains a zero byte
+  kWrongFieldCount,  // encoder: field list does not match the row
+  kTooLong,          // encoder: more than 255 bytes
+  kFormMismatch,     // encoder: the bytes would read back as another row
+};
+
+std::string_view RecordErrorText(RecordError error);
+
+struct DecodeResult {
+  RecordError error = RecordError::kNone;
+  std::string field;     // name of the field where decoding failed, when there is one
+  size_t length = 0;     // the record's length byte (valid whenever a length byte was read)
+  DecodedRecord record;  // valid when error is kNone
+  bool ok() const { return error == RecordError::kNone; }
+};
+
+// Decodes the record at the start of `bytes`; never reads outside `bytes` nor outside the record.
+DecodeResult DecodeRecord(std::span<const uint8_t> bytes);
+
+// Chooses the row for a record (opcode, sub-code, form) without decoding its fields.
+const CommandSpec* FindCommandFor(std::span<const uint8_t> record);
+
+// ---- Encoding ----------------------------------------------------------------------------------
+
+struct EncodeResult {
+  RecordError error = RecordError::kNone;
+  std::string field;
+  std::vector<uint8_t> bytes;  // the whole record, length byte first
+  bool ok() const { return error == RecordError::kNone; }
+};
+
+// Writes a record from its fields (constants are taken from the table); checks ranges, the
+// 255-byte limit, and that the bytes read back as the same row.
+EncodeResult EncodeRecord(const DecodedRecord& record);
+
+// Longest record that the label search and skip walks can pass over (they read the length signed).
+inline constexpr size_t kMaxWalkableRecord = 127;
+inline constexpr size_t kMaxRecord = 255;
+
+// ---- Lookup helpers ----------------------------------------------------------------------------
+
+// Rows with this keyword, in table order (several forms may share one keyword).
+std::vector<const CommandSpec*> FindCommandsByName(std::string_view name);
+// The row of an opcode and sub-code taken first (for building records in code); nullptr if none.
+const CommandSpec* FindCommand(uint8_t opcode, int sub = kNoSubCode);
+// A record with every field at its default (constants filled in), ready to be changed and encoded.
+DecodedRecord MakeRecord(const CommandSpec& spec);
+
+}  // namespace tessel

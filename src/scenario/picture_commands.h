@@ -1,0 +1,129 @@
+// Picture commands of the scenario player: the numbered picture slots and their composition with
+// screen transitions, window effects, overlays, frame animations, scrolling of the background,
+// the picture sets loaded by the scenario, and the running animations.
+//
+// The record handlers call the operations below; each waiting operation sets the player's state
+// (3 transition, 4 scroll, 7 animation wait, 14 picture sequence, 16 frame animation, 17 window
+// effect) and the matching Step function carries it on frame by frame.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessel {
+
+class TScnPlay;
+
+inline constexpr int kPictureSlots = 9;  // slots 0..7 and the top slot (addressed as 10)
+inline constexpr int kTopSlot = 10;
+inline constexpr int kMaxOverlays = 21;
+inline constexpr int kDefaultTransitionSteps = 8;
+
+// A picture slot as kept in the saved state.
+struct GPIC {
+  std::array<char, 80> name{};
+  int16_t status = 0;  // 0 empty, 1 in use
+  int16_t x = 0;
+  int16_t y = 0;
+};
+
+// An overlay drawn onto the background, as kept in the saved state.
+struct OverlayRecord {
+  std::array<char, 64> file{};  // ".bal" or picture-set name
+  std::array<char, 64> name{};  // picture or animation name
+  int16_t x = 0, y = 0;
+  int16_t kind = 0;  // 0 still from a ".bal", 1 picture from a picture set, 2 animation
+};
+
+class PictureCommands {
+ public:
+  explicit PictureCommands(TScnPlay& player);
+  ~PictureCommands();
+
+  // A new game: slots, overlays, animations and transition state cleared; picture sets released.
+  void Reset();
+
+  // ---- records
+  void SetSlot(int slot, int x, int y, std::string_view name);  // 'G'
+  void Show(int effect);                                        // '~': state 1 or 3
+  void WindowEffect(int effect);                                // '*': state 17
+  // 'P': kind 'O', 'A' or 'M'; `mode` byte; `remove` for a leading "-"; "file.name" argument.
+  // Returns true when it entered the animation wait (state 7).
+  bool Overlay(char kind, uint8_t mode, bool remove, std::string_view argument);
+  void LoadPictureSet(std::string_view name);                 // '.' 18
+  void ReleasePictureSet(std::string_view name);              // '.' 19
+  void Redisplay();                                           // '.' 25
+  void PlayFrameAnimation(bool loop, std::string_view file);  // '.' 35
+  void SetTransitionSteps(int steps);                         // '.' 39
+  void Scroll(int x_limit, int y_limit, int dx, int dy);      // '.' 42
+  void ClearWindow();                                         // '.' 44
+  void SetKeepWindow(bool flag) { keep_window_ = flag; }      // '.' 13, '.' 14
+  bool KeepWindow() const { return keep_window_; }
+  void SetCloseSubWindow(bool flag) { close_sub_window_ = flag; }  // '.' 24
+  bool CloseSubWindowPending() const { return close_sub_window_; }
+
+  // ---- per-frame steps of the waiting states
+  void StepTransition();      // state 3
+  void StepScroll();          // state 4
+  void StepAnimationWait();   // state 7
+  void StepSequence();        // state 14
+  void StepFrameAnimation();  // state 16
+  void StepWindowEffect();    // state 17
+  void StepAnimations();      // end of every animating frame
+  void EndFrameAnimation();   // right click in state 16
+  // The compositor's outside activity (the movie) is still running (state 15).
+  bool ExternalActivityRunning() const;
+
+  // ---- scene
+  // Releases the animations and overlays (Stop, a new background, a restore).
+  void ReleaseAnimations();
+  void ReleasePictureSets();
+  void ClearSlotBookkeeping();
+  void CopyBackgroundToScreen();
+
+  // ---- state
+  void SetQuality(int quality);
+  int Quality() const { return quality_; }
+  int TransitionSteps() const { return transition_steps_; }
+  const GPIC& Slot(int index) const { return slots_[index]; }  // 0..8 (8 is the top slot)
+  const std::vector<OverlayRecord>& Overlays() const { return overlays_; }
+  const std::vector<std::string>& PictureSets() const { return picture_sets_; }
+  int TransitionEffect() const { return effect_; }
+  bool FrameAnimationLooping() const { return frame_loop_; }
+
+ private:
+  void EndTransition();
+  // The message window becomes invisible (window-visibility hook).
+  void HideWindows();
+
+  TScnPlay& player_;
+  std::array<GPIC, kPictureSlots> slots_{};
+  std::vector<OverlayRecord> overlays_;
+  std::vector<std::string> picture_sets_;  // keys of the sets loaded by '.' 18
+  bool keep_window_ = false;
+  bool close_sub_window_ = false;
+  int quality_ = 0;
+  int transition_steps_ = kDefaultTransitionSteps;
+  // Transition in progress.
+  int effect_ = 0;
+  int level_ = 0;
+  int target_ = 0;
+  int step_ = 0;
+  int mode_ = 0;
+  int saved_state_ = 1;
+  // Scroll in progress.
+  int scroll_x_limit_ = 0, scroll_y_limit_ = 0, scroll_dx_ = 0, scroll_dy_ = 0;
+  int scroll_saved_state_ = 1;
+  // Frame animation in progress.
+  bool frame_loop_ = false;
+  std::string frame_file_;
+  int frame_index_ = 0;
+  std::vector<int32_t> frame_durations_;  // ticks of 33 ms per frame
+  uint32_t frame_changed_ms_ = 0;
+  // One-shot animation waited for by state 7 (empty when none).
+  std::string waited_animation_;
+};
+
+}  // namespace tessel

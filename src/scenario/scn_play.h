@@ -1,0 +1,325 @@
+// TScnPlay, the scenario player: a frame-driven state machine over the resident scenario file. The
+// shell calls Update once a frame and forwards input, which is only stored until the next Update;
+// the player reports back through its hooks.
+//
+// Sections: state codes; call records; the player (lifecycle, frame, input, settings, variables and
+// marks, files and jumps, run state for the components); the members are implemented in
+// scn_play_core.cpp (lifecycle, Update, Advance, input, settings), scn_play_flow.cpp (files, jumps,
+// calls, if/else skipping), scn_play_commands.cpp (record reader and command handlers) and
+// scn_play_marks.cpp (flags, registers, read marks, seen-marks, skip and auto mode).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "scenario/scenario_marks.h"
+#include "scenario/scn_play_hooks.h"
+
+namespace tessel {
+
+class TArcLoad;
+class TDIBBox;
+class MessageWindows;
+class PictureCommands;
+class ScriptButtons;
+class ScriptMenus;
+class Backlog;
+class ScenarioSound;
+struct DecodedRecord;
+
+// State codes of the player.
+enum ScnState : int {
+  kStateWaitPlayer = 0,         // waiting for the player (auto mode and skipping go on from here)
+  kStateReading = 1,            // executing records
+  kStateRevealing = 2,          // revealing text
+  kStateTransition = 3,         // screen transition
+  kStateScrolling = 4,          // scrolling picture slot 0
+  kStateTimedWait = 6,          // frame countdown
+  kStateAnimationWait = 7,      // one-shot animation
+  kStateButtonSelection = 10,   // script buttons and choices
+  kStateClickWait = 11,         // click wait with the click cursor
+  kStatePageWait = 12,          // page wait with the page cursor
+  kStateDeadline = 13,          // wait for a clock deadline
+  kStatePictureSequence = 14,   // picture revealed in strips
+  kStateExternalWait = 15,      // external activity (movie)
+  kStateFrameAnimation = 16,    // full-screen frame animation
+  kStateWindowTransition = 17,  // window effect
+  kStateCornerWait = 18,        // click wait with the page cursor in the corner
+  kStateEnded = 99,
+};
+
+// How a record handler ends: go on reading, end the frame, or run the state machine once more.
+enum class ReadOutcome { kContinue, kStop, kAgain };
+
+// A pending call: the calling file and the position behind the call record. An empty file name
+// is a stop mark: returning onto it leaves the player paused.
+struct tagCALLDATA {
+  std::string file;
+  uint32_t position = 0;
+};
+
+inline constexpr size_t kScenarioBufferCapacity = 0x40000;
+inline constexpr size_t kRecordWorkArea = 512;
+inline constexpr int kFlagCount = 2048;
+inline constexpr int kRegisterCount = 2048;
+// Hardening against scenarios that never wait: a frame executes at most this many records
+// before it ends (the next frame goes on where it stopped), and the call stack keeps at most
+// this many pending calls (a deeper call forgets the oldest one).
+inline constexpr int kMaxRecordsPerUpdate = 200000;
+inline constexpr size_t kMaxCallDepth = 4096;
+
+class TScnPlay {
+ public:
+  // The clock times the deadline waits; messages report missing files and pictures.
+  TScnPlay(platform::Clock& clock, platform::MessageBox& messages);
+  ~TScnPlay();
+  TScnPlay(const TScnPlay&) = delete;
+  TScnPlay& operator=(const TScnPlay&) = delete;
+
+  ScnPlayHooks hooks;
+
+  // ---- archives and name tables
+  // Hands over the four archive readers (any may be null); the player destroys them.
+  void AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_ptr<TArcLoad> resource,
+                      std::unique_ptr<TArcLoad> resource2, std::unique_ptr<TArcLoad> pictures);
+  TArcLoad* ScenarioArchive() const { return scenario_archive_.get(); }
+  TArcLoad* ResourceArchive() const { return resource_archive_.get(); }
+  TArcLoad* ResourceArchive2() const { return resource_archive2_.get(); }
+  TArcLoad* PictureArchive() const { return picture_archive_.get(); }
+  // The compositor that the display components draw into; none in bare headless runs.
+  void AttachCompositor(TDIBBox* box) { compositor_ = box; }
+  TDIBBox* Compositor() const { return compositor_; }
+  // Loads "FlgTbl" and "RegTbl" from the scenario archive (each once).
+  void LoadTables();
+  int16_t* FindRegister(std::string_view name);
+  int RegisterSlot(std::string_view name) const;
+  uint8_t* FindFlag(std::string_view name);
+
+  // ---- lifecycle
+  void Reset();
+  // New game from `name`: false (nothing starts) when the file is missing.
+  bool StartFile(std::string_view name);
+  void Stop();
+  void SetPaused(bool flag);
+  // One frame; `animate` is false for the extra passes run while skipping.
+  bool Update(bool animate);
+  void Advance();
+  void Jump(std::string_view target);
+  void Return();
+  // Pushes a stop mark: a return onto it leaves the player paused (scene replay).
+  void PushStopMark();
+  // Time since the previous frame's start, handed in by the shell each frame.
+  void SetElapsed(uint32_t ms) { elapsed_ms_ = ms; }
+  uint32_t Elapsed() const { return elapsed_ms_; }
+
+  // ---- input (stored; acted on at the next Update)
+  void MouseDown(int button, uint8_t shift, int x, int y);
+  void MouseMove(uint8_t shift, int x, int y);
+  void MouseUp(int button, uint8_t shift, int x, int y);
+  void KeyDown(int key, uint8_t shift);
+  void KeyUp(int key, uint8_t shift);
+  void WheelUp();    // scrolls an open history back
+  void WheelDown();  // scrolls the history forward or advances the text
+  void ToggleBacklog();
+  bool BacklogOpen() const;
+
+  // ---- settings
+  void SetTextSpeed(int speed);
+  void SetAutoTextSpeed(int speed);
+  void SetAutoWait(int wait);
+  void SetSkipReadOnly(bool flag) { skip_read_only_ = flag; }
+  void SetAutoMode(bool flag);
+  void SetSkip(bool on);
+  void SetTransitionQuality(int quality);
+  int TextSpeed() const { return text_speed_; }
+  int AutoTextSpeed() const { return auto_text_speed_; }
+  int AutoWait() const { return auto_wait_; }
+  bool SkipReadOnly() const { return skip_read_only_; }
+  bool AutoMode() const { return auto_mode_; }
+  bool SkipActive() const { return skip_active_; }
+  bool SkipThisFrame() const { return skip_this_frame_; }
+
+  // ---- variables and marks
+  uint8_t Flag(int slot) const;  // 0 outside 0..2047
+  int16_t Register(int slot) const;
+  void SetFlag(int slot, bool on);  // ignored outside 0..2047
+  void SetRegister(int slot, int16_t value);
+  std::span<uint8_t, kFlagCount> Flags() { return flags_; }
+  std::span<int16_t, kRegisterCount> Registers() { return registers_; }
+  ScenarioMarks& Marks() { return marks_; }
+  // Seen-marks of event pictures ("EV\" and "EV2\" entries of the picture archive).
+  bool PictureSeen(std::string_view name);
+  void MarkPictureSeen(std::string_view name);
+  // Seen-mark of a scenario file; a file missing from the archive is not seen (no message).
+  bool FileSeen(std::string_view name);
+  uint32_t CurrentMessage() const { return current_message_; }
+  bool CurrentMessageRead() const { return current_message_read_; }
+
+  // ---- run state (read by the owner, read and changed by the player's components)
+  bool Running() const { return running_; }
+  bool Paused() const { return paused_; }
+  bool Ended() const { return end_flag_; }
+  int State() const { return state_; }
+  void SetState(int state) { state_ = state; }
+  int Countdown() const { return countdown_; }
+  void SetCountdown(int frames) { countdown_ = frames; }
+  bool WindowHidden() const { return window_hidden_; }
+  void SetWindowHidden(bool flag) { window_hidden_ = flag; }
+  bool Animating() const { return animate_; }
+  int RevealSpeed() const { return reveal_speed_; }
+  void SetRevealSpeed(int speed) { reveal_speed_ = speed; }
+  int& RevealCounter() { return reveal_counter_; }
+  // Reveal speed for the next text: the auto-mode speed in auto mode, else the normal one.
+  int NextRevealSpeed() const { return auto_mode_ ? auto_text_speed_ : text_speed_; }
+  void SetSkipThisFrame(bool flag) { skip_this_frame_ = flag; }
+  void MarkDirty() { screen_dirty_ = true; }
+  bool ScreenDirty() const { return screen_dirty_; }
+  void MarkStatusDirty() { status_dirty_ = true; }
+  int LastMouseX() const { return last_mouse_x_; }
+  int LastMouseY() const { return last_mouse_y_; }
+  void DropPendingClick() { click_.pending = false; }
+  void SetSwallowClick() { swallow_click_ = true; }
+  uint32_t NowMs() { return clock_.NowMs(); }
+  platform::MessageBox& Messages() { return messages_; }
+
+  // Current file, read position (offset in it) and call stack.
+  const std::string& FileName() const { return file_name_; }
+  const std::string& SceneName() const { return scene_name_; }
+  void SetSceneName(std::string_view name) { scene_name_ = std::string(name); }
+  uint32_t Position() const { return position_; }
+  std::span<const uint8_t> FileBytes() const { return {buffer_.data(), file_size_}; }
+  size_t BufferCapacity() const { return buffer_.size(); }
+  const std::vector<tagCALLDATA>& CallStack() const { return call_stack_; }
+
+  // Components.
+  MessageWindows& Windows() { return *windows_; }
+  PictureCommands& Pictures() { return *pictures_; }
+  ScriptButtons& Buttons() { return *buttons_; }
+  ScriptMenus& Menus() { return *menus_; }
+  Backlog& History() { return *backlog_; }
+  ScenarioSound& Sound() { return *sound_; }
+
+  // Helpers the components share.
+  void CallWindowVisibility(bool visible);
+  void CallSkipOrAutoChanged();
+  void CallFileLoaded();
+  bool CallExternalCommand(std::string_view text);
+  // Recomputes the hovered button and hot zone for the last mouse position.
+  void RecomputeHover();
+  // Goes on reading after a wait: state 1, reveal speed for the next text, proceed hook.
+  void ProceedToReading(bool stop_voice);
+  // Executes records from the read position until one of them ends the pass (state 1).
+  ReadOutcome ReadRecords();
+  // Executes one whole record (length byte first) as the reader would; the read position is not
+  // moved by it (tests and tools).
+  ReadOutcome Execute(std::span<const uint8_t> record);
+  // Scene clear shared by a new background and restores: buttons, menus, link words, animations.
+  void ClearScene();
+
+ private:
+  // scn_play_core.cpp
+  void ProcessPendingMove();
+  void ProcessPendingClick();
+  bool RunState(int& passes_wanted);
+  void EndOfFrame();
+  void ClampSpeed(int& target, int value);
+
+  // scn_play_flow.cpp
+  bool LoadFile(std::string_view name, bool seen_mark);
+  bool FindLabel(std::string_view label);
+  void PushCall(std::string file, uint32_t position);
+  ReadOutcome EndOfFile();
+  // Skips forward after a false condition (or from an else when `else_only`): returns false when
+  // the end of the scenario was met (the player has stopped).
+  bool SkipForward(bool stop_at_else);
+  void EndScenario();
+
+  // scn_play_commands.cpp
+  ReadOutcome ExecuteRecord(std::span<const uint8_t> record);
+  ReadOutcome ExecuteSystem(const DecodedRecord& record);
+  bool EvaluateCondition(const DecodedRecord& record);
+
+  // scn_play_marks.cpp
+  void ReadMark(uint32_t message);
+
+  platform::Clock& clock_;
+  platform::MessageBox& messages_;
+  TDIBBox* compositor_ = nullptr;
+
+  std::unique_ptr<TArcLoad> scenario_archive_;
+  std::unique_ptr<TArcLoad> resource_archive_;
+  std::unique_ptr<TArcLoad> resource_archive2_;
+  std::unique_ptr<TArcLoad> picture_archive_;
+  std::vector<uint8_t> flag_table_;      // "FlgTbl", empty when absent
+  std::vector<uint8_t> register_table_;  // "RegTbl"
+  bool flag_table_loaded_ = false;
+  bool register_table_loaded_ = false;
+
+  // Resident scenario file: its bytes followed by 0xFF, 0x00.
+  std::vector<uint8_t> buffer_;
+  size_t file_size_ = 0;
+  uint32_t position_ = 0;
+  std::string file_name_;
+  std::string scene_name_;
+  std::array<uint8_t, kRecordWorkArea> work_{};
+
+  // Run state.
+  bool running_ = false;
+  bool paused_ = false;
+  bool window_hidden_ = false;
+  bool end_flag_ = false;
+  int state_ = 0;
+  std::vector<tagCALLDATA> call_stack_;
+  struct PendingClick {
+    bool pending = false;
+    uint8_t button = 0;
+    uint8_t shift = 0;
+    int x = 0, y = 0;
+  } click_;
+  bool swallow_click_ = false;
+  struct PendingMove {
+    bool pending = false;
+    int x = 0, y = 0;
+  } move_;
+  int last_mouse_x_ = 0, last_mouse_y_ = 0;
+  int countdown_ = 0;
+  uint32_t timer_base_ = 0;
+  uint32_t deadline_ = 0;
+  bool skip_active_ = false;
+  bool skip_this_frame_ = false;
+  bool skip_read_only_ = false;
+  bool auto_mode_ = false;
+  int text_speed_ = 3;
+  int auto_text_speed_ = 1;
+  int auto_wait_ = 0;
+  int reveal_speed_ = 0;
+  int reveal_counter_ = 0;
+  bool screen_dirty_ = false;
+  bool status_dirty_ = false;
+  bool animate_ = false;
+  uint32_t elapsed_ms_ = 0;
+  int records_budget_ = 0;  // records left for this Update
+
+  // Variables and marks.
+  std::array<uint8_t, kFlagCount> flags_{};
+  std::array<int16_t, kRegisterCount> registers_{};
+  ScenarioMarks marks_;
+  uint32_t current_message_ = 0;
+  bool current_message_read_ = false;
+
+  // Components (constructed with a reference back to the player).
+  std::unique_ptr<MessageWindows> windows_;
+  std::unique_ptr<PictureCommands> pictures_;
+  std::unique_ptr<ScriptButtons> buttons_;
+  std::unique_ptr<ScriptMenus> menus_;
+  std::unique_ptr<Backlog> backlog_;
+  std::unique_ptr<ScenarioSound> sound_;
+};
+
+}  // namespace tessel

@@ -1,0 +1,445 @@
+// TScnPlay lifecycle, the per-frame Update with its passes, Advance, queued input and settings.
+//
+// Sections: construction and archives; Reset, StartFile, Stop, SetPaused; Update and the state
+// machine; Advance; input; settings; helpers shared with the components.
+#include <algorithm>
+
+#include "graphics/archive.h"
+#include "platform/input_script.h"
+#include "scenario/backlog.h"
+#include "scenario/message_windows.h"
+#include "scenario/picture_commands.h"
+#include "scenario/scenario_sound.h"
+#include "scenario/scn_play.h"
+#include "scenario/script_buttons.h"
+#include "scenario/script_menus.h"
+
+namespace tessel {
+
+// ---- construction and archives
+
+TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages)
+    : clock_(clock), messages_(messages), buffer_(kScenarioBufferCapacity, 0) {
+  windows_ = std::make_unique<MessageWindows>(*this);
+  pictures_ = std::make_unique<PictureCommands>(*this);
+  buttons_ = std::make_unique<ScriptButtons>(*this);
+  menus_ = std::make_unique<ScriptMenus>(*this);
+  backlog_ = std::make_unique<Backlog>(*this);
+  sound_ = std::make_unique<ScenarioSound>(*this);
+  buffer_[0] = 0xFF;  // an empty resident file: its end marker
+  buffer_[1] = 0x00;
+}
+
+// Components go first (they may release compositor units), then the archives.
+TScnPlay::~TScnPlay() {
+  sound_.reset();
+  backlog_.reset();
+  menus_.reset();
+  buttons_.reset();
+  pictures_.reset();
+  windows_.reset();
+}
+
+void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_ptr<TArcLoad> resource,
+                              std::unique_ptr<TArcLoad> resource2, std::unique_ptr<TArcLoad> pictures) {
+  scenario_archive_ = std::move(scenario);
+  resource_archive_ = std::move(resource);
+  resource_archive2_ = std::move(resource2);
+  picture_archive_ = std::move(pictures);
+}
+
+// ---- Reset, StartFile, Stop, SetPaused
+
+void TScnPlay::Reset() {
+  paused_ = true;
+  skip_active_ = false;
+  skip_this_frame_ = false;
+  auto_mode_ = false;
+  menus_->DestroyAll();
+  menus_->selected_item = 0;
+  backlog_->Clear();
+  click_.pending = false;
+  swallow_click_ = false;
+  pictures_->Reset();
+  buttons_->ClearAll();
+  buttons_->ReleaseHotZones();
+  state_ = kStateWaitPlayer;
+  countdown_ = 0;
+  window_hidden_ = false;
+  scene_name_.clear();
+  call_stack_.clear();
+  windows_->Reset();
+  if (hooks.WindowShownByPlayer) hooks.WindowShownByPlayer(0);
+}
+
+bool TScnPlay::StartFile(std::string_view name) {
+  Reset();
+  if (!LoadFile(name, true)) return false;
+  position_ = 0;
+  pictures_->ClearSlotBookkeeping();
+  state_ = kStateReading;
+  paused_ = false;
+  running_ = true;
+  end_flag_ = false;
+  return true;
+}
+
+void TScnPlay::Stop() {
+  state_ = kStateEnded;
+  pictures_->ReleaseAnimations();
+  buttons_->ClearAll();
+  buttons_->ReleaseHotZones();
+  sound_->StopAll();
+  pictures_->ReleasePictureSets();
+  if (hooks.End) hooks.End(0);
+  running_ = false;
+  menus_->DestroyAll();
+  menus_->selected_item = 0;
+}
+
+void TScnPlay::SetPaused(bool flag) {
+  if (flag == paused_) return;
+  paused_ = flag;
+  if (!paused_) {
+    click_.pending = false;
+    RecomputeHover();
+  }
+}
+
+// ---- Update and the state machine
+
+bool TScnPlay::Update(bool animate) {
+  status_dirty_ = false;
+  records_budget_ = kMaxRecordsPerUpdate;
+  for (;;) {
+    animate_ = animate;
+    ProcessPendingMove();
+    ProcessPendingClick();
+    if (state_ == kStateExternalWait) {
+      if (pictures_->ExternalActivityRunning()) return true;
+      state_ = kStateReading;
+      return true;
+    }
+    if (!running_ || paused_) {
+      EndOfFrame();
+      return false;
+    }
+    if (window_hidden_) {
+      EndOfFrame();
+      return true;
+    }
+    skip_this_frame_ = skip_active_;
+    if (skip_this_frame_) reveal_speed_ = 0;
+    if (countdown_ > 0) {
+      --countdown_;
+    } else if (countdown_ < 0) {
+      ++countdown_;
+    }
+    int again = 0;
+    RunState(again);
+    // Every pass spends from the frame's budget, so a chain of "again" records cannot hold the
+    // frame forever.
+    if (again == 0 || --records_budget_ <= 0) break;
+  }
+  if (animate_) pictures_->StepAnimations();
+  EndOfFrame();
+  return false;
+}
+
+void TScnPlay::EndOfFrame() {
+  if (!screen_dirty_) return;
+  if (status_dirty_ && hooks.StatusRefresh) hooks.StatusRefresh(*this);
+  if (hooks.Paint) hooks.Paint(*this);
+  screen_dirty_ = false;
+}
+
+bool TScnPlay::RunState(int& again) {
+  switch (state_) {
+    case kStateWaitPlayer:
+      if (skip_this_frame_) {
+        ProceedToReading(false);
+      } else if (auto_mode_ && !sound_->VoicePlaying()) {
+        countdown_ = 4;
+        state_ = kStateTimedWait;
+      }
+      break;
+    case kStateReading:
+      if (windows_->RevealPending()) {
+        state_ = kStateRevealing;
+        again = 1;
+      } else if (ReadRecords() == ReadOutcome::kAgain) {
+        again = 1;
+      }
+      break;
+    case kStateRevealing:
+      windows_->Reveal();
+      if (text_speed_ == 0) again = 1;
+      break;
+    case kStateTransition:
+      pictures_->StepTransition();
+      break;
+    case kStateScrolling:
+      pictures_->StepScroll();
+      break;
+    case kStateTimedWait:
+      if (countdown_ == 0) ProceedToReading(false);
+      break;
+    case kStateAnimationWait:
+      pictures_->StepAnimationWait();
+      break;
+    case kStateButtonSelection:
+      break;
+    case kStateClickWait:
+      windows_->ClickWait();
+      break;
+    case kStatePageWait:
+      windows_->PageWait();
+      break;
+    case kStateDeadline:
+      if (static_cast<int32_t>(clock_.NowMs() - deadline_) >= 0) state_ = kStateReading;
+      break;
+    case kStatePictureSequence:
+      pictures_->StepSequence();
+      break;
+    case kStateFrameAnimation:
+      pictures_->StepFrameAnimation();
+      break;
+    case kStateWindowTransition:
+      pictures_->StepWindowEffect();
+      break;
+    case kStateCornerWait:
+      windows_->CornerWait();
+      break;
+    case kStateEnded:
+      paused_ = true;
+      if (hooks.End) hooks.End(0);
+      break;
+    default:
+      break;
+  }
+  return again != 0;
+}
+
+void TScnPlay::ProcessPendingMove() {
+  if (!move_.pending) return;
+  move_.pending = false;
+  if (!running_) return;
+  if (backlog_->IsOpen()) {
+    backlog_->MouseMove(move_.x, move_.y);
+    return;
+  }
+  if (paused_) return;
+  if (menus_->MouseMove(move_.x, move_.y)) screen_dirty_ = true;
+  buttons_->Hover(move_.x, move_.y);
+}
+
+void TScnPlay::ProcessPendingClick() {
+  if (!click_.pending) return;
+  click_.pending = false;
+  if (!running_) return;
+  const int button = click_.button;
+  if (state_ == kStateExternalWait) {
+    if (button == 1) {
+      if (hooks.ExternalWait) hooks.ExternalWait("0");
+      state_ = kStateReading;
+    }
+    return;
+  }
+  if (state_ == kStateFrameAnimation) {
+    if (button == 1) {
+      pictures_->EndFrameAnimation();
+      state_ = kStateReading;
+    }
+    return;
+  }
+  if (backlog_->IsOpen()) {
+    backlog_->MouseDown(button, click_.x, click_.y);
+    return;
+  }
+  if (paused_) return;
+  if (button == 1 && skip_active_) {
+    SetSkip(false);
+    return;
+  }
+  if (state_ == kStateTransition || state_ == kStateWindowTransition) return;
+  if (menus_->MouseDown(button, click_.x, click_.y)) {
+    screen_dirty_ = true;
+    return;
+  }
+  if (button == 0) {
+    if (window_hidden_) {
+      windows_->Show();
+    } else if (buttons_->HasFocus()) {
+      const tagSBUTTON& focused = buttons_->List()[buttons_->Focused()];
+      if (!hooks.ButtonClickVeto || !hooks.ButtonClickVeto(focused)) buttons_->ClickFocused();
+    } else if (const LINKWORDS* zone = buttons_->HoveredHotZone()) {
+      if (hooks.HotZoneClick) {
+        windows_->StopClickCursor();
+        windows_->StopPageCursor();
+        hooks.HotZoneClick(*zone);
+      }
+    } else {
+      Advance();
+    }
+  } else if (button == 1) {
+    if (!menus_->picture_filter && !menus_->AnyOpen() && state_ != kStateButtonSelection &&
+        windows_->CurrentIndex() == 0) {
+      windows_->Hide();
+    }
+  }
+}
+
+// ---- Advance
+
+void TScnPlay::Advance() {
+  sound_->ClearReplayReference();
+  switch (state_) {
+    case kStateTimedWait:
+      if (countdown_ > 2) countdown_ = 2;
+      return;
+    case kStateClickWait:
+    case kStateCornerWait:
+      windows_->StopClickCursor();
+      if (state_ == kStateCornerWait) windows_->StopPageCursor();
+      state_ = kStateWaitPlayer;
+      if (hooks.Proceed) hooks.Proceed(*this);
+      break;
+    case kStatePageWait:
+      windows_->StopPageCursor();
+      screen_dirty_ = true;
+      windows_->EmptyPage();
+      state_ = kStateWaitPlayer;
+      if (hooks.Proceed) hooks.Proceed(*this);
+      break;
+    default:
+      break;
+  }
+  if (state_ == kStateWaitPlayer) {
+    reveal_counter_ = 0;
+    running_ = true;
+    ProceedToReading(true);
+  } else if (state_ == kStateRevealing) {
+    skip_this_frame_ = true;
+    reveal_speed_ = 0;
+  }
+}
+
+void TScnPlay::ProceedToReading(bool stop_voice) {
+  state_ = kStateReading;
+  if (stop_voice) sound_->StopVoice();
+  reveal_speed_ = NextRevealSpeed();
+  if (stop_voice) skip_this_frame_ = false;
+  if (hooks.Proceed) hooks.Proceed(*this);
+}
+
+// ---- input
+
+void TScnPlay::MouseDown(int button, uint8_t shift, int x, int y) {
+  if (swallow_click_) {
+    swallow_click_ = false;
+    click_.pending = false;
+    return;
+  }
+  click_.pending = true;
+  click_.button = static_cast<uint8_t>(button);
+  click_.shift = shift;
+  click_.x = x;
+  click_.y = y;
+}
+
+void TScnPlay::MouseMove(uint8_t shift, int x, int y) {
+  move_.pending = true;
+  move_.x = x;
+  move_.y = y;
+  last_mouse_x_ = x;
+  last_mouse_y_ = y;
+}
+
+void TScnPlay::MouseUp(int button, uint8_t shift, int x, int y) {
+  click_.pending = false;
+  if (backlog_->IsOpen()) backlog_->MouseUp(button, x, y);
+}
+
+void TScnPlay::KeyDown(int key, uint8_t shift) {
+  if (!running_ || backlog_->IsOpen()) return;
+  namespace vk = platform::vk;
+  if (key == vk::kCtrl) {
+    if (window_hidden_) return;
+    SetSkip(true);
+    if (state_ == kStateClickWait || state_ == kStatePageWait || state_ == kStateCornerWait) Advance();
+    return;
+  }
+  if (state_ == kStateButtonSelection) {
+    if (key == vk::kDown || key == vk::kNumpad0 + 2) {
+      buttons_->FocusNext();
+    } else if (key == vk::kUp || key == vk::kNumpad0 + 8) {
+      buttons_->FocusPrevious();
+    } else if (key == vk::kEnter || key == vk::kNumpad0) {
+      buttons_->ClickFocused();
+    }
+    return;
+  }
+  if ((key == vk::kEnter || key == vk::kSpace) && !window_hidden_) Advance();
+}
+
+void TScnPlay::KeyUp(int key, uint8_t shift) {
+  if (key == platform::vk::kCtrl && running_) SetSkip(false);
+}
+
+void TScnPlay::WheelUp() { backlog_->ScrollUp(); }
+
+void TScnPlay::WheelDown() { backlog_->ScrollDown(); }
+
+void TScnPlay::ToggleBacklog() { backlog_->Toggle(); }
+
+bool TScnPlay::BacklogOpen() const { return backlog_->IsOpen(); }
+
+// ---- settings
+
+void TScnPlay::ClampSpeed(int& target, int value) {
+  if (value < -1) value = 0;
+  if (value > 100) value = 100;
+  target = value;
+  reveal_counter_ = 0;
+  skip_this_frame_ = false;
+}
+
+void TScnPlay::SetTextSpeed(int speed) { ClampSpeed(text_speed_, speed); }
+void TScnPlay::SetAutoTextSpeed(int speed) { ClampSpeed(auto_text_speed_, speed); }
+void TScnPlay::SetAutoWait(int wait) { ClampSpeed(auto_wait_, wait); }
+void TScnPlay::SetAutoMode(bool flag) { auto_mode_ = flag; }
+void TScnPlay::SetTransitionQuality(int quality) { pictures_->SetQuality(std::clamp(quality, 0, 2)); }
+
+// ---- helpers shared with the components
+
+void TScnPlay::CallWindowVisibility(bool visible) {
+  if (hooks.WindowVisibility) hooks.WindowVisibility(visible);
+}
+
+void TScnPlay::CallSkipOrAutoChanged() {
+  if (hooks.SkipOrAutoChanged) hooks.SkipOrAutoChanged(*this);
+}
+
+void TScnPlay::CallFileLoaded() {
+  if (hooks.FileLoaded) hooks.FileLoaded(file_name_);
+}
+
+bool TScnPlay::CallExternalCommand(std::string_view text) {
+  if (!hooks.ExternalCommand) return true;
+  return hooks.ExternalCommand(text);
+}
+
+void TScnPlay::RecomputeHover() {
+  if (paused_) return;
+  if (state_ == kStateTransition || state_ == kStateAnimationWait || state_ == kStateWindowTransition) return;
+  buttons_->Hover(last_mouse_x_, last_mouse_y_);
+}
+
+void TScnPlay::ClearScene() {
+  menus_->DestroyAll();
+  buttons_->ReleaseHotZones();
+  buttons_->ClearAll();
+  pictures_->ReleaseAnimations();
+}
+
+}  // namespace tessel

@@ -1,0 +1,60 @@
+// Script menus of the scenario player: the two menus a scenario opens from ".mbf" menu files
+// ('.' 20 to 23), their item control ('.' 26 to 33, 41), the seen-filters and the selected-item
+// value, and the mouse routing to them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessel {
+
+class TScnPlay;
+
+class ScriptMenus {
+ public:
+  explicit ScriptMenus(TScnPlay& player);
+  ~ScriptMenus();
+
+  void Open1(std::string_view name);       // '.' 20: from "Data\" + name
+  void Close1();                           // '.' 21
+  void Open2(std::string_view name);       // '.' 22
+  void Close2();                           // '.' 23
+  void DestroyAll();                       // both menus, without restoring the screen
+  void EnableItem(std::string_view item);  // '.' 27
+  // '.' 28: empty: none; "ALL": all; "*prefix": items starting with prefix; else the named item.
+  void DisableItems(std::string_view spec);
+  void HideItem(std::string_view item);    // '.' 33
+  void SelectItem(std::string_view item);  // '.' 41
+  void Redraw();                           // '.' 5: the open menus drawn again
+
+  // Mouse routing: true when a menu took the event.
+  bool MouseMove(int x, int y);
+  bool MouseDown(int button, int x, int y);
+
+  bool AnyOpen() const { return open1_ || open2_; }
+  bool Open1IsOpen() const { return open1_; }
+  const std::string& Menu1Name() const { return name1_; }
+  const std::string& Menu2Name() const { return name2_; }
+  // Items disabled by '.' 28 and hidden by '.' 33 (names; "ALL" and "*prefix" kept as given).
+  const std::vector<std::string>& DisabledItems() const { return disabled_; }
+
+  // '.' 26 and '.' 30 seen-filters, and the selected-menu-item value ('.' 29).
+  bool picture_filter = false;
+  bool scenario_filter = false;
+  int selected_item = 0;
+
+ private:
+  bool MenuFileExists(std::string_view name, bool second_archive) const;
+
+  TScnPlay& player_;
+  bool open1_ = false;
+  bool open2_ = false;
+  std::string name1_;
+  std::string name2_;
+  std::vector<std::string> disabled_;
+  std::vector<std::string> hidden_;
+  std::string selected_;
+};
+
+}  // namespace tessel
