@@ -11,6 +11,7 @@
 #include FT_SIZES_H
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -69,11 +70,22 @@ std::string FamilyOf(FcPattern* pattern, int n) {
   return reinterpret_cast<const char*>(family);
 }
 
+// Loads fontconfig's configuration once; it is released at exit (fontconfig keeps parts of it where
+// a leak checker cannot see them).
+bool FontconfigReady() {
+  static const bool ready = [] {
+    if (!FcInit()) return false;
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
+  return ready;
+}
+
 // Asks fontconfig for a family (UTF-8). With `exact`, only a font one of whose family names is the
 // requested one (ignoring ASCII case) is accepted.
 FontFile MatchFamily(const std::string& family, bool exact) {
   FontFile result;
-  if (!FcInit()) return result;
+  if (!FontconfigReady()) return result;
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return result;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
