@@ -4,6 +4,7 @@
 // Sections: unit members; construction and decoding; pixel access; dirty rectangle.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,25 +50,38 @@ class TDIBUnit {
   void SetGdiSurface(bool flag);
   // 8 -> 1 byte a pixel, 16 -> 2, 32 -> 4 with alpha, anything else -> 3. No-op once sized.
   void CreateBlank(int32_t width, int32_t height, int32_t bitsPerPixel);
-  // Decodes one picture at the handle's current position (see the decoder for the rules).
-  // `size` is the bytes available for a JPEG picture (0: unknown). Never throws; on failure the
-  // unit has no HasImage.
+  // Decodes one "BM", "BC" or JPEG picture at the handle's current position. `size` is the bytes
+  // available for a JPEG picture (0: unknown, and a JPEG picture is then not decoded). The handle
+  // is closed on return when `closeAfter`; otherwise it is left after the picture ("BM": after the
+  // pixel rows, "BC": at the picture start + bfSize). Never reports an error: a refused picture
+  // leaves the unit without HasImage (see dib_unit.cpp for what is refused).
   void LoadPicture(platform::FileHandle handle, uint32_t size, bool closeAfter);
+  // Same size, format, flags, header, position and pixel bytes (not the names).
   std::unique_ptr<TDIBUnit> Clone() const;
+  // Nearest-neighbour copy of the given size, same format and position; null for a unit without
+  // rows or a size outside 1..kMaxPictureSide.
   std::unique_ptr<TDIBUnit> ScaledCopy(int32_t width, int32_t height) const;
 
+  // Row at picture coordinate y (0 at the top), y clamped into the unit; null without rows.
   uint8_t* RowStart(int32_t y);
   const uint8_t* RowStart(int32_t y) const;
+  // Pixel (x, y); null outside the unit.
   uint8_t* PixelAt(int32_t x, int32_t y);
   const uint8_t* PixelAt(int32_t x, int32_t y) const;
+  // False outside 0..Width-1 (y is clamped); true unless a 4-byte pixel has alpha 0.
   bool IsOpaqueAt(int32_t x, int32_t y) const;
+  // Sets the Stride * Height pixel bytes to 0.
   void Clear();
   void ResetDirty();
+  // Widens Dirty to include the given (inclusive) edges.
   void AddDirtyEdges(int32_t left, int32_t top, int32_t right, int32_t bottom);
-  // Note the argument order: height before width.
+  // Widens Dirty to include x .. x + width - 1 and y .. y + height - 1. Note the argument order:
+  // height before width.
   void AddDirtyRect(int32_t x, int32_t y, int32_t height, int32_t width);
   int BitCount() const { return Info.Header.BitCount; }
   bool DirtyEmpty() const { return Dirty.left > Dirty.right || Dirty.top > Dirty.bottom; }
+  // Bytes of pixel memory the unit owns (rows plus any spare bytes); 0 without pixels.
+  size_t MemoryBytes() const { return pixel_bytes_; }
 
   int32_t Width = 0;
   int32_t Height = 0;
@@ -90,8 +104,14 @@ class TDIBUnit {
 
  private:
   void Release();
+  void ResetPicture();
   void Allocate(size_t bytes);
-  std::vector<uint8_t> pixel_memory_;
+  void SetFormat(int32_t width, int32_t height, int32_t bytesPerPixel);
+  void Decode(platform::FileHandle handle, uint32_t size);
+  void DecodeJpegAt(platform::FileHandle handle, int64_t start, uint32_t size, int64_t available);
+
+  std::unique_ptr<uint8_t[]> pixel_memory_;
+  size_t pixel_bytes_ = 0;
 };
 
 }  // namespace tessel

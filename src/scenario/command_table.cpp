@@ -159,7 +159,7 @@ const CommandSpec kTable[] = {
         "starts a message: sets and tests its read mark, selects the current window"),
     Row(0x09, "text", kText, "{text}", kStop, "text of the current message, revealed in the current window"),
     Row(0x0A, "lineend", kNoFields, "", kVaries, "ends the line: page wait unless the window is frameless"),
-    Form(Row('!', "call", kCall, "{target}", kContinue, "calls a target; '@end' or '.return' comes back"), kByteAt, 2,
+    Form(Row('!', "call", kCall, "{target}", kContinue, "calls a target; @end or @return comes back"), kByteAt, 2,
          '!'),
     Row('!', "jump", kJump, "{target}", kContinue, "jumps to a target"),
     Form(Row('#', "voice", kVoiceFile, "file {class} {file} {size?} {tag?} {unused8?} {unused11?}", kAgain,

@@ -204,6 +204,7 @@ TEST(RoundTrip, ExoticText) {
       "#12 not an id",             // would read as a message id
       "@not a command",
       "\\x{41} backslashes \\",
+      std::string("\\\x82\\\x07\\", 5),  // backslashes before bytes written as \x{..}
       Sjis("％姓％と％名％"),
   };
   for (const std::string& t : texts) {

@@ -72,6 +72,7 @@ struct ParsedFile {
   std::vector<MessageInfo> messages;
   bool autoend = true;
   bool terminator = true;
+  bool long_records = false;  // "@allowlongrecords": no 127-byte limit
   std::vector<uint8_t> trailer;
 };
 
@@ -379,9 +380,12 @@ class FileParser {
     if (keyword.empty()) return Error(p, "command name expected after '@'");
     if (keyword == "raw") return ParseRaw(p, tokens);
     if (keyword == "defflag" || keyword == "defreg") return ParseDeclaration(p, keyword == "defflag", tokens);
-    if (keyword == "noautoend" || keyword == "noterminator") {
+    if (keyword == "noautoend" || keyword == "noterminator" || keyword == "allowlongrecords") {
       if (!tokens.empty()) return Error(tokens[0].offset, "@" + keyword + " takes no arguments");
-      (keyword == "noautoend" ? out_.autoend : out_.terminator) = false;
+      if (keyword == "allowlongrecords")
+        out_.long_records = true;
+      else
+        (keyword == "noautoend" ? out_.autoend : out_.terminator) = false;
       return;
     }
     if (keyword == "trailer") {
@@ -801,7 +805,7 @@ void CheckBlocks(const ParsedFile& f, Diagnostics& diags) {
 std::optional<std::vector<uint8_t>> EncodeFile(ParsedFile& f, const SymbolSpace& flags, const SymbolSpace& regs,
                                                Diagnostics& diags) {
   std::vector<uint8_t> bytes;
-  const bool walked = std::any_of(f.items.begin(), f.items.end(), IsWalkedRecord);
+  const bool walked = !f.long_records && std::any_of(f.items.begin(), f.items.end(), IsWalkedRecord);
   bool ok = true;
   for (Item& item : f.items) {
     std::vector<uint8_t> record;

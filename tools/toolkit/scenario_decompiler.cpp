@@ -212,7 +212,10 @@ bool SpeakerFitsBrackets(std::string_view name, std::string_view face) {
 
 }  // namespace
 
-std::string DecompileFile(std::span<const uint8_t> bytes, const DecompileTables& tables) {
+std::string DecompileFile(std::span<const uint8_t> bytes, const DecompileTables& tables,
+                          std::set<uint32_t>* message_ids) {
+  std::set<uint32_t> local_ids;
+  if (!message_ids) message_ids = &local_ids;
   Printer printer(tables);
   std::vector<Record> records;
   size_t pos = 0;
@@ -237,6 +240,13 @@ std::string DecompileFile(std::span<const uint8_t> bytes, const DecompileTables&
   }
 
   std::string out;
+  // Records longer than the walks allow may stand in any hand-made file; the compiler refuses them
+  // in files with labels or conditions unless told.
+  for (const Record& r : records)
+    if (r.bytes.size() > kMaxWalkableRecord) {
+      out += "@allowlongrecords\n";
+      break;
+    }
   if (tables.declare && (!tables.flags.empty() || !tables.registers.empty())) out += printer.Declarations() + "\n";
   bool after_message = false;
   for (size_t i = 0; i < records.size();) {
@@ -251,8 +261,10 @@ std::string DecompileFile(std::span<const uint8_t> bytes, const DecompileTables&
         ++k;
       }
       std::string_view name = speaker.Text("name"), face = speaker.Text("face");
-      if (texts_ok && k < records.size() && records[k].Is(0x0A) && mark.Number("message") < kReadMarkCount &&
+      const uint32_t id = static_cast<uint32_t>(mark.Number("message"));
+      if (texts_ok && k < records.size() && records[k].Is(0x0A) && id < kReadMarkCount && !message_ids->count(id) &&
           SpeakerFitsBrackets(name, face)) {
+        message_ids->insert(id);
         if (!out.empty() && !after_message) out += "\n";
         std::string line = "#" + std::to_string(mark.Number("message"));
         if (!name.empty() || !face.empty()) {
@@ -327,6 +339,7 @@ DecompiledArchive DecompileArchive(const std::string& archive_path) {
     (std::string_view(table) == "FlgTbl" ? tables.flags : tables.registers) = std::move(*entries);
   }
   bool first = true;
+  std::set<uint32_t> ids;
   for (const ArchiveListing& e : *listing) {
     if (e.Name == "FlgTbl" || e.Name == "RegTbl") continue;
     auto [folder, file] = SplitEntryName(e.Name);
@@ -346,7 +359,7 @@ DecompiledArchive DecompileArchive(const std::string& archive_path) {
     }
     tables.declare = first;
     first = false;
-    out.files.push_back({utf8 + ".tss", DecompileFile(*data, tables)});
+    out.files.push_back({utf8 + ".tss", DecompileFile(*data, tables, &ids)});
   }
   out.ok = true;
   return out;

@@ -2,6 +2,7 @@
 // to the same bytes.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,7 +19,10 @@ struct DecompileTables {
 
 // Source text for one scenario file. Records are written as messages, labels and commands where
 // that gives back the same bytes, else as "@raw"; the file's end is described exactly.
-std::string DecompileFile(std::span<const uint8_t> bytes, const DecompileTables& tables);
+// `message_ids` collects the ids written as "#id" (shared across the files of one archive): a read
+// mark whose number is already taken is written as "@readmark" so that the ids stay unique.
+std::string DecompileFile(std::span<const uint8_t> bytes, const DecompileTables& tables,
+                          std::set<uint32_t>* message_ids = nullptr);
 
 // One decompiled archive: sources in entry order (the first one declares the table names).
 struct DecompiledArchive {

@@ -224,6 +224,17 @@ namespace {
 template <typename EscapeFn>
 std::string Cp932ToSource(std::string_view cp932, EscapeFn escape) {
   std::string out;
+  // Usual case: the whole text converts and comes back unchanged; only ASCII needs a look.
+  if (IsPlainCp932(cp932)) {
+    const std::string utf8 = PlainCp932ToUtf8(cp932);
+    for (size_t i = 0; i < utf8.size(); ++i) {
+      if (static_cast<unsigned char>(utf8[i]) < 0x80)
+        out += escape(utf8[i], i, utf8);
+      else
+        out.push_back(utf8[i]);
+    }
+    return out;
+  }
   size_t i = 0;
   while (i < cp932.size()) {
     const unsigned char c = static_cast<unsigned char>(cp932[i]);
@@ -253,9 +264,9 @@ std::string QuoteCp932(std::string_view cp932) {
   auto escape = [](char c, size_t i, std::string_view all) -> std::string {
     if (c == '"') return "\\\"";
     if (c == '\\') {
-      const bool last = i + 1 >= all.size();
-      const char next = last ? 0 : all[i + 1];
-      if (last || next == '\\' || next == '"' || next == 'x') return "\\\\";
+      // Single only before plain ASCII that cannot continue an escape.
+      const unsigned char next = i + 1 < all.size() ? static_cast<unsigned char>(all[i + 1]) : 0;
+      if (next < 0x20 || next >= 0x7F || next == '\\' || next == '"' || next == 'x') return "\\\\";
     }
     return std::string(1, c);
   };

@@ -1,0 +1,397 @@
+// TDIBUnit: construction, the "BM" / "BC" / JPEG picture decoder, copies and pixel access.
+//
+// Sections: construction and storage; picture decoding; copies; pixel access; dirty rectangle.
+//
+// Beyond the picture format's own rules the decoder refuses (leaving the unit without HasImage):
+// sizes outside 1..kMaxPictureSide, bit counts other than 8/16/24/32, info headers shorter than
+// 40 bytes, colour-used counts above 256, "BM" pictures with a compression other than none or
+// bit fields (run-length bitmaps would decode as noise), pixel rows, colour tables or "BC" records that the file
+// does not hold, "BC" pictures whose block could never fill them, and damaged compression blocks
+// (codes that reach outside the output or input that ends early; the unit keeps its memory then).
+#include "graphics/dib_unit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "common/byte_reader.h"
+#include "graphics/jpeg_decode.h"
+#include "graphics/picture_compression.h"
+#include "platform/memory_file.h"
+
+namespace tessel {
+
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kInfoHeaderSize = 40;
+constexpr uint32_t kBitFields = 3;
+// One code of the picture compression produces at most 255 bytes from at least 2 input bytes.
+constexpr int64_t kMaxCompressionRatio = 128;
+
+int32_t StrideOf(int32_t width, int32_t bytesPerPixel) { return (width * bytesPerPixel + 3) & ~3; }
+
+// Reads up to `count` bytes from the handle in chunks, so that a claimed size larger than the file
+// costs no more memory than the file holds. Returns the bytes read.
+std::vector<uint8_t> ReadUpTo(platform::FileHandle handle, uint64_t count) {
+  constexpr size_t kChunk = 1 << 20;
+  std::vector<uint8_t> bytes;
+  while (bytes.size() < count) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kChunk, count - bytes.size()));
+    const size_t at = bytes.size();
+    bytes.resize(at + want);
+    const long got = platform::ReadBytes(handle, bytes.data() + at, want);
+    if (got <= 0) {
+      bytes.resize(at);
+      break;
+    }
+    bytes.resize(at + static_cast<size_t>(got));
+    if (static_cast<size_t>(got) < want) break;
+  }
+  return bytes;
+}
+
+BitmapInfoHeader ParseInfoHeader(ByteReader& r) {
+  BitmapInfoHeader h;
+  h.Size = r.ReadU32LE();
+  h.Width = r.ReadI32LE();
+  h.Height = r.ReadI32LE();
+  h.Planes = r.ReadU16LE();
+  h.BitCount = r.ReadU16LE();
+  h.Compression = r.ReadU32LE();
+  h.SizeImage = r.ReadU32LE();
+  h.XPelsPerMeter = r.ReadI32LE();
+  h.YPelsPerMeter = r.ReadI32LE();
+  h.ClrUsed = r.ReadU32LE();
+  h.ClrImportant = r.ReadU32LE();
+  return h;
+}
+
+}  // namespace
+
+// ---- construction and storage ----
+
+TDIBUnit::TDIBUnit() = default;
+TDIBUnit::~TDIBUnit() = default;
+
+void TDIBUnit::Release() {
+  pixel_memory_.reset();
+  pixel_bytes_ = 0;
+  Pixels = nullptr;
+}
+
+void TDIBUnit::ResetPicture() {
+  Release();
+  Width = Height = Stride = BytesPerPixel = 0;
+  FileAlpha = 0;
+  HasAlpha = false;
+  HasImage = false;
+  Info = BitmapInfo{};
+}
+
+void TDIBUnit::Allocate(size_t bytes) {
+  pixel_memory_.reset(new uint8_t[bytes]());
+  pixel_bytes_ = bytes;
+  Pixels = pixel_memory_.get();
+}
+
+void TDIBUnit::SetGdiSurface(bool flag) {
+  if (Width != 0) return;
+  GdiSurface = flag;
+}
+
+// Fills the size members and the info header of a unit made by this program: 24-bit units as
+// plain RGB, 4-byte units with bit fields, the colour-used count 12 and the three channel masks.
+void TDIBUnit::SetFormat(int32_t width, int32_t height, int32_t bytesPerPixel) {
+  Width = width;
+  Height = height;
+  BytesPerPixel = bytesPerPixel;
+  Stride = StrideOf(width, bytesPerPixel);
+  HasAlpha = bytesPerPixel == 4;
+  Info = BitmapInfo{};
+  BitmapInfoHeader& h = Info.Header;
+  h.Size = 40;
+  h.Width = width;
+  h.Height = height;
+  h.Planes = 1;
+  h.SizeImage = static_cast<uint32_t>(Stride) * static_cast<uint32_t>(height);
+  // The bit count follows the pixel size, so that units of different pixel sizes never compare
+  // as the same format.
+  h.BitCount = static_cast<uint16_t>(bytesPerPixel * 8);
+  if (bytesPerPixel == 4) {
+    h.Compression = kBitFields;
+    h.ClrUsed = 12;
+    Info.Colors[0] = 0xFF0000;
+    Info.Colors[1] = 0xFF00;
+    Info.Colors[2] = 0xFF;
+  }
+}
+
+void TDIBUnit::CreateBlank(int32_t width, int32_t height, int32_t bitsPerPixel) {
+  if (Width != 0) return;
+  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) return;
+  const int32_t bytes = bitsPerPixel == 8 ? 1 : bitsPerPixel == 16 ? 2 : bitsPerPixel == 32 ? 4 : 3;
+  SetFormat(width, height, bytes);
+  FileAlpha = 0;
+  // One spare row, as the blank units of the original layout have.
+  Allocate(static_cast<size_t>(height + 1) * static_cast<size_t>(Stride));
+  HasImage = true;
+}
+
+// ---- picture decoding ----
+
+void TDIBUnit::LoadPicture(platform::FileHandle handle, uint32_t size, bool closeAfter) {
+  Decode(handle, size);
+  if (closeAfter) platform::Close(handle);
+}
+
+void TDIBUnit::Decode(platform::FileHandle handle, uint32_t size) {
+  const int64_t start = platform::Tell(handle);
+  if (start < 0) return;
+  const int64_t fileSize = platform::FileSize(handle);
+  // Bytes from the picture start to the end of the file; unbounded when the size is unknown.
+  const int64_t available =
+      fileSize >= 0 ? std::max<int64_t>(0, fileSize - start) : std::numeric_limits<int64_t>::max();
+
+  uint8_t fileHeader[kFileHeaderSize];
+  if (platform::ReadBytes(handle, fileHeader, sizeof fileHeader) != static_cast<long>(sizeof fileHeader)) return;
+  if (std::memcmp(fileHeader + 6, "JFIF", 4) == 0) {
+    DecodeJpegAt(handle, start, size, available);
+    return;
+  }
+  const bool plain = fileHeader[0] == 'B' && fileHeader[1] == 'M';
+  const bool compressed = fileHeader[0] == 'B' && fileHeader[1] == 'C';
+  if (!plain && !compressed) return;
+  ByteReader fh(fileHeader, sizeof fileHeader);
+  fh.Seek(2);
+  const uint32_t bfSize = fh.ReadU32LE();
+  const int16_t placeX = fh.ReadI16LE();
+  const int16_t placeY = fh.ReadI16LE();
+  const uint32_t bfOffBits = fh.ReadU32LE();
+
+  uint8_t infoBytes[kInfoHeaderSize];
+  if (platform::ReadBytes(handle, infoBytes, sizeof infoBytes) != static_cast<long>(sizeof infoBytes)) return;
+  ByteReader ir(infoBytes, sizeof infoBytes);
+  const BitmapInfoHeader header = ParseInfoHeader(ir);
+
+  // Refusals that leave the unit as it was.
+  const uint16_t bits = header.BitCount;
+  if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return;
+  if (header.Size < kInfoHeaderSize) return;
+  if (header.Width < 1 || header.Height < 1 || header.Width > kMaxPictureSide || header.Height > kMaxPictureSide) {
+    return;
+  }
+  if (header.ClrUsed > 256) return;
+  // Plain pictures hold their rows as they are: run-length and other compressed bitmaps are not read.
+  if (plain && header.Compression != 0 && header.Compression != kBitFields) return;
+  const int32_t bytesPerPixel = bits / 8;
+  const int32_t stride = bits == 32 ? header.Width * 4 : StrideOf(header.Width, bytesPerPixel);
+  const int64_t rowBytes = static_cast<int64_t>(stride) * header.Height;
+  if (plain && static_cast<int64_t>(bfOffBits) + rowBytes > available) return;
+  if (compressed && (static_cast<int64_t>(bfSize) > available || bfOffBits > bfSize)) return;
+
+  ResetPicture();
+  PosX = PosY = 0;
+  Info.Header = header;
+  Width = header.Width;
+  Height = header.Height;
+  BytesPerPixel = bytesPerPixel;
+  Stride = stride;
+  if (bits == 24 || bits == 32) {
+    PosX = placeX;
+    PosY = placeY;
+  }
+  if (bits == 32) {
+    HasAlpha = true;
+    FileAlpha = 1;
+  }
+
+  // Colour table (8-bit palettes; the masks of 32-bit pictures, replaced by the standard ones).
+  size_t tableBytes = 0;
+  if (header.ClrUsed > 0) {
+    tableBytes = bits == 32 ? 12 : static_cast<size_t>(header.ClrUsed) * 4;
+  } else if (bits == 8) {
+    tableBytes = 1024;
+  }
+  if (tableBytes > 0) {
+    if (!platform::SeekTo(handle, start + static_cast<int64_t>(kFileHeaderSize) + header.Size)) {
+      ResetPicture();
+      return;
+    }
+    uint8_t table[1024];
+    if (platform::ReadBytes(handle, table, tableBytes) != static_cast<long>(tableBytes)) {
+      ResetPicture();
+      return;
+    }
+    ByteReader tr(table, tableBytes);
+    for (size_t k = 0; k < tableBytes / 4; ++k) Info.Colors[k] = tr.ReadU32LE();
+  }
+  if (bits == 32) {
+    Info.Colors[0] = 0xFF0000;
+    Info.Colors[1] = 0xFF00;
+    Info.Colors[2] = 0xFF;
+  }
+
+  if (!platform::SeekTo(handle, start + static_cast<int64_t>(bfOffBits))) {
+    ResetPicture();
+    return;
+  }
+  const size_t pixelBytes = static_cast<size_t>(rowBytes);
+
+  if (plain) {
+    Allocate(pixelBytes + kPictureSpareBytes);
+    if (platform::ReadBytes(handle, Pixels, pixelBytes) != static_cast<long>(pixelBytes)) {
+      ResetPicture();
+      return;
+    }
+    HasImage = true;
+    return;
+  }
+
+  // "BC": the record's bfSize bytes from the block on (the picture format reads that many even
+  // though the block is shorter), bounded by what the file holds.
+  const uint64_t want = std::min<uint64_t>(bfSize, static_cast<uint64_t>(available - bfOffBits));
+  const std::vector<uint8_t> block = ReadUpTo(handle, want);
+  platform::SeekTo(handle, start + static_cast<int64_t>(bfSize));
+  if (static_cast<int64_t>(pixelBytes) > kMaxCompressionRatio * static_cast<int64_t>(block.size()) + 2) {
+    ResetPicture();
+    return;
+  }
+  Allocate(pixelBytes + kPictureSpareBytes);
+  const int64_t produced = DecompressPicture(block, std::span<uint8_t>(Pixels, pixel_bytes_));
+  if (produced <= 0) return;  // bad block: no HasImage, the memory stays as allocated
+  if (bytesPerPixel > 1) UndoHorizontalPrediction(Pixels, Width, Height, Stride, bytesPerPixel);
+  HasImage = true;
+}
+
+void TDIBUnit::DecodeJpegAt(platform::FileHandle handle, int64_t start, uint32_t size, int64_t available) {
+  if (size == 0 || static_cast<int64_t>(size) > available) return;
+  if (!platform::SeekTo(handle, start)) return;
+  const std::vector<uint8_t> bytes = ReadUpTo(handle, size);
+  if (bytes.size() != size) return;
+  JpegPicture picture;
+  if (!DecodeJpeg(bytes, kMaxPictureSide, kPictureSpareBytes, picture)) return;
+  ResetPicture();
+  SetFormat(picture.Width, picture.Height, 3);
+  pixel_memory_ = std::move(picture.Pixels);
+  pixel_bytes_ = picture.Bytes;
+  Pixels = pixel_memory_.get();
+  HasImage = true;
+}
+
+// ---- copies ----
+
+std::unique_ptr<TDIBUnit> TDIBUnit::Clone() const {
+  auto copy = std::make_unique<TDIBUnit>();
+  copy->Width = Width;
+  copy->Height = Height;
+  copy->Stride = Stride;
+  copy->BytesPerPixel = BytesPerPixel;
+  copy->FileAlpha = FileAlpha;
+  copy->Info = Info;
+  copy->HasAlpha = HasAlpha;
+  copy->HasImage = HasImage;
+  copy->GdiSurface = GdiSurface;
+  copy->PosX = PosX;
+  copy->PosY = PosY;
+  if (pixel_memory_) {
+    copy->Allocate(pixel_bytes_);
+    std::memcpy(copy->Pixels, Pixels, pixel_bytes_);
+  }
+  return copy;
+}
+
+std::unique_ptr<TDIBUnit> TDIBUnit::ScaledCopy(int32_t width, int32_t height) const {
+  if (!Pixels || Width < 1 || Height < 1) return nullptr;
+  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) return nullptr;
+  auto copy = std::make_unique<TDIBUnit>();
+  const int32_t b = BytesPerPixel;
+  copy->Info = Info;
+  copy->Width = width;
+  copy->Height = height;
+  copy->BytesPerPixel = b;
+  copy->Stride = StrideOf(width, b);
+  copy->FileAlpha = FileAlpha;
+  copy->HasAlpha = HasAlpha;
+  copy->PosX = PosX;
+  copy->PosY = PosY;
+  copy->Info.Header.Width = width;
+  copy->Info.Header.Height = height;
+  copy->Info.Header.SizeImage = static_cast<uint32_t>(copy->Stride) * static_cast<uint32_t>(height);
+  copy->Allocate(static_cast<size_t>(height + 1) * static_cast<size_t>(copy->Stride));
+
+  // Error terms: the vertical step comes before a destination row, the horizontal one after a
+  // destination pixel; the horizontal term carries over from row to row.
+  int64_t e = height;
+  int32_t r = 0;
+  int64_t f = width;
+  for (int32_t j = 0; j < height; ++j) {
+    e -= Height;
+    while (e <= 0) {
+      e += height;
+      ++r;
+    }
+    const uint8_t* src = RowStart(r);
+    const uint8_t* srcEnd = src + static_cast<size_t>(Width - 1) * b;  // last pixel of the row
+    uint8_t* dst = copy->RowStart(j);
+    for (int32_t x = 0; x < width; ++x) {
+      std::memcpy(dst, std::min(src, srcEnd), static_cast<size_t>(b));
+      dst += b;
+      f -= Width;
+      while (f <= 0) {
+        f += width;
+        src += b;
+      }
+    }
+  }
+  copy->HasImage = true;
+  return copy;
+}
+
+// ---- pixel access ----
+
+uint8_t* TDIBUnit::RowStart(int32_t y) { return const_cast<uint8_t*>(std::as_const(*this).RowStart(y)); }
+
+const uint8_t* TDIBUnit::RowStart(int32_t y) const {
+  if (!Pixels || Height < 1) return nullptr;
+  y = std::clamp(y, 0, Height - 1);
+  return Pixels + static_cast<size_t>(Height - 1 - y) * static_cast<size_t>(Stride);
+}
+
+uint8_t* TDIBUnit::PixelAt(int32_t x, int32_t y) { return const_cast<uint8_t*>(std::as_const(*this).PixelAt(x, y)); }
+
+const uint8_t* TDIBUnit::PixelAt(int32_t x, int32_t y) const {
+  if (!Pixels || x < 0 || y < 0 || x >= Width || y >= Height) return nullptr;
+  return RowStart(y) + static_cast<size_t>(x) * static_cast<size_t>(BytesPerPixel);
+}
+
+bool TDIBUnit::IsOpaqueAt(int32_t x, int32_t y) const {
+  if (x < 0 || x >= Width) return false;
+  const uint8_t* row = RowStart(y);
+  if (!row) return false;
+  if (BytesPerPixel != 4) return true;
+  return row[static_cast<size_t>(x) * 4 + 3] != 0;
+}
+
+void TDIBUnit::Clear() {
+  if (!Pixels) return;
+  std::memset(Pixels, 0, std::min(pixel_bytes_, static_cast<size_t>(Stride) * static_cast<size_t>(Height)));
+}
+
+// ---- dirty rectangle ----
+
+void TDIBUnit::ResetDirty() { Dirty = Rect{2000, 2000, 0, 0}; }
+
+void TDIBUnit::AddDirtyEdges(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  Dirty.left = std::min(Dirty.left, left);
+  Dirty.top = std::min(Dirty.top, top);
+  Dirty.right = std::max(Dirty.right, right);
+  Dirty.bottom = std::max(Dirty.bottom, bottom);
+}
+
+void TDIBUnit::AddDirtyRect(int32_t x, int32_t y, int32_t height, int32_t width) {
+  AddDirtyEdges(x, y, x + width - 1, y + height - 1);
+}
+
+}  // namespace tessel

@@ -1,0 +1,23 @@
+// Whole-picture JPEG decoding from memory through libjpeg-turbo into 24-bit blue-green-red rows,
+// stored bottom-up as bitmap units keep them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace tessel {
+
+struct JpegPicture {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t Stride = 0;  // (Width * 3 + 3) rounded down to a multiple of 4
+  size_t Bytes = 0;    // Stride * Height + the spare bytes asked for (zeroed)
+  std::unique_ptr<uint8_t[]> Pixels;
+};
+
+// Decodes `data`; false (and `out` empty) for anything libjpeg reports as an error or as corrupt
+// data, for pictures wider or taller than `maxSide`, and for colour spaces without an RGB form.
+bool DecodeJpeg(std::span<const uint8_t> data, int32_t maxSide, size_t spareBytes, JpegPicture& out);
+
+}  // namespace tessel
