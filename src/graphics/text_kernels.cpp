@@ -9,9 +9,9 @@
 namespace tessel {
 namespace {
 
-// x / 255 for 0 <= x <= 65534 in 16-bit lanes: (x + 1 + (x >> 8)) >> 8.
+// x / 255 for 0 <= x <= 65152 in 16-bit lanes: (x * 0x8081) >> 23.
 __attribute__((target("avx2"))) inline __m256i Div255(__m256i x) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), _mm256_set1_epi16(1)), 8);
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // (a * c + 127) / 255 + ((255 - a) * x + 127) / 255 per 16-bit lane.

@@ -1,13 +1,16 @@
 // Tests of the compositor's text windows: layout arithmetic, pen movement, glyph blits with shadow
 // and outline, markup of whole lines, uncached strings, cache sharing and the game's windows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "common/text.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
+#include "graphics/picture_writer.h"
 #include "graphics/text_kernels.h"
 #include "graphics/text_layout.h"
 #include "support/golden.h"
@@ -107,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         RectCase{"cut at the screen", 20, 700, 580, 10, 2, 0, 0, false, 0, 0, {700, 580, 800, 600}},
         RectCase{"negative origin", 20, -10, -20, 3, 1, 0, 0, false, 0, 0, {0, 0, 50, 6}},
         RectCase{"beyond the screen", 20, 900, 700, 3, 1, 0, 0, false, 0, 0, {800, 600, 800, 600}}),
-    [](const auto& info) {
-      std::string name = info.param.label;
+    [](const ::testing::TestParamInfo<RectCase>& param_info) {
+      std::string name = param_info.param.label;
       for (char& ch : name)
         if (ch == ' ') ch = '_';
       return name;
@@ -528,11 +531,12 @@ TEST_F(DrawTest, FourByteTargetsGetOpaqueAlphaWhereWritten) {
   for (int y = 0; y < sprite.Height; ++y)
     for (int x = 0; x < sprite.Width; ++x) {
       const uint8_t* p = PixelOf(sprite, x, y);
-      if (p[3] == 255)
+      if (p[3] == 255) {
         ++opaque;
-      else
+      } else {
         EXPECT_EQ(p[3], 0);
-      if (p[3] == 0) EXPECT_EQ(p[0] | p[1] | p[2], 0);
+        EXPECT_EQ(p[0] | p[1] | p[2], 0);
+      }
     }
   EXPECT_GT(opaque, 50);
 }
@@ -834,6 +838,50 @@ TEST_F(TextTest, TheEightTextWindowsAreCreatedInOrder) {
   EXPECT_NE(box.LayoutAt(7)->Cache, event->Cache);
 }
 
+// Frame pictures come from the resident units, else the archive's "DATA\" folder, else a loose
+// file "DATA\" + name under the current folder.
+TEST_F(TextTest, FramePicturesAreFoundResidentInTheArchiveOrAsFiles) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("tessel_text_frames_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "DATA");
+  auto picture = [](int width, int height) {
+    TDIBUnit unit;
+    unit.CreateBlank(width, height, 24);
+    return EncodePicture(unit, PictureFormat::BM);
+  };
+  auto write = [](const fs::path& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  write(dir / "MainWin.bmp", picture(800, 175));
+  write(dir / "DATA" / "F_SEL.BMP", picture(720, 40));
+  write(dir / "tessel.arc", WriteArchive({{"DATA\\N_SEL.BMP", picture(720, 41)}}));
+  ASSERT_NE(box.LoadResidentFile((dir / "MainWin.bmp").string()), nullptr);
+  TArcLoad archive;
+  ASSERT_TRUE(archive.OpenArchive((dir / "tessel.arc").string()));
+
+  fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  box.SetupMainCache(64);
+  CreateTextWindows(box, Sjis("ＭＳ ゴシック"), &archive);
+  fs::current_path(previous);
+  fs::remove_all(dir);
+
+  tagTXTLAYOUT* event = box.LayoutAt(0);
+  ASSERT_NE(event->Frame, nullptr);
+  EXPECT_EQ(event->Frame->Name, "MAINWIN.BMP");
+  EXPECT_EQ(event->FrameY, 425);
+  EXPECT_EQ(event->Rect, (Rect{266, 471, 786, 561}));
+  ASSERT_NE(box.LayoutAt(2)->Frame, nullptr);
+  EXPECT_EQ(box.LayoutAt(2)->Frame->Height, 41);  // from the archive
+  ASSERT_NE(box.LayoutAt(3)->Frame, nullptr);
+  EXPECT_EQ(box.LayoutAt(3)->Frame->Height, 40);  // the loose file
+  EXPECT_EQ(box.FindResident("f_sel.bmp"), box.LayoutAt(3)->Frame);
+  EXPECT_EQ(archive.Handle, platform::kInvalidHandle);  // handed to the picture loader, which closed it
+}
+
 TEST_F(TextTest, TheSettingsWindowGetsASmallCacheOfItsOwnWhenNoneMatches) {
   box.SetupMainCache(1024);
   tagTXTLAYOUT* layout = Layout(20, 168, 170, 12, 1, 1, 3);
@@ -889,7 +937,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"shadow_outline_20", 20, true, true, "小さい文字 Small text", false},
                       GoldenCase{"ruby_24", 24, true, false, "<22かんじ>漢字の読み/p[L言葉]", false},
                       GoldenCase{"string_22", 22, false, false, "直接 Direct 描画", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GoldenCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace tessel
