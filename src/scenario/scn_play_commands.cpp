@@ -216,13 +216,13 @@ ReadOutcome TScnPlay::ExecuteSystem(const DecodedRecord& r) {
     case 2: {
       bool condition = EvaluateCondition(r);
       if (sub == 2) condition = !condition;
-      if (!condition) SkipForward(true);
+      // A skip that ran off the end has stopped the scenario: the pass ends there.
+      if (!condition && !SkipForward(true)) return ReadOutcome::kStop;
       return ReadOutcome::kContinue;
     }
     case 3:
       // Else: the condition before it held; skip the else block up to the end-of-if.
-      SkipForward(false);
-      return ReadOutcome::kContinue;
+      return SkipForward(false) ? ReadOutcome::kContinue : ReadOutcome::kStop;
     case 4:
       return ReadOutcome::kAgain;
     case 5:
@@ -308,7 +308,7 @@ ReadOutcome TScnPlay::ExecuteSystem(const DecodedRecord& r) {
     case 31:
     case 32: {
       const bool seen = FileSeen(r.Text("file"));
-      if (sub == 31 ? !seen : seen) SkipForward(true);
+      if ((sub == 31 ? !seen : seen) && !SkipForward(true)) return ReadOutcome::kStop;
       return ReadOutcome::kContinue;
     }
     case 33:

@@ -211,6 +211,7 @@ bool TScnPlay::RunState(int& again) {
       windows_->CornerWait();
       break;
     case kStateEnded:
+      SetSkip(false);  // the end of the scenario stops skipping
       paused_ = true;
       if (hooks.End) hooks.End(0);
       break;

@@ -148,6 +148,7 @@ bool TScnPlay::SkipForward(bool stop_at_else) {
     // Past the end of the file's bytes reads as a length byte of 0, so the walk always ends.
     const uint8_t len = p < file_size_ ? buffer_[p] : 0;
     if (len == 0 || p + len > file_size_) {
+      position_ = static_cast<uint32_t>(std::min(p, file_size_));
       Stop();
       return false;
     }

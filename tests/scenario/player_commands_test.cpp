@@ -10,7 +10,8 @@ class OutcomeTest : public PlayerTest {};
 // Runs every table row with its default fields on a running player and compares the outcome the
 // handler gives with the table's outcome column (rows whose outcome varies are left out).
 TEST_F(OutcomeTest, HandlersEndAsTheTableSays) {
-  AddFile("Main", Join({Record("label", {{"name", "x"}}), Record("end")}));
+  // Conditions that fail skip to the second record here, an end-of-if.
+  AddFile("Main", Join({Record("label", {{"name", "x"}}), Record("endif"), Record("endif"), Record("end")}));
   Open();
   int checked = 0;
   for (const CommandSpec& spec : CommandTable()) {

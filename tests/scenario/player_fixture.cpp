@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "toolkit/scenario_compiler.h"
+
 namespace tessel::test {
 
 std::vector<uint8_t> Record(std::string_view keyword, std::vector<FieldInit> fields) {
@@ -57,9 +59,15 @@ PlayerTest::~PlayerTest() {
 }
 
 void PlayerTest::Open() {
-  std::vector<ArchiveEntry> entries;
-  for (const auto& [name, bytes] : files_) entries.push_back(ArchiveEntry{name, bytes});
-  std::vector<uint8_t> image = WriteArchive(entries);
+  std::vector<scc::SourceFile> sources;
+  for (const auto& [name, text] : sources_) sources.push_back({name + ".tss", text, ""});
+  // Targets are not checked: tests jump to missing files and labels on purpose.
+  scc::CompileOutput out = scc::Compile(sources, {.check_targets = false, .strict = false, .check_other_files = false});
+  std::string diagnostics;
+  for (const scc::Diagnostic& d : out.diagnostics) diagnostics += d.ToString() + "\n";
+  ASSERT_TRUE(out.ok) << diagnostics;
+  for (const auto& [name, bytes] : files_) out.files.push_back({name, bytes});
+  std::vector<uint8_t> image = scc::BuildArchive(out);
   ASSERT_FALSE(image.empty());
   const std::string path = (dir_ / "tessel.scb").string();
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());

@@ -39,6 +39,8 @@ class PlayerTest : public ::testing::Test {
 
   // Adds a scenario file (entry name CP932) to the archive built by Open.
   void AddFile(const std::string& entry, std::vector<uint8_t> bytes) { files_[entry] = std::move(bytes); }
+  // Adds a scenario source (UTF-8, the scenario language) compiled by Open into entry `name`.
+  void AddSource(const std::string& name, const std::string& text) { sources_.push_back({name, text}); }
   // Writes the archive, opens it and hands it to the player.
   void Open();
   bool Start(const std::string& file);
@@ -57,6 +59,7 @@ class PlayerTest : public ::testing::Test {
 
  private:
   std::map<std::string, std::vector<uint8_t>> files_;
+  std::vector<std::pair<std::string, std::string>> sources_;
   std::filesystem::path dir_;
 };
 
