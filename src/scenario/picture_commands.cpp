@@ -23,7 +23,7 @@ namespace {
 template <size_t N>
 void CopyField(std::array<char, N>& field, std::string_view text) {
   field.fill(0);
-  std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
+  if (!text.empty()) std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
 }
 
 // Index of a slot record for a slot number of the records: 0..7, and 10 for the top slot.
