@@ -27,6 +27,7 @@ namespace tessel {
 
 class TMBF;
 class TBal;
+struct SOANM;
 namespace platform {
 class Presenter;
 }
@@ -35,6 +36,12 @@ class Presenter;
 enum class SimdLevel { Scalar = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
 // The best level this processor supports.
 SimdLevel DetectSimdLevel();
+
+// `name` with its single-byte ASCII letters upper-cased (the key of resident units); the second byte
+// of a two-byte CP932 character is left alone.
+std::string UpperCaseName(std::string_view name);
+// The part of a CP932 path after its last "\" or "/".
+std::string FileNamePart(std::string_view path);
 
 // Pen styles understood by RoundRect (the values of the original platform).
 inline constexpr int32_t kPenSolid = 0;
@@ -211,6 +218,35 @@ class TDIBBox {
   // ---- Text windows and glyph caches (compositor_text.cpp) ----
 
   // ---- Animation drawing (compositor_anim.cpp) ----
+
+  // A null unit means the screen, which is marked where drawn. Cells and patterns out of range, and
+  // files or units that are none, draw nothing.
+  // One cell with its top-left corner at (x + cell x offset, y + cell y offset); nothing when that
+  // corner lies outside the unit; cut at the right and bottom edges. 32-bit cells set CellRect.
+  void DrawCell(TDIBUnit* unit, TBal* bal, int32_t x, int32_t y, int32_t cell);
+  // Copies `from` (read at the same position) into unit over the area DrawCell would paint.
+  void RestoreCell(TDIBUnit* unit, TDIBUnit* from, int32_t x, int32_t y, int32_t cell, TBal* bal);
+  // Every item of the pattern, last to first, at (x + dx, y + dy).
+  void DrawPattern(TDIBUnit* unit, TBal* bal, int32_t x, int32_t y, int32_t pattern);
+  // The same by name; draws only into a GDI-surface unit (the screen).
+  void DrawPatternByName(TDIBUnit* unit, TBal* bal, int32_t x, int32_t y, std::string_view name);
+  // RestoreCell for every item of the named pattern.
+  void ErasePatternByName(TDIBUnit* unit, TDIBUnit* from, int32_t x, int32_t y, std::string_view name, TBal* bal);
+  // Hit tests against the cells' rectangles (transparency ignored).
+  bool HitCell(TBal* bal, int32_t cell, int32_t px, int32_t py, int32_t ox, int32_t oy);
+  bool HitPattern(TBal* bal, int32_t pattern, int32_t px, int32_t py, int32_t ox, int32_t oy);
+  // The first item of the pattern whose cell contains the point, or -1.
+  int32_t FindItemAt(TBal* bal, int32_t pattern, int32_t px, int32_t py);
+  // The point lies in the picture the instance shows; false when nothing is shown or it is stopped.
+  bool HitAnimation(SOANM* anim, int32_t px, int32_t py);
+  // Advances a running instance by one frame, drawing into the screen; false when stopped or held.
+  bool StepAnimation(SOANM* anim);
+  // Restores from AnimBackground the pixels under the instance's shown picture and forgets it.
+  void EraseAnimation(SOANM* anim);
+  // EraseAnimation, then the instance starts again from its first command.
+  void ResetAnimation(SOANM* anim);
+  // Random values for the random wait of sequences; a built-in generator when unset.
+  uint32_t (*AnimRandom)() = nullptr;
 
  private:
   // Result of placing a w x h area at (x, y) in a unit: the visible part, in both units' coordinates.

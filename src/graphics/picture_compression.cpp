@@ -50,39 +50,59 @@ int64_t DecompressPicture(std::span<const uint8_t> in, std::span<uint8_t> out) {
   const int64_t n = rowLength * rowCount;
   if (n < 0 || static_cast<uint64_t>(n) + kPictureSpareBytes > out.size()) return kPictureDamaged;
 
+  // The codes are read through a bounded index into the block: every read below first checks
+  // that its bytes lie before `size`, and every copy that it stays below `limit`.
+  const uint8_t* src = in.data();
+  const size_t size = in.size();
+  size_t pos = r.position();
   uint8_t* dst = out.data();
   const int64_t limit = n + static_cast<int64_t>(kPictureSpareBytes);  // writes stay below this
   dst[0] = first;
   dst[1] = second;
   int64_t i = 2;
   while (i < n) {
-    const uint8_t c = r.ReadU8();
-    if (!r.ok()) return kPictureDamaged;
+    if (pos >= size) return kPictureDamaged;
+    const uint8_t c = src[pos++];
     int64_t from;
     int64_t count;
     if (c >= 0xE0) {
       count = (c & 0x1F) + 1;
-      auto bytes = r.ReadBytes(static_cast<size_t>(count));
-      if (!r.ok() || i + count > limit) return kPictureDamaged;
-      std::memcpy(dst + i, bytes.data(), static_cast<size_t>(count));
+      if (size - pos < static_cast<size_t>(count) || i + count > limit) return kPictureDamaged;
+      if (size - pos >= 32 && i + 32 <= limit) {
+        std::memcpy(dst + i, src + pos, 32);  // fixed size: two vector moves, the extra is rewritten
+      } else {
+        std::memcpy(dst + i, src + pos, static_cast<size_t>(count));
+      }
+      pos += static_cast<size_t>(count);
       i += count;
       continue;
     }
     if (c >= 0xC0) {
-      r.ReadU8();
-      count = r.ReadU8();
+      if (size - pos < 2) return kPictureDamaged;
+      count = src[pos + 1];
+      pos += 2;
       from = i - 1 - (c & 0x1F);
-    } else if (c < 0x40) {
-      count = (c & 7) == 7 ? r.ReadU8() : (c & 7) + 2;
-      from = i - (((c >> 3) & 7) + 1);
     } else {
-      const int64_t offset = (c >> 2) & 0x0F;
-      count = (c & 3) == 3 ? r.ReadU8() : (c & 3) + 2;
-      from = c < 0x80 ? i - (rowLength + 8) + offset : i - (2 * rowLength + 8) + offset;
+      const bool countByte = c < 0x40 ? (c & 7) == 7 : (c & 3) == 3;
+      if (countByte) {
+        if (pos >= size) return kPictureDamaged;
+        count = src[pos++];
+      } else {
+        count = c < 0x40 ? (c & 7) + 2 : (c & 3) + 2;
+      }
+      if (c < 0x40) {
+        from = i - (((c >> 3) & 7) + 1);
+      } else {
+        const int64_t offset = (c >> 2) & 0x0F;
+        from = c < 0x80 ? i - (rowLength + 8) + offset : i - (2 * rowLength + 8) + offset;
+      }
     }
-    if (!r.ok()) return kPictureDamaged;
     if (from < 0 || from + count > limit || i + count > limit) return kPictureDamaged;
-    CopyForward(dst, static_cast<size_t>(i), static_cast<size_t>(from), static_cast<size_t>(count));
+    if (i - from >= 16 && count <= 16 && i + 16 <= limit && from + 16 <= limit) {
+      std::memcpy(dst + i, dst + from, 16);  // short copy far enough back: one vector move
+    } else {
+      CopyForward(dst, static_cast<size_t>(i), static_cast<size_t>(from), static_cast<size_t>(count));
+    }
     i += count;
   }
   return n;
@@ -236,12 +256,52 @@ void ApplyHorizontalPrediction(uint8_t* rows, int width, int height, int stride,
   }
 }
 
-void UndoHorizontalPrediction(uint8_t* rows, int width, int height, int stride, int bytesPerPixel) {
-  const int n = bytesPerPixel;
-  const int end = width * n;
+namespace {
+
+// Running sums per channel kept in registers (one variable per channel, so the compiler keeps
+// them out of memory), so that each byte costs one add and no reload of the byte just written.
+template <int N>
+void UndoRows(uint8_t* rows, int width, int height, int stride) {
   for (int y = 0; y < height; ++y) {
     uint8_t* row = rows + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    for (int b = n; b < end; ++b) row[b] = static_cast<uint8_t>(row[b] + row[b - n]);
+    uint32_t a0 = row[0];
+    uint32_t a1 = N > 1 ? row[1] : 0;
+    uint32_t a2 = N > 2 ? row[2] : 0;
+    uint32_t a3 = N > 3 ? row[3] : 0;
+    uint8_t* const end = row + static_cast<size_t>(width) * N;
+    for (uint8_t* p = row + N; p < end; p += N) {
+      a0 += p[0];
+      p[0] = static_cast<uint8_t>(a0);
+      if constexpr (N > 1) {
+        a1 += p[1];
+        p[1] = static_cast<uint8_t>(a1);
+      }
+      if constexpr (N > 2) {
+        a2 += p[2];
+        p[2] = static_cast<uint8_t>(a2);
+      }
+      if constexpr (N > 3) {
+        a3 += p[3];
+        p[3] = static_cast<uint8_t>(a3);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void UndoHorizontalPrediction(uint8_t* rows, int width, int height, int stride, int bytesPerPixel) {
+  switch (bytesPerPixel) {
+    case 1:
+      return UndoRows<1>(rows, width, height, stride);
+    case 2:
+      return UndoRows<2>(rows, width, height, stride);
+    case 3:
+      return UndoRows<3>(rows, width, height, stride);
+    case 4:
+      return UndoRows<4>(rows, width, height, stride);
+    default:
+      break;
   }
 }
 

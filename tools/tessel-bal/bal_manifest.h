@@ -1,0 +1,25 @@
+// Animation manifests of tessel-bal: a UTF-8 text listing cells (PNG files), patterns and
+// sequences, parsed into the writer's content.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "graphics/animation.h"
+
+namespace tessel::tools {
+
+struct BalManifest {
+  AnimFileContent Content;
+  int AnmVersion = 4;
+  int Db0Version = 1;
+};
+
+// Parses manifest text; PNG files are read relative to `baseDir`. On error returns empty and sets
+// `error` to "LINE: message".
+std::optional<BalManifest> ParseBalManifest(const std::string& text, const std::string& baseDir, std::string* error);
+
+// Reads a PNG into a cell: a palette PNG becomes an 8-bit cell with that palette and its indices
+// (unless `forceRgba`), any other PNG a 32-bit cell with alpha. Empty with `error` on failure.
+std::optional<AnimCellSource> CellFromPng(const std::string& path, bool forceRgba, std::string* error);
+
+}  // namespace tessel::tools
