@@ -94,7 +94,8 @@ class TScnPlay {
   TArcLoad* ResourceArchive2() const { return resource_archive2_.get(); }
   TArcLoad* PictureArchive() const { return picture_archive_.get(); }
   // The compositor that the display components draw into; none in bare headless runs.
-  void AttachCompositor(TDIBBox* box) { compositor_ = box; }
+  // Binding creates the player's drawing units in it; the compositor must outlive the player.
+  void AttachCompositor(TDIBBox* box);
   TDIBBox* Compositor() const { return compositor_; }
   // Loads "FlgTbl" and "RegTbl" from the scenario archive (each once).
   void LoadTables();

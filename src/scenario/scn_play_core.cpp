@@ -47,6 +47,11 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
   image_.SetArchive(scenario_archive_.get());
 }
 
+void TScnPlay::AttachCompositor(TDIBBox* box) {
+  compositor_ = box;
+  pictures_->Bind(box);
+}
+
 // ---- Reset, StartFile, Stop, SetPaused
 
 void TScnPlay::Reset() {
