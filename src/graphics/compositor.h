@@ -37,6 +37,12 @@ enum class SimdLevel { Scalar = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
 // The best level this processor supports.
 SimdLevel DetectSimdLevel();
 
+// `name` with its single-byte ASCII letters upper-cased (the key of resident units); the second byte
+// of a two-byte CP932 character is left alone.
+std::string UpperCaseName(std::string_view name);
+// The part of a CP932 path after its last "\" or "/".
+std::string FileNamePart(std::string_view path);
+
 // Pen styles understood by RoundRect (the values of the original platform).
 inline constexpr int32_t kPenSolid = 0;
 inline constexpr int32_t kPenNull = 5;

@@ -1,0 +1,62 @@
+// Drawing registry of the sample game's art program: each picture group registers named drawing
+// functions, each of which draws one PNG of a fixed size; shared painting helpers.
+#pragma once
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessel::art {
+
+// One picture the program draws: `name` is its path below the output folder without ".png".
+struct Drawing {
+  std::string name;
+  int width = 0;
+  int height = 0;
+  bool alpha = false;  // drawn with an alpha channel (32-bit picture), otherwise opaque
+  std::function<void(cairo_t*)> draw;
+};
+
+// Adds a drawing; names must be unique. Called from static initialisers of the group files.
+void Register(Drawing drawing);
+const std::vector<Drawing>& Drawings();
+
+// Deterministic pseudo-random numbers, so that the art is the same on every build.
+class Random {
+ public:
+  explicit Random(uint32_t seed) : state_(seed * 2654435761u + 1) {}
+  uint32_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  double Uniform(double lo, double hi) { return lo + (hi - lo) * (Next() % 1000000) / 1000000.0; }
+
+ private:
+  uint32_t state_;
+};
+
+struct Rgb {
+  double r, g, b;
+};
+// 0xRRGGBB.
+Rgb Hex(uint32_t rgb);
+void SetColor(cairo_t* cr, Rgb c, double alpha = 1.0);
+Rgb Mix(Rgb a, Rgb b, double t);
+
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
+// Soft round blob of colour fading to transparent at `radius`.
+void Glow(cairo_t* cr, double x, double y, double radius, Rgb c, double alpha);
+// A fluffy cloud made of overlapping circles.
+void Cloud(cairo_t* cr, Random& rnd, double x, double y, double width, Rgb c, double alpha);
+// Loose painterly dabs over a rectangle, to break up flat fills.
+void Dabs(cairo_t* cr, Random& rnd, double x, double y, double w, double h, int count, Rgb c, double alpha,
+          double size);
+// Text centred on (cx, cy) with the toy text API; `family` e.g. "IPAGothic". UTF-8 text.
+void CenteredText(cairo_t* cr, const std::string& text, const char* family, double size, bool bold, double cx,
+                  double cy);
+
+}  // namespace tessel::art
