@@ -11,4 +11,9 @@ if [[ -x build/src/shell/tessel ]]; then
 fi
 echo "Built the tools in build/tools and the sample game's data in $data:"
 ls -l "$data"
-echo "The game window arrives with the application shell; until then, tessel-arc list $data/tessel.arc shows the data."
+echo "The game window arrives with the application shell. Until then, look at the data with:"
+echo "  build/tools/tessel-arc list $data/tessel.arc      (resources: picture sets, window frames)"
+echo "  build/tools/tessel-arc list $data/tessel.BMX      (pictures: backgrounds, title)"
+echo "  build/tools/tessel-arc extract $data/tessel.arc /tmp/tessel-arc"
+echo "  build/tools/tessel-mbf extract /tmp/tessel-arc/DATA/タイトル.mbf /tmp/title   (parts as PNG)"
+echo "The drawn pictures themselves are in build/game/art."

@@ -443,11 +443,12 @@ void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, int32_t blockSize) {
       uint8_t colour[4];
       std::memcpy(colour, s + left * bpp, bpp);
       if (bpp == 3) {
-        for (int64_t i = left; i < end; ++i) {
-          d[i * 3] = colour[0];
-          d[i * 3 + 1] = colour[1];
-          d[i * 3 + 2] = colour[2];
-        }
+        // Four-byte stores overlap the next pixel, which its own store then overwrites; the row's
+        // last pixel is written bytewise so that nothing beyond the row is touched.
+        colour[3] = 0;
+        const int64_t wide = std::min<int64_t>(end, width - 1);
+        for (int64_t i = left; i < wide; ++i) std::memcpy(d + i * 3, colour, 4);
+        for (int64_t i = std::max(left, wide); i < end; ++i) std::memcpy(d + i * 3, colour, 3);
       } else {
         for (int64_t i = left; i < end; ++i) std::memcpy(d + i * bpp, colour, bpp);
       }

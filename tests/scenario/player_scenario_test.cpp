@@ -362,7 +362,7 @@ TEST_F(ScenarioTest, SlotsOutsideTheArraysAreReadAsZeroAndNeverWritten) {
   EXPECT_EQ(player->Register(3), 0);
   EXPECT_TRUE(flags_written.empty());
   EXPECT_EQ(regs_written, (std::vector<int>{1, 1, 4, 4, 2}));
-  for (int slot = 0; slot < kFlagCount; ++slot) EXPECT_EQ(player->Flag(slot), 0) << slot;
+  for (int slot = 0; slot < static_cast<int>(kFlagCount); ++slot) EXPECT_EQ(player->Flag(slot), 0) << slot;
 }
 
 TEST_F(ScenarioTest, NamedFlagsAndRegistersAreFoundThroughTheTables) {
@@ -445,7 +445,7 @@ TEST_F(ScenarioTest, AutoModeGoesOnFromClickWaitsAndTheWaitForThePlayer) {
   player->SetAutoTextSpeed(0);
   player->SetAutoWait(10);
   EXPECT_EQ(FramesUntil(kStateClickWait), 2);
-  EXPECT_GT(FramesUntil(kStatePageWait, 30), 5);  // the click wait holds about 8 frames
+  EXPECT_GT(FramesUntil(kStatePageWait, 30), 5);    // the click wait holds about 8 frames
   EXPECT_GT(FramesUntil(kStateWaitPlayer, 30), 5);  // the page wait holds about 10 frames
   EXPECT_EQ(FramesUntil(kStateTimedWait, 3), 1);    // auto mode: 4 frames and on
   EXPECT_GT(FramesUntil(kStateWaitPlayer, 10), 0);

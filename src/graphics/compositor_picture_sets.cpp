@@ -1,0 +1,30 @@
+// TDIBBox registry of picture sets.
+#include <algorithm>
+
+#include "graphics/compositor.h"
+#include "graphics/picture_set.h"
+
+namespace tessel {
+
+TMBF* TDIBBox::LoadPictureSet(std::string_view archivePath, platform::FileHandle handle, std::string_view name) {
+  RegistryPtr<TMBF> set(new TMBF(), [](TMBF* s) { delete s; });
+  // A set that cannot be read stays empty (no parts) but is registered all the same.
+  set->Load(std::string(archivePath), handle);
+  set->Name = FileNamePart(name);
+  PictureSets.push_back(std::move(set));
+  return PictureSets.back().get();
+}
+
+TMBF* TDIBBox::FindPictureSet(std::string_view name) {
+  for (auto& set : PictureSets)
+    if (set->Name == name) return set.get();
+  return nullptr;
+}
+
+void TDIBBox::FreePictureSet(TMBF* set) {
+  if (!set) return;
+  auto it = std::find_if(PictureSets.begin(), PictureSets.end(), [set](const auto& s) { return s.get() == set; });
+  if (it != PictureSets.end()) PictureSets.erase(it);
+}
+
+}  // namespace tessel
