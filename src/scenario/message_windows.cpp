@@ -392,6 +392,7 @@ void MessageWindows::Speaker(std::string_view name, std::string_view face) {
 TDIBUnit* MessageWindows::Background() const {
   TDIBBox* box = Compositor();
   if (box == nullptr) return nullptr;
+  if (TDIBUnit* bg = player_.Pictures().Background()) return bg;
   for (const auto& unit : box->Units) {
     if (unit->Name == kBackgroundUnit) return unit.get();
   }

@@ -123,13 +123,14 @@ MessageStage::MessageStage() {
          ("tessel_message_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
   std::filesystem::create_directories(dir_);
   box.CreateScreen(800, 600);
-  background = box.NewGdiUnit(800, 600, "Bg");
-  PaintBackground(*background);
-  box.Draw(nullptr, background, 0, 0);
   box.ResidentUnits.push_back(MakeFrame());
   CreateTextWindows(box, Cp932("ＭＳ ゴシック"), nullptr);
-  box.Screen->ResetDirty();
   player = std::make_unique<TScnPlay>(clock, messages);
+  player->AttachCompositor(&box);
+  background = player->Pictures().Background();
+  PaintBackground(*background);
+  box.Draw(nullptr, background, 0, 0);
+  box.Screen->ResetDirty();
   player->hooks.Proceed = [this](TScnPlay&) { ++proceed_calls; };
   player->hooks.WaitBegan = [this](TScnPlay&, int) { ++wait_calls; };
   player->hooks.WindowDrawn = [this](TScnPlay&) { ++drawn_calls; };
@@ -164,7 +165,6 @@ void MessageStage::Start(const std::string& source, int text_speed) {
   auto resource_archive = std::make_unique<TArcLoad>(&messages);
   ASSERT_TRUE(resource_archive->OpenArchive(resource.string()));
   player->AttachArchives(std::move(scenario_archive), std::move(resource_archive), nullptr, nullptr);
-  player->AttachCompositor(&box);
   player->LoadTables();
   ASSERT_TRUE(player->StartFile("Main"));
   player->SetTextSpeed(text_speed);
