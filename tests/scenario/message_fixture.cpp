@@ -15,6 +15,7 @@
 #include "graphics/picture_writer.h"
 #include "graphics/text_layout.h"
 #include "scenario/message_windows.h"
+#include "scenario/picture_commands.h"
 #include "toolkit/scenario_compiler.h"
 
 namespace tessel::test {
