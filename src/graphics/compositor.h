@@ -21,6 +21,7 @@
 #include "graphics/dib_unit.h"
 #include "graphics/pixel_ops.h"
 #include "graphics/rect.h"
+#include "graphics/text_layout.h"
 #include "platform/file_io.h"
 
 namespace tessel {
@@ -217,6 +218,87 @@ class TDIBBox {
 
   // ---- Text windows and glyph caches (compositor_text.cpp) ----
 
+  // Layouts: NewLayout adds a zeroed layout (empty name, default font, Id = its index) and measures
+  // it. LayoutAt is none outside the range; FindLayout compares names exactly.
+  tagTXTLAYOUT* NewLayout();
+  int32_t LayoutCount() const { return static_cast<int32_t>(Layouts.size()); }
+  tagTXTLAYOUT* LayoutAt(int32_t index);
+  tagTXTLAYOUT* FindLayout(std::string_view name);
+  // CurrentLayout = the first layout (index 0), else `fallback` (null: DefaultLayout) with index -1.
+  void SelectDefaultLayout(tagTXTLAYOUT* fallback);
+  // Reads the font's text metrics into Descent/CellWidth/CellHeight and computes Rect.
+  void ComputeLayoutRect(tagTXTLAYOUT* layout);
+
+  // Glyph caches. SetupMainCache replaces MainCache by a cache of MainFont; layouts with MainFont's
+  // face and height then use it (layouts left on the old main cache keep it as their own).
+  void SetupMainCache(int32_t capacity);
+  // The layout uses MainCache when the fonts match, else the cache of another layout with the same
+  // font, else a new cache of its own with `capacity` entries.
+  void AttachCache(tagTXTLAYOUT* layout, int32_t capacity);
+  // New face for the layout; its cache (and so every layout sharing it) is emptied and re-made.
+  void SetLayoutFont(tagTXTLAYOUT* layout, std::string_view faceName);
+  // Every glyph of MainCache is rendered again on next use.
+  void FlushMainCache();
+
+  // Text drawing. StartText prepares `text` on row `row` (clamped) at the layout's alignment.
+  void StartText(tagTXTLAYOUT* layout, int32_t row, std::string_view text);
+  // Moves the pen by (dx, dy) and records the target (null: the screen); false, and nothing may be
+  // drawn, when the pen lies outside it.
+  bool BeginText(TDIBUnit* target, tagTXTLAYOUT* layout, int32_t dx, int32_t dy);
+  // Draws one character (single byte, or lead * 256 + trail) at the pen with shadow or outline as
+  // switched, advances the pen and returns the advance; 0 without a BeginText.
+  int32_t DrawChar(tagTXTLAYOUT* layout, uint32_t code);
+  void EndText(tagTXTLAYOUT* layout);
+  // Next row: CharsInLine 0, PenX = LineStartX, PenY += LineGap + font size.
+  void NewLine(tagTXTLAYOUT* layout);
+  // Draws the layout's Text on one line, passing over "/c", "/p", "[L", "]" and ruby groups; a "<"
+  // that does not start a ruby group ends the text.
+  void DrawText(TDIBUnit* target, tagTXTLAYOUT* layout);
+  // One line straight from glyph outlines (no cache, shadow or markup) in ColourIndex, at the
+  // layout's X/Y and alignment. Defaults: target.
+  void DrawString(TDIBUnit* target, tagTXTLAYOUT* layout, std::string_view text);
+  // Ruby above the pen: the text windows carry no ruby glyph sheet; draws nothing, returns -1.
+  int32_t DrawRuby(tagTXTLAYOUT* layout, std::string_view text, int32_t count, bool enabled);
+  // Screen x of a column and y of a row of the layout's grid.
+  int32_t ColumnX(const tagTXTLAYOUT* layout, int32_t column) const;
+  int32_t RowY(const tagTXTLAYOUT* layout, int32_t row) const;
+
+  TFont MainFont;                                        // the main text font (height -28 in the game)
+  std::unique_ptr<TFontCash> MainCache;                  // cache of MainFont
+  std::vector<std::unique_ptr<tagTXTLAYOUT>> Layouts;    // all text windows
+  std::vector<std::unique_ptr<TFontCash>> LayoutCaches;  // caches made for layouts (shared by font)
+  tagTXTLAYOUT DefaultLayout{"Default"};
+  tagTXTLAYOUT* CurrentLayout = &DefaultLayout;
+  int32_t CurrentLayoutIndex = -1;
+  std::vector<uint8_t> GlyphScratch = std::vector<uint8_t>(4096);  // glyphs drawn without a cache entry
+  int32_t ColourIndex = 15;                                        // colour of the next glyph blit and of DrawString
+  int32_t OutlineIndex = 0;                                        // colour of halo pixels in outline mode
+  bool Shadow = true;                                              // four-way shadow under every glyph
+  bool Outline = false;                                            // halo pixels in the outline colour
+  bool AntiAlias = false;               // set at start-up; text is always drawn through the glyph caches
+  const TFont* SelectedFont = nullptr;  // font of the text being drawn (BeginText/EndText)
+
+ private:
+  // Frees the layout caches no layout uses any more.
+  void ReleaseUnusedCaches();
+  // Draws one cached glyph bitmap with its top-left corner at (x, y); adds what it drew to `drawn`.
+  void BlitGlyph(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetrics& metrics, int32_t x, int32_t y,
+                 bool outline, Rect& drawn);
+  std::unique_ptr<GlyphRasterizer> string_raster_;  // DrawString's font, kept while it stays the same
+  TFont string_font_;
+  GrayGlyph string_glyph_;
+  // The glyph with the four shadow copies and the glyph itself blended in one pass (all five
+  // corners inside the target).
+  void BlitGlyphWithShadow(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetrics& metrics, int32_t x, int32_t y,
+                           int32_t shadowIndex, Rect& drawn);
+  // For one colour channel value c: entry [v * 256 + x] = the channel x after blending ink value v
+  // in c (x itself for v = 0 and 1). Built on first use.
+  const uint8_t* InkTable(uint8_t channelValue);
+  std::vector<std::unique_ptr<uint8_t[]>> ink_tables_;
+  std::vector<uint8_t> padded_glyph_;
+  std::vector<uint8_t> blit_scratch_;
+
+ public:
   // ---- Animation drawing (compositor_anim.cpp) ----
 
   // A null unit means the screen, which is marked where drawn. Cells and patterns out of range, and

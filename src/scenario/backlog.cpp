@@ -34,7 +34,7 @@ Backlog::~Backlog() = default;
 void Backlog::Add(std::span<const uint8_t> line) {
   auto& slot = lines_[write_index_ % kHistoryLines];
   slot.fill(0);
-  std::memcpy(slot.data(), line.data(), std::min(line.size(), kHistoryLineSize));
+  if (!line.empty()) std::memcpy(slot.data(), line.data(), std::min(line.size(), kHistoryLineSize));
   write_index_ = (write_index_ + 1) % kHistoryLines;
   count_ = std::min(count_ + 1, kHistoryLines);
 }
@@ -56,7 +56,7 @@ void Backlog::AddSpeaker(std::string_view name, std::span<const uint8_t> voice) 
   line[p++] = 0x81;  // "【"
   line[p++] = 0x79;
   const size_t len = CutLength(name, kMaxSpeakerName);
-  std::memcpy(line.data() + p, name.data(), len);
+  if (len > 0) std::memcpy(line.data() + p, name.data(), len);
   p += len;
   line[p++] = 0x81;  // "】"
   line[p++] = 0x7A;

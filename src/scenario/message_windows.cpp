@@ -39,7 +39,7 @@ std::string SpeakerText(std::string_view name) {
 template <size_t N>
 void CopyField(std::array<char, N>& field, std::string_view text) {
   field.fill(0);
-  std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
+  if (!text.empty()) std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
 }
 
 const std::string& SubWindowName() {

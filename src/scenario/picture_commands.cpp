@@ -13,6 +13,7 @@
 #include "common/byte_reader.h"
 #include "common/text.h"
 #include "graphics/archive.h"
+#include "graphics/compositor.h"
 #include "scenario/message_windows.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_menus.h"
@@ -23,7 +24,7 @@ namespace {
 template <size_t N>
 void CopyField(std::array<char, N>& field, std::string_view text) {
   field.fill(0);
-  std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
+  if (!text.empty()) std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
 }
 
 // Index of a slot record for a slot number of the records: 0..7, and 10 for the top slot.
@@ -41,9 +42,38 @@ constexpr int kMaxAnimationFrames = 255;
 }  // namespace
 
 PictureCommands::PictureCommands(TScnPlay& player) : player_(player) {}
-PictureCommands::~PictureCommands() = default;
+
+PictureCommands::~PictureCommands() {
+  if (!box_) return;
+  for (int i = 0; i < kPictureSlots; ++i) DeleteSlotUnit(i);
+  for (TDIBUnit* unit : {bg_, msg_, work_, fade_}) box_->DeleteUnit(unit);
+}
+
+void PictureCommands::Bind(TDIBBox* box) {
+  if (box_ || !box || !box->Screen) return;
+  box_ = box;
+  const int32_t w = box->ScreenWidth, h = box->ScreenHeight;
+  bg_ = box->NewGdiUnit(w, h, "Bg");
+  msg_ = box->NewUnit(w, h, "Msg");
+  work_ = box->NewUnit(w, h, "Work");
+  fade_ = box->NewUnit(w, h, "Fade");
+}
+
+void PictureCommands::DeleteSlotUnit(int index) {
+  if (box_ && units_[index]) box_->DeleteUnit(units_[index]);
+  units_[index] = nullptr;
+}
+
+void PictureCommands::Compose() {
+  if (!box_) return;
+  for (int i = 0; i < 8; ++i) {
+    TDIBUnit* unit = units_[i];
+    if (unit && unit->HasImage) box_->Draw(work_, unit, slots_[i].x + unit->PosX, slots_[i].y + unit->PosY);
+  }
+}
 
 void PictureCommands::Reset() {
+  for (int i = 0; i < kPictureSlots; ++i) DeleteSlotUnit(i);
   slots_ = {};
   overlays_.clear();
   ReleasePictureSets();
@@ -61,13 +91,19 @@ void PictureCommands::SetSlot(int slot, int x, int y, std::string_view name) {
   const int index = SlotIndex(slot);
   if (index < 0) return;
   if (name.empty()) {
+    DeleteSlotUnit(index);
     slots_[index] = GPIC{};
     return;
   }
   TArcLoad* archive = player_.PictureArchive();
   bool found = false;
+  TDIBUnit* unit = nullptr;
   if (archive) {
     found = archive->OpenEntry(name, false);
+    if (found && box_) {
+      const std::string unit_name = index == kPictureSlots - 1 ? "EFF" : "PIC" + std::to_string(index);
+      unit = box_->LoadUnitSized(archive->Handle, archive->EntrySize, unit_name);
+    }
     archive->CloseEntry();
   }
   if (!found) {
@@ -79,8 +115,13 @@ void PictureCommands::SetSlot(int slot, int x, int y, std::string_view name) {
     player_.MarkPictureSeen(name);
     player_.ClearScene();
     overlays_.clear();
-    for (int i = 1; i <= 7; ++i) slots_[i] = GPIC{};
+    for (int i = 1; i <= 7; ++i) {
+      DeleteSlotUnit(i);
+      slots_[i] = GPIC{};
+    }
   }
+  DeleteSlotUnit(index);
+  units_[index] = unit;
   GPIC& rec = slots_[index];
   CopyField(rec.name, name);
   rec.status = 1;
@@ -91,7 +132,12 @@ void PictureCommands::SetSlot(int slot, int x, int y, std::string_view name) {
 }
 
 void PictureCommands::Show(int effect) {
+  Compose();
   if (effect == 0 || quality_ == 2 || keep_window_) {
+    if (box_) {
+      box_->CopyAll(bg_, work_);
+      box_->Draw(nullptr, bg_, 0, 0);
+    }
     HideWindows();
     player_.SetState(player_.Menus().picture_filter ? kStateWaitPlayer : kStateReading);
     player_.MarkDirty();
@@ -103,6 +149,7 @@ void PictureCommands::Show(int effect) {
   step_ = 64;
   mode_ = 1;
   HideWindows();
+  if (box_) box_->Draw(nullptr, bg_, 0, 0);  // the old picture, which the effect starts from
   saved_state_ = kStateReading;
   player_.SetState(kStateTransition);
 }
@@ -114,13 +161,22 @@ void PictureCommands::HideWindows() {
 
 // ---- transitions
 
+// Every effect runs as a cross-fade of the new picture over the old one at its level.
 void PictureCommands::StepTransition() {
   level_ += std::max(step_, 1);
   player_.MarkDirty();
-  if (level_ >= target_) EndTransition();
+  if (level_ >= target_) {
+    EndTransition();
+    return;
+  }
+  if (box_) box_->Blend(nullptr, work_, bg_, 0, 0, level_, 0);
 }
 
 void PictureCommands::EndTransition() {
+  if (box_) {
+    box_->CopyAll(bg_, work_);
+    box_->Draw(nullptr, bg_, 0, 0);
+  }
   player_.SetState(player_.Menus().picture_filter ? kStateWaitPlayer : saved_state_);
   player_.MarkDirty();
   MessageWindows& windows = player_.Windows();
@@ -147,6 +203,7 @@ void PictureCommands::Redisplay() {
     player_.MarkDirty();
     return;
   }
+  Compose();
   effect_ = 25;
   level_ = 0;
   target_ = 255;
@@ -347,6 +404,9 @@ void PictureCommands::ReleaseAnimations() {
 
 void PictureCommands::ClearSlotBookkeeping() {}
 
-void PictureCommands::CopyBackgroundToScreen() { player_.MarkDirty(); }
+void PictureCommands::CopyBackgroundToScreen() {
+  if (box_) box_->Draw(nullptr, bg_, 0, 0);
+  player_.MarkDirty();
+}
 
 }  // namespace tessel

@@ -15,6 +15,8 @@
 namespace tessel {
 
 class TScnPlay;
+class TDIBBox;
+class TDIBUnit;
 
 inline constexpr int kPictureSlots = 9;  // slots 0..7 and the top slot (addressed as 10)
 inline constexpr int kTopSlot = 10;
@@ -44,6 +46,11 @@ class PictureCommands {
 
   // A new game: slots, overlays, animations and transition state cleared; picture sets released.
   void Reset();
+  // Creates the drawing units "Bg", "Msg", "Work" and "Fade" (screen-sized) in the compositor;
+  // without a compositor the records keep their state and nothing is drawn.
+  void Bind(TDIBBox* box);
+  TDIBUnit* Background() const { return bg_; }
+  TDIBUnit* SlotUnit(int index) const { return units_[index]; }
 
   // ---- records
   void SetSlot(int slot, int x, int y, std::string_view name);  // 'G'
@@ -98,7 +105,17 @@ class PictureCommands {
   // The message window becomes invisible (window-visibility hook).
   void HideWindows();
 
+  void DeleteSlotUnit(int index);
+  // Draws the slots with units onto the work unit (slot 0 first).
+  void Compose();
+
   TScnPlay& player_;
+  TDIBBox* box_ = nullptr;
+  TDIBUnit* bg_ = nullptr;
+  TDIBUnit* msg_ = nullptr;
+  TDIBUnit* work_ = nullptr;
+  TDIBUnit* fade_ = nullptr;
+  std::array<TDIBUnit*, kPictureSlots> units_{};  // decoded pictures of the slots (compositor units)
   std::array<GPIC, kPictureSlots> slots_{};
   std::vector<OverlayRecord> overlays_;
   std::vector<std::string> picture_sets_;  // keys of the sets loaded by '.' 18

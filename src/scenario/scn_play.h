@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,8 +19,10 @@
 
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "scenario/scenario_image.h"
 #include "scenario/scenario_marks.h"
 #include "scenario/scn_play_hooks.h"
+#include "scenario/variables.h"
 
 namespace tessel {
 
@@ -64,14 +67,12 @@ struct tagCALLDATA {
   uint32_t position = 0;
 };
 
-inline constexpr size_t kScenarioBufferCapacity = 0x40000;
 inline constexpr size_t kRecordWorkArea = 512;
-inline constexpr int kFlagCount = 2048;
-inline constexpr int kRegisterCount = 2048;
-// Hardening against scenarios that never wait: a frame executes at most this many records
-// before it ends (the next frame goes on where it stopped), and the call stack keeps at most
-// this many pending calls (a deeper call forgets the oldest one).
-inline constexpr int kMaxRecordsPerUpdate = 200000;
+// Hardening against scenarios that never wait: a frame does at most this much work before it ends
+// (the next frame goes on where it stopped). A record costs 1, a pass of the state machine 1, a file
+// load 64 plus 1 per 256 bytes, a label search 1 per 8 records walked. The call stack keeps at
+// most kMaxCallDepth pending calls (a deeper call forgets the oldest one).
+inline constexpr int kMaxWorkPerUpdate = 100000;
 inline constexpr size_t kMaxCallDepth = 4096;
 
 class TScnPlay {
@@ -93,7 +94,8 @@ class TScnPlay {
   TArcLoad* ResourceArchive2() const { return resource_archive2_.get(); }
   TArcLoad* PictureArchive() const { return picture_archive_.get(); }
   // The compositor that the display components draw into; none in bare headless runs.
-  void AttachCompositor(TDIBBox* box) { compositor_ = box; }
+  // Binding creates the player's drawing units in it; the compositor must outlive the player.
+  void AttachCompositor(TDIBBox* box);
   TDIBBox* Compositor() const { return compositor_; }
   // Loads "FlgTbl" and "RegTbl" from the scenario archive (each once).
   void LoadTables();
@@ -137,6 +139,8 @@ class TScnPlay {
   void SetAutoMode(bool flag);
   void SetSkip(bool on);
   void SetTransitionQuality(int quality);
+  // Work allowed in one Update (kMaxWorkPerUpdate by default; at least 1).
+  void SetWorkPerUpdate(int work) { work_per_update_ = work < 1 ? 1 : work; }
   int TextSpeed() const { return text_speed_; }
   int AutoTextSpeed() const { return auto_text_speed_; }
   int AutoWait() const { return auto_wait_; }
@@ -150,8 +154,7 @@ class TScnPlay {
   int16_t Register(int slot) const;
   void SetFlag(int slot, bool on);  // ignored outside 0..2047
   void SetRegister(int slot, int16_t value);
-  std::span<uint8_t, kFlagCount> Flags() { return flags_; }
-  std::span<int16_t, kRegisterCount> Registers() { return registers_; }
+  ScenarioVariables& Variables() { return variables_; }
   ScenarioMarks& Marks() { return marks_; }
   // Seen-marks of event pictures ("EV\" and "EV2\" entries of the picture archive).
   bool PictureSeen(std::string_view name);
@@ -189,13 +192,13 @@ class TScnPlay {
   platform::MessageBox& Messages() { return messages_; }
 
   // Current file, read position (offset in it) and call stack.
-  const std::string& FileName() const { return file_name_; }
+  const std::string& FileName() const { return image_.CurrentFile(); }
   const std::string& SceneName() const { return scene_name_; }
   void SetSceneName(std::string_view name) { scene_name_ = std::string(name); }
-  uint32_t Position() const { return position_; }
-  std::span<const uint8_t> FileBytes() const { return {buffer_.data(), file_size_}; }
-  size_t BufferCapacity() const { return buffer_.size(); }
-  const std::vector<tagCALLDATA>& CallStack() const { return call_stack_; }
+  uint32_t Position() const { return static_cast<uint32_t>(image_.ReadPosition()); }
+  // The resident file and its buffer.
+  const TScenarioImage& Image() const { return image_; }
+  const std::deque<tagCALLDATA>& CallStack() const { return call_stack_; }
 
   // Components.
   MessageWindows& Windows() { return *windows_; }
@@ -214,6 +217,8 @@ class TScnPlay {
   void RecomputeHover();
   // Goes on reading after a wait: state 1, reveal speed for the next text, proceed hook.
   void ProceedToReading(bool stop_voice);
+  // Records executed since construction (for measurements).
+  uint64_t RecordsExecuted() const { return records_executed_; }
   // Executes records from the read position until one of them ends the pass (state 1).
   ReadOutcome ReadRecords();
   // Executes one whole record (length byte first) as the reader would; the read position is not
@@ -232,7 +237,6 @@ class TScnPlay {
 
   // scn_play_flow.cpp
   bool LoadFile(std::string_view name, bool seen_mark);
-  bool FindLabel(std::string_view label);
   void PushCall(std::string file, uint32_t position);
   ReadOutcome EndOfFile();
   // Skips forward after a false condition (or from an else when `else_only`): returns false when
@@ -256,16 +260,10 @@ class TScnPlay {
   std::unique_ptr<TArcLoad> resource_archive_;
   std::unique_ptr<TArcLoad> resource_archive2_;
   std::unique_ptr<TArcLoad> picture_archive_;
-  std::vector<uint8_t> flag_table_;      // "FlgTbl", empty when absent
-  std::vector<uint8_t> register_table_;  // "RegTbl"
-  bool flag_table_loaded_ = false;
-  bool register_table_loaded_ = false;
 
-  // Resident scenario file: its bytes followed by 0xFF, 0x00.
-  std::vector<uint8_t> buffer_;
-  size_t file_size_ = 0;
-  uint32_t position_ = 0;
-  std::string file_name_;
+  // Flags and registers, and the resident scenario file with the name tables.
+  ScenarioVariables variables_;
+  TScenarioImage image_{variables_};
   std::string scene_name_;
   std::array<uint8_t, kRecordWorkArea> work_{};
 
@@ -275,7 +273,7 @@ class TScnPlay {
   bool window_hidden_ = false;
   bool end_flag_ = false;
   int state_ = 0;
-  std::vector<tagCALLDATA> call_stack_;
+  std::deque<tagCALLDATA> call_stack_;  // a deque: the oldest call is dropped at the depth limit
   struct PendingClick {
     bool pending = false;
     uint8_t button = 0;
@@ -304,11 +302,11 @@ class TScnPlay {
   bool status_dirty_ = false;
   bool animate_ = false;
   uint32_t elapsed_ms_ = 0;
-  int records_budget_ = 0;  // records left for this Update
+  int work_per_update_ = kMaxWorkPerUpdate;
+  int work_left_ = 0;  // work left for this Update
+  uint64_t records_executed_ = 0;
 
   // Variables and marks.
-  std::array<uint8_t, kFlagCount> flags_{};
-  std::array<int16_t, kRegisterCount> registers_{};
   ScenarioMarks marks_;
   uint32_t current_message_ = 0;
   bool current_message_read_ = false;

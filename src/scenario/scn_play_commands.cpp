@@ -41,21 +41,25 @@ void CutText(std::string& text, size_t max) {
 
 ReadOutcome TScnPlay::ReadRecords() {
   for (;;) {
-    if (--records_budget_ < 0) return ReadOutcome::kStop;
+    if (--work_left_ < 0) return ReadOutcome::kStop;
     // The end of the file's bytes (its appended 0xFF, or a record cut short by the end) reads as
     // the end of the file.
-    if (position_ >= file_size_) return EndOfFile();
-    const uint8_t len = buffer_[position_];
+    const size_t end = image_.FileSize();
+    const size_t pos = image_.ReadPosition();
+    if (pos >= end) return EndOfFile();
+    const uint8_t* bytes = image_.Resident().data();
+    const uint8_t len = bytes[pos];
     if (len == 0) {
       EndScenario();
       return ReadOutcome::kStop;
     }
-    if (position_ + len > file_size_) {
-      position_ = static_cast<uint32_t>(file_size_);
+    if (pos + len > end) {
+      image_.SetReadPosition(end);
       return EndOfFile();
     }
-    std::memcpy(work_.data(), buffer_.data() + position_, len);
-    position_ += len;
+    std::memcpy(work_.data(), bytes + pos, len);
+    image_.SetReadPosition(pos + len);
+    ++records_executed_;
     ReadOutcome outcome = ExecuteRecord(std::span<const uint8_t>(work_.data(), len));
     if (outcome != ReadOutcome::kContinue) return outcome;
   }
@@ -94,7 +98,7 @@ ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
       if (windows_->EndLine()) state_ = kStatePageWait;
       return ReadOutcome::kAgain;
     case '!':
-      if (r.Find("call")) PushCall(file_name_, position_);
+      if (r.Find("call")) PushCall(image_.CurrentFile(), Position());
       Jump(std::string(r.Text("target")));
       return ReadOutcome::kContinue;
     case '#':
@@ -154,8 +158,8 @@ ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
     }
     case 'F': {
       const int slot = Int(r, "flag");
-      if (slot < 0 || slot >= kFlagCount) return ReadOutcome::kContinue;
-      flags_[slot] = r.Number("op") == '-' ? 0 : 1;
+      if (slot < 0 || slot >= static_cast<int>(kFlagCount)) return ReadOutcome::kContinue;
+      variables_.Flags[slot] = r.Number("op") == '-' ? 0 : 1;
       if (hooks.FlagWritten) hooks.FlagWritten(slot);
       return ReadOutcome::kContinue;
     }
@@ -177,12 +181,12 @@ ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
     }
     case 'R': {
       const int slot = Int(r, "register");
-      if (slot < 0 || slot >= kRegisterCount) return ReadOutcome::kContinue;
+      if (slot < 0 || slot >= static_cast<int>(kRegisterCount)) return ReadOutcome::kContinue;
       const char op = static_cast<char>(r.Number("op"));
       const int operand_field = Int(r, "operand");
       const uint16_t operand =
           static_cast<uint16_t>(r.Number("rkind") == 'R' ? Register(operand_field) : operand_field);
-      int16_t& reg = registers_[slot];
+      int16_t& reg = variables_.Registers[slot];
       if (op == '+') {
         reg = static_cast<int16_t>(static_cast<uint16_t>(reg) + operand);
       } else if (op == '-') {

@@ -18,16 +18,14 @@ namespace tessel {
 
 // ---- construction and archives
 
-TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages)
-    : clock_(clock), messages_(messages), buffer_(kScenarioBufferCapacity, 0) {
+TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clock_(clock), messages_(messages) {
   windows_ = std::make_unique<MessageWindows>(*this);
   pictures_ = std::make_unique<PictureCommands>(*this);
   buttons_ = std::make_unique<ScriptButtons>(*this);
   menus_ = std::make_unique<ScriptMenus>(*this);
   backlog_ = std::make_unique<Backlog>(*this);
   sound_ = std::make_unique<ScenarioSound>(*this);
-  buffer_[0] = 0xFF;  // an empty resident file: its end marker
-  buffer_[1] = 0x00;
+  image_.SetSeenHook([this](std::string_view name, int index) { ScenarioMarks::Mark(marks_.files, name, index); });
 }
 
 // Components go first (they may release compositor units), then the archives.
@@ -46,6 +44,12 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
   resource_archive_ = std::move(resource);
   resource_archive2_ = std::move(resource2);
   picture_archive_ = std::move(pictures);
+  image_.SetArchive(scenario_archive_.get());
+}
+
+void TScnPlay::AttachCompositor(TDIBBox* box) {
+  compositor_ = box;
+  pictures_->Bind(box);
 }
 
 // ---- Reset, StartFile, Stop, SetPaused
@@ -75,7 +79,6 @@ void TScnPlay::Reset() {
 bool TScnPlay::StartFile(std::string_view name) {
   Reset();
   if (!LoadFile(name, true)) return false;
-  position_ = 0;
   pictures_->ClearSlotBookkeeping();
   state_ = kStateReading;
   paused_ = false;
@@ -110,7 +113,7 @@ void TScnPlay::SetPaused(bool flag) {
 
 bool TScnPlay::Update(bool animate) {
   status_dirty_ = false;
-  records_budget_ = kMaxRecordsPerUpdate;
+  work_left_ = work_per_update_;
   for (;;) {
     animate_ = animate;
     ProcessPendingMove();
@@ -139,7 +142,7 @@ bool TScnPlay::Update(bool animate) {
     RunState(again);
     // Every pass spends from the frame's budget, so a chain of "again" records cannot hold the
     // frame forever.
-    if (again == 0 || --records_budget_ <= 0) break;
+    if (again == 0 || --work_left_ <= 0) break;
   }
   if (animate_) pictures_->StepAnimations();
   EndOfFrame();
@@ -422,7 +425,7 @@ void TScnPlay::CallSkipOrAutoChanged() {
 }
 
 void TScnPlay::CallFileLoaded() {
-  if (hooks.FileLoaded) hooks.FileLoaded(file_name_);
+  if (hooks.FileLoaded) hooks.FileLoaded(image_.CurrentFile());
 }
 
 bool TScnPlay::CallExternalCommand(std::string_view text) {

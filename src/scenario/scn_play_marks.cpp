@@ -34,17 +34,27 @@ int PictureMarkBase(std::string_view name) {
 
 // ---- flags and registers (slots outside 0..2047 read as 0 and are never written)
 
-uint8_t TScnPlay::Flag(int slot) const { return slot >= 0 && slot < kFlagCount ? flags_[slot] : 0; }
+namespace {
+bool FlagSlot(int slot) { return slot >= 0 && static_cast<size_t>(slot) < kFlagCount; }
+bool RegisterSlotValid(int slot) { return slot >= 0 && static_cast<size_t>(slot) < kRegisterCount; }
+}  // namespace
 
-int16_t TScnPlay::Register(int slot) const { return slot >= 0 && slot < kRegisterCount ? registers_[slot] : 0; }
+uint8_t TScnPlay::Flag(int slot) const { return FlagSlot(slot) ? variables_.Flags[slot] : 0; }
+
+int16_t TScnPlay::Register(int slot) const { return RegisterSlotValid(slot) ? variables_.Registers[slot] : 0; }
 
 void TScnPlay::SetFlag(int slot, bool on) {
-  if (slot >= 0 && slot < kFlagCount) flags_[slot] = on ? 1 : 0;
+  if (FlagSlot(slot)) variables_.Flags[slot] = on ? 1 : 0;
 }
 
 void TScnPlay::SetRegister(int slot, int16_t value) {
-  if (slot >= 0 && slot < kRegisterCount) registers_[slot] = value;
+  if (RegisterSlotValid(slot)) variables_.Registers[slot] = value;
 }
+
+void TScnPlay::LoadTables() { image_.LoadTables(); }
+int16_t* TScnPlay::FindRegister(std::string_view name) { return image_.FindRegister(name); }
+int TScnPlay::RegisterSlot(std::string_view name) const { return image_.RegisterSlot(name); }
+uint8_t* TScnPlay::FindFlag(std::string_view name) { return image_.FindFlag(name); }
 
 // ---- read marks
 

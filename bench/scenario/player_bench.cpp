@@ -1,0 +1,132 @@
+// Speed of the scenario player: records executed per second while skipping read text, and the time
+// to reveal a full page of text at speed 0, each against a memcpy of the same scenario bytes.
+#include <benchmark/benchmark.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/archive.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "scenario/message_windows.h"
+#include "scenario/scn_play.h"
+#include "toolkit/scenario_compiler.h"
+
+namespace {
+
+using namespace tessel;
+
+// A long story of read messages: narration and dialogue with speakers, flags, registers and
+// conditions between them, as a chapter of the game has.
+std::string SkipSource() {
+  std::string src;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string id = std::to_string(i);
+    if (i % 3 == 0) {
+      src += "#" + id + " 【美咲|misaki_smile】「今日の硝子は、いつもより少しだけ青い気がする」\n「光の加減かな」\n\n";
+    } else {
+      src += "#" + id + " 作業台の上に、色とりどりの欠片が並んでいた。\nひとつ手に取ると、指先が冷たい。\n\n";
+    }
+    src += "@reg #1 += 1\n@if #1 > 100\n@flag set #2\n@else\n@flag clear #2\n@endif\n";
+  }
+  return src;
+}
+
+// One page: three lines of twenty-six full-width characters.
+std::string PageSource() {
+  const std::string line = "あいうえおかきくけこさしすせそたちつてとなにぬねのは";
+  return "#1 " + line + "\n" + line + "\n" + line + "\n";
+}
+
+// A player over an archive compiled from `source` as file "Main", kept in a memory file.
+class Fixture {
+ public:
+  explicit Fixture(const std::string& source) {
+    scc::CompileOutput out = scc::Compile({{"Main.tss", source, ""}}, {});
+    if (!out.ok) return;
+    file_bytes = out.files[0].bytes;
+    const std::vector<uint8_t> image = scc::BuildArchive(out);
+    fd_ = memfd_create("player_bench", MFD_CLOEXEC);
+    if (fd_ < 0 || write(fd_, image.data(), image.size()) != static_cast<ssize_t>(image.size())) return;
+    auto archive = std::make_unique<TArcLoad>(&messages_);
+    if (!archive->OpenArchive("/proc/self/fd/" + std::to_string(fd_))) return;
+    player = std::make_unique<TScnPlay>(clock_, messages_);
+    player->AttachArchives(std::move(archive), nullptr, nullptr, nullptr);
+  }
+  ~Fixture() {
+    player.reset();
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return player != nullptr; }
+
+  std::unique_ptr<TScnPlay> player;
+  std::vector<uint8_t> file_bytes;
+
+ private:
+  platform::FakeClock clock_;
+  platform::RecordingMessageBox messages_;
+  int fd_ = -1;
+};
+
+void BM_PlayerSkipRecords(benchmark::State& state) {
+  Fixture f(SkipSource());
+  if (!f.ok()) {
+    state.SkipWithError("scenario did not build");
+    return;
+  }
+  TScnPlay& player = *f.player;
+  for (uint32_t i = 0; i < 2000; ++i) player.Marks().MarkRead(i);
+  uint64_t records = 0;
+  for (auto _ : state) {
+    player.StartFile("Main");
+    player.SetSkip(true);
+    const uint64_t before = player.RecordsExecuted();
+    while (player.Running() && player.State() != kStateEnded) player.Update(false);
+    records += player.RecordsExecuted() - before;
+  }
+  state.counters["records"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.file_bytes.size()));
+}
+BENCHMARK(BM_PlayerSkipRecords)->Unit(benchmark::kMillisecond);
+
+void BM_PlayerRevealPageAtSpeed0(benchmark::State& state) {
+  Fixture f(PageSource());
+  if (!f.ok()) {
+    state.SkipWithError("scenario did not build");
+    return;
+  }
+  TScnPlay& player = *f.player;
+  for (auto _ : state) {
+    state.PauseTiming();
+    player.StartFile("Main");
+    player.SetTextSpeed(0);
+    player.Update(true);  // reads up to the text record
+    state.ResumeTiming();
+    while (player.State() == kStateRevealing) player.Update(true);
+    benchmark::DoNotOptimize(player.Windows().ShownText().size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.file_bytes.size()));
+}
+BENCHMARK(BM_PlayerRevealPageAtSpeed0);
+
+// Baselines: a memcpy of the same scenario bytes.
+void PlayerMemcpy(benchmark::State& state, const std::string& source) {
+  scc::CompileOutput out = scc::Compile({{"Main.tss", source, ""}}, {});
+  const std::vector<uint8_t> src = out.files.empty() ? std::vector<uint8_t>() : out.files[0].bytes;
+  std::vector<uint8_t> dst(src.size());
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), src.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+}
+void BM_PlayerSkipMemcpy(benchmark::State& state) { PlayerMemcpy(state, SkipSource()); }
+void BM_PlayerPageMemcpy(benchmark::State& state) { PlayerMemcpy(state, PageSource()); }
+BENCHMARK(BM_PlayerSkipMemcpy);
+BENCHMARK(BM_PlayerPageMemcpy);
+
+}  // namespace

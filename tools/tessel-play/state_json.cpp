@@ -1,0 +1,91 @@
+// JSON dump of the scenario player's state.
+#include "state_json.h"
+
+#include <cstdio>
+
+#include "common/text.h"
+#include "scenario/message_windows.h"
+#include "scenario/scn_play.h"
+
+namespace tessel::tools {
+namespace {
+
+// A JSON string literal of CP932 bytes (converted to UTF-8, invalid bytes as
+// "?").
+std::string Quote(std::string_view cp932) {
+  const std::string utf8 = Cp932ToUtf8Lossy(cp932);
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+const char *Bool(bool b) { return b ? "true" : "false"; }
+
+}  // namespace
+
+std::string PlayerStateJson(TScnPlay &player, uint32_t frame) {
+  std::string j = "{";
+  j += "\"frame\": " + std::to_string(frame);
+  j += ", \"state\": " + std::to_string(player.State());
+  j += ", \"file\": " + Quote(player.FileName());
+  j += ", \"position\": " + std::to_string(player.Position());
+  j += ", \"paused\": " + std::string(Bool(player.Paused()));
+  j += ", \"skip\": " + std::string(Bool(player.SkipActive()));
+  j += ", \"auto\": " + std::string(Bool(player.AutoMode()));
+  j += ", \"running\": " + std::string(Bool(player.Running()));
+  j += ", \"ended\": " + std::string(Bool(player.Ended()));
+  j += ", \"scene\": " + Quote(player.SceneName());
+  j += ", \"message\": " + std::to_string(player.CurrentMessage());
+  j += ", \"message_read\": " + std::string(Bool(player.CurrentMessageRead()));
+  j += ", \"calls\": [";
+  bool first = true;
+  for (const tagCALLDATA &call : player.CallStack()) {
+    j += first ? "" : ", ";
+    j += "{\"file\": " + Quote(call.file) + ", \"position\": " + std::to_string(call.position) + "}";
+    first = false;
+  }
+  j += "]";
+  MessageWindows &windows = player.Windows();
+  j += ", \"window\": {\"current\": " + std::to_string(windows.CurrentIndex()) +
+       ", \"count\": " + std::to_string(windows.Count()) + ", \"visible\": " + Bool(windows.Visible()) +
+       ", \"hidden\": " + Bool(player.WindowHidden()) + ", \"speaker\": " + Quote(windows.CurrentSpeaker()) + "}";
+  j += ", \"text\": " + Quote(windows.ShownText());
+  j += ", \"flags\": {";
+  first = true;
+  for (int slot = 0; slot < static_cast<int>(kFlagCount); ++slot) {
+    if (player.Flag(slot) == 0) continue;
+    j += (first ? "\"" : ", \"") + std::to_string(slot) + "\": " + std::to_string(player.Flag(slot));
+    first = false;
+  }
+  j += "}, \"registers\": {";
+  first = true;
+  for (int slot = 0; slot < static_cast<int>(kRegisterCount); ++slot) {
+    if (player.Register(slot) == 0) continue;
+    j += (first ? "\"" : ", \"") + std::to_string(slot) + "\": " + std::to_string(player.Register(slot));
+    first = false;
+  }
+  j += "}}";
+  return j;
+}
+
+}  // namespace tessel::tools
