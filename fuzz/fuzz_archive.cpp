@@ -1,5 +1,4 @@
 // Fuzzes the archive reader: the input is an archive file (held in a memfd), opened and searched.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "graphics/archive.h"
+#include "platform/memory_file.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -20,14 +20,8 @@ class QuietBox : public tessel::platform::MessageBox {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  int fd = memfd_create("fuzz_archive", MFD_CLOEXEC);
+  int fd = tessel::platform::OpenMemoryFile({data, size});
   if (fd < 0) return 0;
-  size_t done = 0;
-  while (done < size) {
-    ssize_t w = write(fd, data + done, size - done);
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
   QuietBox box;
   {
     tessel::TArcLoad arc(&box);

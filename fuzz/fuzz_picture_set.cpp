@@ -1,6 +1,5 @@
 // Fuzzes picture-set loading: the input is the set's file; every part is decoded (eagerly or
 // through the lazy cache, as the header's total size decides) and looked up by name.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,31 +7,11 @@
 #include <string>
 
 #include "graphics/picture_set.h"
-
-namespace {
-
-// The input as an anonymous in-memory file, positioned at 0.
-int MemoryFile(const uint8_t* data, size_t size) {
-  int fd = ::memfd_create("picture-set", MFD_CLOEXEC);
-  if (fd < 0) return -1;
-  size_t done = 0;
-  while (done < size) {
-    ssize_t w = ::write(fd, data + done, size - done);
-    if (w <= 0) {
-      ::close(fd);
-      return -1;
-    }
-    done += static_cast<size_t>(w);
-  }
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
-}
-
-}  // namespace
+#include "platform/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tessel;
-  int fd = MemoryFile(data, size);
+  int fd = platform::OpenMemoryFile({data, size});
   if (fd < 0) return 0;
   // Lazy parts reopen the set's file by path; a second descriptor keeps the memory file alive.
   int keep = ::dup(fd);

@@ -73,7 +73,18 @@ void PlayerTest::Open() {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
   auto archive = std::make_unique<TArcLoad>(&messages);
   ASSERT_TRUE(archive->OpenArchive(path));
-  player->AttachArchives(std::move(archive), nullptr, nullptr, nullptr);
+  std::unique_ptr<TArcLoad> pictures;
+  if (!pictures_.empty()) {
+    std::vector<ArchiveEntry> pics;
+    for (const auto& [name, bytes] : pictures_) pics.push_back(ArchiveEntry{name, bytes});
+    const std::string bmx = (dir_ / "tessel.BMX").string();
+    std::vector<uint8_t> bmx_image = WriteArchive(pics);
+    ASSERT_FALSE(bmx_image.empty());
+    std::ofstream(bmx, std::ios::binary).write(reinterpret_cast<const char*>(bmx_image.data()), bmx_image.size());
+    pictures = std::make_unique<TArcLoad>(&messages);
+    ASSERT_TRUE(pictures->OpenArchive(bmx));
+  }
+  player->AttachArchives(std::move(archive), nullptr, nullptr, std::move(pictures));
   player->LoadTables();
 }
 

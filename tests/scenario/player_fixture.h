@@ -41,7 +41,9 @@ class PlayerTest : public ::testing::Test {
   void AddFile(const std::string& entry, std::vector<uint8_t> bytes) { files_[entry] = std::move(bytes); }
   // Adds a scenario source (UTF-8, the scenario language) compiled by Open into entry `name`.
   void AddSource(const std::string& name, const std::string& text) { sources_.push_back({name, text}); }
-  // Writes the archive, opens it and hands it to the player.
+  // Adds an entry to the picture archive (made only when an entry was added).
+  void AddPicture(const std::string& entry, std::vector<uint8_t> bytes) { pictures_[entry] = std::move(bytes); }
+  // Writes the archives, opens them and hands them to the player.
   void Open();
   bool Start(const std::string& file);
   // Runs one frame: the clock moves 33 ms, then Update(true).
@@ -60,6 +62,7 @@ class PlayerTest : public ::testing::Test {
  private:
   std::map<std::string, std::vector<uint8_t>> files_;
   std::vector<std::pair<std::string, std::string>> sources_;
+  std::map<std::string, std::vector<uint8_t>> pictures_;
   std::filesystem::path dir_;
 };
 

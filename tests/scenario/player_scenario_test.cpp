@@ -5,6 +5,7 @@
 #include "platform/input_script.h"
 #include "player_fixture.h"
 #include "scenario/message_windows.h"
+#include "scenario/picture_commands.h"
 
 namespace tessel::test {
 namespace {
@@ -502,6 +503,62 @@ TEST_F(ScenarioTest, TargetWithAnEmptyLabelStartsAtTheFirstRecord) {
   Frame();
   EXPECT_EQ(player->Register(5), 1);
   EXPECT_EQ(player->FileName(), "Sub");
+}
+
+// ---- seen-marks of pictures and files
+
+TEST_F(ScenarioTest, EventPicturesInSlotZeroAreMarkedWhereTheyAreLookedUp) {
+  for (const char* name : {"EV\\a", "EV\\b", "EV2\\c", "BG\\d"}) AddPicture(name, {1, 2, 3});
+  Run("@picture 0 \"EV\\\\b\"\n@picture 0 \"EV2\\\\c\"\n@picture 0 \"BG\\\\d\"\n@picture 3 \"EV\\\\a\"\n@wait 0\n");
+  Frame();
+  EXPECT_TRUE(player->PictureSeen("EV\\b"));
+  EXPECT_TRUE(player->PictureSeen("ev\\B"));  // marks use the upper-case name; lookups ignore case
+  EXPECT_TRUE(player->PictureSeen("EV2\\c"));
+  EXPECT_FALSE(player->PictureSeen("EV\\a"));  // only slot 0 marks
+  EXPECT_FALSE(player->PictureSeen("EV\\zz"));
+  EXPECT_EQ(player->Marks().pictures[1], SeenMarkValue("EV\\B", 1));
+  EXPECT_EQ(player->Marks().pictures[256], SeenMarkValue("EV2\\C", 256));
+  int marked = 0;
+  for (uint8_t b : player->Marks().pictures) marked += b != 0;
+  EXPECT_EQ(marked, 2);  // "BG\" pictures have no marks
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(ScenarioTest, MissingPictureShowsItsMessageAndChangesNothing) {
+  AddPicture("EV\\a", {1});
+  Run("@picture 2 \"EV\\\\a\"\n@picture 2 \"EV\\\\gone\"\n@picture 9 \"EV\\\\a\"\n@wait 0\n");
+  Frame();
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0], Utf8ToCp932("存在しないＣＧ:EV\\gone").value());
+  EXPECT_EQ(std::string(player->Pictures().Slot(2).name.data()), "EV\\a");
+}
+
+TEST_F(ScenarioTest, FilesAreMarkedSeenWhenJumpedToButNotOnReturn) {
+  AddSource("Sub", "@return\n");
+  AddSource("Other", "@wait 0\n");
+  Run("@call \"@Sub\"\n@jump \"@Other\"\n");
+  player->Marks().files.fill(0);
+  Frame();
+  EXPECT_TRUE(player->FileSeen("Sub"));
+  EXPECT_TRUE(player->FileSeen("Other"));
+  EXPECT_FALSE(player->FileSeen("Main"));  // the return loaded it again without a mark
+  EXPECT_FALSE(player->FileSeen("Missing"));
+  EXPECT_TRUE(messages.messages.empty());  // asking about a missing file shows nothing
+}
+
+TEST_F(ScenarioTest, FilesBeyondTheMarkArrayHaveNoMark) {
+  // Entries: Main (index 0), then F0..F2049 in name order; "F997" is index 2048, "F996" 2047.
+  for (int i = 0; i < 2050; ++i) AddFile("F" + std::to_string(i), Join({Record("call", {{"target", "@F996"}})}));
+  Run("@jump \"@F997\"\n");
+  player->Marks().files.fill(0);
+  Frame();
+  EXPECT_EQ(player->FileName(), "F996");
+  EXPECT_FALSE(player->FileSeen("F997"));
+  EXPECT_TRUE(player->FileSeen("F996"));
+  EXPECT_EQ(player->Marks().files[2047], SeenMarkValue("F996", 2047));
+  int marked = 0;
+  for (uint8_t b : player->Marks().files) marked += b != 0;
+  EXPECT_EQ(marked, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
+#include "graphics/text_layout.h"
 #include "platform/clock.h"
 #include "platform/input_script.h"
 #include "platform/message_box.h"
@@ -157,6 +158,14 @@ int main(int argc, char **argv) {
 
   TDIBBox &box = TDIBBox::Instance();
   box.CreateScreen(800, 600);
+  // Fonts and text windows as the shell sets them up: the main font at 28 pixels with its glyph
+  // cache, the eight text windows, text drawn through the caches.
+  const std::string font = Utf8ToCp932("ＭＳ ゴシック").value_or("");
+  box.MainFont.Name = font;
+  box.MainFont.Height = -28;
+  box.SetupMainCache(1024);
+  CreateTextWindows(box, font, arc.get());
+  box.AntiAlias = true;
 
   {
     TScnPlay player(clock, messages);
