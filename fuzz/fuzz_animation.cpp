@@ -1,9 +1,5 @@
-// Fuzzes animation files: the input (held in a memfd) is loaded through a read handle, then every
-// sequence is stepped a few frames into a small screen, and patterns are drawn, erased and hit.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
+// Fuzzes animation files: the input (held in a memory file) is loaded through a read handle, then
+// every sequence is stepped a few frames into a small screen, and patterns are drawn, erased and hit.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +8,7 @@
 #include "graphics/animation.h"
 #include "graphics/dib_unit.h"
 #include "graphics/pixel_ops.h"
+#include "platform/memory_file.h"
 
 namespace {
 
@@ -25,19 +22,12 @@ const tessel::BlendTable& Table() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  int fd = memfd_create("fuzz_animation", MFD_CLOEXEC);
+  const tessel::platform::FileHandle fd = tessel::platform::OpenMemoryFile({data, size});
   if (fd < 0) return 0;
-  size_t done = 0;
-  while (done < size) {
-    ssize_t w = write(fd, data + done, size - done);
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
-  lseek(fd, 0, SEEK_SET);
   std::unique_ptr<tessel::TBal, tessel::BalDeleter> bal(new tessel::TBal);
   bool closed = false;
   bal->Load(fd, 0, &closed);
-  if (!closed) close(fd);
+  if (!closed) tessel::platform::Close(fd);
 
   // A small screen with a background, and a 32-bit unit for direct pattern drawing.
   tessel::TDIBUnit screen, background, sprite;
