@@ -126,9 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (rng() % 61 == 0) {
             // Save and restore, sometimes with a byte of the image changed.
             player.BuildSaveImage();
-            std::vector<uint8_t> image(player.SaveImage().begin(), player.SaveImage().end());
-            if (!image.empty() && rng() % 2) image[rng() % image.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
-            player.RestoreImage(image);
+            std::vector<uint8_t> saved(player.SaveImage().begin(), player.SaveImage().end());
+            if (!saved.empty() && rng() % 2) saved[rng() % saved.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+            player.RestoreImage(saved);
           }
         }
         player.Stop();
