@@ -1,17 +1,20 @@
-// Message windows: window records and page buffers, the reveal of text with its markup, and the
-// click, page and corner waits. This version keeps every record and the whole state machine of the
-// windows; drawing into the compositor's text boxes is added on top of it.
+// Message windows: window records and page buffers, selecting and closing windows, text and
+// speaker records, hiding and showing, redrawing, and the window's pictures (frame, name box, face).
 //
-// Sections: records; selecting and closing; text, line ends and speakers; reveal; waits; hiding.
+// Sections: helpers; records; selecting and closing; text, line ends and speakers; the window's
+// pictures; hiding and redrawing.
 #include "scenario/message_windows.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/text.h"
-#include "scenario/backlog.h"
+#include "graphics/animation.h"
+#include "graphics/archive.h"
+#include "graphics/compositor.h"
+#include "graphics/picture_set.h"
+#include "graphics/text_layout.h"
 #include "scenario/picture_commands.h"
-#include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
 
@@ -20,18 +23,19 @@ namespace {
 
 constexpr uint8_t kOpText = 0x09;
 constexpr uint8_t kOpSpeaker = '%';
+constexpr size_t kMaxStoredText = 252;  // a stored record must fit its length byte
+constexpr int32_t kShadowMargin = 2;    // glyph shadows reach one pixel beyond a text area
 
 // "【" + name + "】" in CP932, cut to fit a 64-byte field with its zero byte.
 std::string SpeakerText(std::string_view name) {
   std::string out = "\x81\x79";
-  std::string cut(name);
   size_t keep = 0;
-  while (keep < cut.size()) {
-    size_t step = IsCp932LeadByte(static_cast<unsigned char>(cut[keep])) && keep + 1 < cut.size() ? 2 : 1;
+  while (keep < name.size()) {
+    size_t step = IsCp932LeadByte(static_cast<unsigned char>(name[keep])) && keep + 1 < name.size() ? 2 : 1;
     if (keep + step > 63 - 4) break;
     keep += step;
   }
-  out.append(cut, 0, keep);
+  out.append(name.substr(0, keep));
   out += "\x81\x7A";
   return out;
 }
@@ -47,7 +51,33 @@ const std::string& SubWindowName() {
   return name;
 }
 
+const std::string& NameBoxSuffix() {
+  static const std::string suffix = Utf8ToCp932("名前").value_or("");
+  return suffix;
+}
+
+constexpr std::string_view kNamesSet = "NAMES";
+constexpr std::string_view kBackgroundUnit = "Bg";
+
+bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+
+Rect Grow(const Rect& r, int32_t by) { return Rect{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
+bool Inside(const Rect& inner, const Rect& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+Rect UnitArea(const TDIBUnit& unit, int32_t x, int32_t y) { return Rect{x, y, x + unit.Width, y + unit.Height}; }
+
 }  // namespace
+
+// ---- records
 
 bool MessageWindowRecord::AppendRecord(std::span<const uint8_t> record) {
   if (page_end > page.size() || record.size() > page.size() - page_end) return false;
@@ -59,7 +89,28 @@ bool MessageWindowRecord::AppendRecord(std::span<const uint8_t> record) {
 MessageWindows::MessageWindows(TScnPlay& player) : player_(player) {}
 MessageWindows::~MessageWindows() = default;
 
+TDIBBox* MessageWindows::Compositor() const {
+  TDIBBox* box = player_.Compositor();
+  return box != nullptr && box->Screen != nullptr ? box : nullptr;
+}
+
+tagTXTLAYOUT* MessageWindows::BoxOf(int index) const {
+  TDIBBox* box = Compositor();
+  if (box == nullptr || index < 0 || index >= count_) return nullptr;
+  return box->LayoutAt(records_[index].box_id);
+}
+
+tagTXTLAYOUT* MessageWindows::CurrentBox() const { return HasCurrent() ? BoxOf(current_) : nullptr; }
+
 void MessageWindows::Reset() {
+  for (int i = 0; i < count_; ++i) {
+    if (tagTXTLAYOUT* box = BoxOf(i)) {
+      box->FaceUnit.reset();
+      box->NameText.clear();
+      box->NamePicture = nullptr;
+      box->InUse = false;
+    }
+  }
   records_ = {};
   for (auto& name : names_) name.clear();
   count_ = 0;
@@ -70,22 +121,42 @@ void MessageWindows::Reset() {
   speaker_.clear();
   reveal_text_.clear();
   reveal_index_ = 0;
+  reveal_base_ = 0;
+  reveal_record_ = -1;
   line_count_ = 0;
+  column_ = 0;
+  pending_newline_ = false;
   shown_text_.clear();
+  link_left_ = 0;
+  link_word_.clear();
+  link_areas_.clear();
+  decor_dirty_ = false;
+  name_area_ = {};
+  face_area_ = {};
+  hidden_screen_.reset();
   PrepareCursors();
   Select("");
 }
 
-void MessageWindows::PrepareCursors() {
-  click_cursor_running_ = false;
-  page_cursor_running_ = false;
-  cursors_ready_ = true;
+void MessageWindows::StoreRecord(uint8_t opcode, std::string_view text) {
+  text = text.substr(0, kMaxStoredText);
+  std::vector<uint8_t> record;
+  record.reserve(text.size() + 3);
+  record.push_back(static_cast<uint8_t>(text.size() + 3));
+  record.push_back(opcode);
+  record.insert(record.end(), text.begin(), text.end());
+  record.push_back(0);
+  MessageWindowRecord& rec = Current();
+  const uint32_t at = rec.page_end;
+  const bool stored = rec.AppendRecord(record);
+  ++rec.text_records;
+  if (opcode == kOpText) reveal_record_ = stored ? at : -1;
 }
 
 // ---- selecting and closing
 
 void MessageWindows::SelectRecord(std::string_view argument) {
-  if (frameless_) player_.Pictures().CopyBackgroundToScreen();
+  if (frameless_) RestoreBackground(nullptr);
   if (!argument.empty() && argument[0] == '-') {
     Close(argument.substr(1));
   } else {
@@ -94,31 +165,95 @@ void MessageWindows::SelectRecord(std::string_view argument) {
 }
 
 void MessageWindows::Select(std::string_view name) {
-  line_count_ = 0;
+  TDIBBox* box = Compositor();
+  tagTXTLAYOUT* layout = nullptr;
+  if (box != nullptr) {
+    if (!name.empty()) layout = box->FindLayout(name);
+    // An unknown name falls back to the first text box.
+    if (layout == nullptr) layout = box->LayoutAt(0);
+  }
   frameless_ = false;
+  if (layout != nullptr) {
+    layout->NameText.clear();
+    layout->NamePicture = nullptr;
+    layout->FaceUnit.reset();
+    layout->CharIndex = 0;
+    layout->InUse = true;
+    frameless_ = layout->Frame == nullptr;
+    if (!frameless_) {
+      if (TDIBUnit* bg = Background()) box->AnimBackground = bg;
+    }
+    box->CurrentLayout = layout;
+    box->CurrentLayoutIndex = layout->Id;
+  }
   if (count_ == 0) {
     current_ = 0;
     count_ = 1;
   }
   MessageWindowRecord& rec = Current();
   rec = MessageWindowRecord{};
-  rec.box_id = -1;
+  rec.box_id = layout != nullptr ? layout->Id : -1;
   rec.index = static_cast<int16_t>(current_);
   rec.page_end = 0;
-  names_[current_] = std::string(name);
+  names_[current_] = layout != nullptr ? layout->Name : std::string(name);
+  reveal_text_.clear();
+  reveal_index_ = 0;
+  reveal_base_ = 0;
+  reveal_record_ = -1;
+  line_count_ = 0;
+  column_ = 0;
+  pending_newline_ = false;
+  link_left_ = 0;
+  link_word_.clear();
+  link_areas_.clear();
+  decor_dirty_ = true;
 }
 
 void MessageWindows::Close(std::string_view name) {
   for (int i = 0; i < count_; ++i) {
     if (names_[i] != name) continue;
+    if (TDIBBox* box = Compositor(); box != nullptr) {
+      if (tagTXTLAYOUT* layout = BoxOf(i)) {
+        // The window disappears: the background comes back over its frame (or its text area).
+        Rect area = layout->Frame != nullptr ? UnitArea(*layout->Frame, layout->FrameX, layout->FrameY)
+                                             : Grow(layout->Rect, kShadowMargin);
+        RestoreBackground(&area);
+        if (tagTXTLAYOUT* name_box = NameBox(layout)) {
+          Rect name_area = Grow(name_box->Rect, kShadowMargin);
+          RestoreBackground(&name_area);
+        }
+        layout->InUse = false;
+        layout->FaceUnit.reset();
+        layout->NamePicture = nullptr;
+        layout->NameText.clear();
+      }
+    }
     for (int j = i; j + 1 < count_; ++j) {
       records_[j] = records_[j + 1];
+      records_[j].index = static_cast<int16_t>(j);
       names_[j] = std::move(names_[j + 1]);
+      frames_[j] = std::move(frames_[j + 1]);
     }
     --count_;
     records_[count_] = MessageWindowRecord{};
     names_[count_].clear();
+    frames_[count_].reset();
+    if (current_ == i) {
+      // The closed window's text and layout state go with it.
+      reveal_text_.clear();
+      reveal_index_ = 0;
+      reveal_record_ = -1;
+      column_ = 0;
+      pending_newline_ = false;
+      link_left_ = 0;
+      link_areas_.clear();
+      name_area_ = {};
+      face_area_ = {};
+    }
+    if (current_ > i) --current_;
     if (current_ >= count_) current_ = std::max(0, count_ - 1);
+    tagTXTLAYOUT* now = CurrentBox();
+    frameless_ = now != nullptr && now->Frame == nullptr;
     player_.MarkDirty();
     return;
   }
@@ -133,19 +268,26 @@ void MessageWindows::BeginMessage() {
   if (!frameless_) Current().text_records = 0;
 }
 
-void MessageWindows::StartPage() {
+void MessageWindows::StartPage(std::string_view first_text) {
   player_.Buttons().ReleaseHotZones();
+  link_left_ = 0;
+  link_word_.clear();
+  link_areas_.clear();
   MessageWindowRecord& rec = Current();
   if (!frameless_) {
     if (!(rec.flags & kWindowFrameDrawn)) {
+      DrawFrame(current_);
       visible_ = true;
       player_.MarkStatusDirty();
       if (player_.hooks.WindowDrawn) player_.hooks.WindowDrawn(player_);
       player_.CallSkipOrAutoChanged();
       player_.CallWindowVisibility(visible_);
+    } else {
+      if (!RedrawFrame(current_)) DrawFrame(current_);
+      visible_ = true;
     }
   } else {
-    player_.Pictures().CopyBackgroundToScreen();
+    RestoreBackground(nullptr);
     player_.CallFileLoaded();
     visible_ = true;
     player_.RecomputeHover();
@@ -153,22 +295,25 @@ void MessageWindows::StartPage() {
   player_.SetRevealSpeed(player_.NextRevealSpeed());
   rec.flags = (rec.flags & ~kWindowPageEnded) | kWindowFrameDrawn;
   rec.ClearPage();
-  line_count_ = 0;
+  reveal_record_ = -1;
+  ResetPen(first_text);
   shown_text_.clear();
+  decor_dirty_ = true;
 }
 
 void MessageWindows::ShowText(std::string_view text) {
   if (count_ == 0) Select("");
-  if (Current().text_records == 0) StartPage();
-  std::vector<uint8_t> record;
-  record.reserve(text.size() + 3);
-  record.push_back(static_cast<uint8_t>(text.size() + 3));
-  record.push_back(kOpText);
-  record.insert(record.end(), text.begin(), text.end());
-  record.push_back(0);
-  if (Current().AppendRecord(record)) ++Current().text_records;
+  FinishLink();
+  if (Current().text_records == 0) StartPage(text);
+  StoreRecord(kOpText, text);
   reveal_text_ = std::string(text);
   reveal_index_ = 0;
+  reveal_base_ = 0;
+  reveal_complete_ = false;
+  if (tagTXTLAYOUT* box = CurrentBox()) {
+    box->Text = reveal_text_;
+    box->CharIndex = 0;
+  }
   player_.RevealCounter() = 0;
   player_.MarkDirty();
 }
@@ -187,10 +332,18 @@ bool MessageWindows::EndLine() {
 void MessageWindows::Speaker(std::string_view name, std::string_view face) {
   if (count_ == 0) Select("");
   MessageWindowRecord& rec = Current();
+  tagTXTLAYOUT* box = CurrentBox();
   if (name.empty()) {
+    if (box != nullptr) {
+      box->NameText.clear();
+      box->NamePicture = nullptr;
+      box->FaceUnit.reset();
+    }
     rec.speaker.fill(0);
     rec.face.fill(0);
     speaker_.clear();
+    decor_dirty_ = true;
+    if (!frameless_ && visible_) DrawDecor(false);
     player_.MarkDirty();
     return;
   }
@@ -198,186 +351,184 @@ void MessageWindows::Speaker(std::string_view name, std::string_view face) {
   const std::string shown = SpeakerText(name);
   CopyField(rec.speaker, shown);
   if (frameless_) {
-    std::vector<uint8_t> record;
-    record.push_back(static_cast<uint8_t>(std::min<size_t>(name.size() + 3, 255)));
-    record.push_back(kOpSpeaker);
-    record.insert(record.end(), name.begin(), name.begin() + std::min<size_t>(name.size(), 252));
-    record.push_back(0);
-    if (rec.AppendRecord(record)) ++rec.text_records;
+    // The speaker's line opens the page when it is the first thing on it.
+    if (rec.text_records == 0) StartPage("");
+    StoreRecord(kOpSpeaker, name);
+    TDIBBox* compositor = Compositor();
+    const bool drawing = compositor != nullptr && box != nullptr && !player_.WindowHidden();
+    if (drawing) compositor->BeginText(nullptr, box, 0, 0);
+    LayOutSpeaker(name, drawing);
+    if (drawing) compositor->EndText(box);
     player_.MarkDirty();
     return;
+  }
+  if (box != nullptr) {
+    TDIBBox* compositor = Compositor();
+    TMBF* names = compositor->FindPictureSet(kNamesSet);
+    TDIBUnit* picture = names != nullptr ? names->FindPart(name) : nullptr;
+    if (picture != nullptr && picture->HasImage) {
+      box->NamePicture = picture;
+      box->NameText.clear();
+    } else {
+      // No name picture for this speaker: the name is written in the name box.
+      box->NamePicture = nullptr;
+      box->NameText = shown;
+    }
+    box->FaceUnit.reset();
   }
   if (face.empty()) {
     rec.face.fill(0);
   } else {
     CopyField(rec.face, face);
+    if (box != nullptr) LoadFace(box, face);
+  }
+  decor_dirty_ = true;
+  if (visible_ && (rec.flags & kWindowFrameDrawn)) DrawDecor(false);
+  player_.MarkDirty();
+}
+
+// ---- the window's pictures
+
+TDIBUnit* MessageWindows::Background() const {
+  TDIBBox* box = Compositor();
+  if (box == nullptr) return nullptr;
+  if (TDIBUnit* bg = player_.Pictures().Background()) return bg;
+  for (const auto& unit : box->Units) {
+    if (unit->Name == kBackgroundUnit) return unit.get();
+  }
+  return nullptr;
+}
+
+void MessageWindows::RestoreBackground(const Rect* area) {
+  TDIBBox* box = Compositor();
+  TDIBUnit* bg = Background();
+  if (box == nullptr || bg == nullptr) return;
+  Rect r = area != nullptr ? *area : Rect{0, 0, box->ScreenWidth, box->ScreenHeight};
+  r = Intersect(r, Rect{0, 0, std::min(bg->Width, box->Screen->Width), std::min(bg->Height, box->Screen->Height)});
+  if (IsEmpty(r)) return;
+  box->CopyRect(nullptr, r.left, r.top, bg, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void MessageWindows::RestoreUnderWindow(const Rect& area) {
+  RestoreBackground(&area);
+  TDIBBox* box = Compositor();
+  tagTXTLAYOUT* layout = CurrentBox();
+  if (box == nullptr || layout == nullptr || frameless_) return;
+  const TDIBUnit* saved = frames_[current_].get();
+  if (saved == nullptr || !(Current().flags & kWindowFrameDrawn)) return;
+  Rect r = Intersect(area, UnitArea(*saved, layout->FrameX, layout->FrameY));
+  r = Intersect(r, Rect{0, 0, box->Screen->Width, box->Screen->Height});
+  if (IsEmpty(r)) return;
+  box->CopyRect(nullptr, r.left, r.top, frames_[current_].get(), r.left - layout->FrameX, r.top - layout->FrameY,
+                r.right - r.left, r.bottom - r.top);
+}
+
+void MessageWindows::DrawFrame(int index) {
+  TDIBBox* box = Compositor();
+  tagTXTLAYOUT* layout = BoxOf(index);
+  if (box == nullptr || layout == nullptr || layout->Frame == nullptr || !layout->Frame->HasImage) return;
+  TDIBUnit* frame = layout->Frame;
+  const Rect area = UnitArea(*frame, layout->FrameX, layout->FrameY);
+  RestoreBackground(&area);
+  box->Draw(nullptr, frame, layout->FrameX, layout->FrameY);
+  std::unique_ptr<TDIBUnit>& saved = frames_[index];
+  if (!saved || saved->Width != frame->Width || saved->Height != frame->Height) {
+    saved = std::make_unique<TDIBUnit>();
+    saved->CreateBlank(frame->Width, frame->Height, 24);
+  }
+  box->Grab(saved.get(), nullptr, layout->FrameX, layout->FrameY);
+  if (index == current_) {
+    if (Inside(name_area_, area)) name_area_ = {};
+    if (Inside(face_area_, area)) face_area_ = {};
+    decor_dirty_ = true;
+  }
+}
+
+bool MessageWindows::RedrawFrame(int index) {
+  TDIBBox* box = Compositor();
+  tagTXTLAYOUT* layout = BoxOf(index);
+  TDIBUnit* saved = index >= 0 && index < kMaxMessageWindows ? frames_[index].get() : nullptr;
+  if (box == nullptr || layout == nullptr || saved == nullptr) return false;
+  box->Draw(nullptr, saved, layout->FrameX, layout->FrameY);
+  if (index == current_) {
+    const Rect area = UnitArea(*saved, layout->FrameX, layout->FrameY);
+    if (Inside(name_area_, area)) name_area_ = {};
+    if (Inside(face_area_, area)) face_area_ = {};
+    decor_dirty_ = true;
+  }
+  return true;
+}
+
+tagTXTLAYOUT* MessageWindows::NameBox(const tagTXTLAYOUT* box) const {
+  TDIBBox* compositor = Compositor();
+  if (compositor == nullptr || box == nullptr) return nullptr;
+  return compositor->FindLayout(box->Name + NameBoxSuffix());
+}
+
+void MessageWindows::DrawDecor(bool force) {
+  if (!force && !decor_dirty_) return;
+  TDIBBox* box = Compositor();
+  tagTXTLAYOUT* layout = CurrentBox();
+  if (box == nullptr || layout == nullptr || frameless_ || player_.WindowHidden()) return;
+  decor_dirty_ = false;
+  // What was drawn before goes first; when the page holds text, the window is put back from its
+  // frame picture and its text laid out again, so that nothing drawn over the text is lost.
+  if (!IsEmpty(name_area_) || !IsEmpty(face_area_)) {
+    if (Current().text_records > 0 && RedrawFrame(current_)) {
+      player_.Buttons().ReleaseHotZones();
+      LayOutPage(current_);
+    } else {
+      if (!IsEmpty(name_area_)) RestoreUnderWindow(name_area_);
+      if (!IsEmpty(face_area_)) RestoreUnderWindow(face_area_);
+    }
+    name_area_ = {};
+    face_area_ = {};
+  }
+  decor_dirty_ = false;
+  if (!visible_) return;
+  if (tagTXTLAYOUT* name_box = NameBox(layout)) {
+    const int32_t x = name_box->X + (name_box->Frame != nullptr ? name_box->FrameX : 0);
+    const int32_t y = name_box->Y + (name_box->Frame != nullptr ? name_box->FrameY : 0);
+    if (layout->NamePicture != nullptr) {
+      // The picture is looked up again: its set may have been released or have decoded it anew.
+      TMBF* names = box->FindPictureSet(kNamesSet);
+      layout->NamePicture = names != nullptr ? names->FindPart(speaker_) : nullptr;
+    }
+    if (layout->NamePicture != nullptr && layout->NamePicture->HasImage) {
+      box->Draw(nullptr, layout->NamePicture, x, y);
+      name_area_ = UnitArea(*layout->NamePicture, x, y);
+    } else if (!layout->NameText.empty()) {
+      box->StartText(name_box, 0, layout->NameText);
+      name_box->TextColour = kNameColor;
+      box->DrawText(nullptr, name_box);
+      name_area_ = Grow(name_box->Rect, kShadowMargin);
+    }
+  }
+  if (layout->FaceUnit && layout->FaceUnit->HasImage) {
+    const int32_t x = (layout->Frame != nullptr ? layout->FrameX : 0) + layout->FaceUnit->PosX;
+    const int32_t y = (layout->Frame != nullptr ? layout->FrameY : 0) + layout->FaceUnit->PosY;
+    box->Draw(nullptr, layout->FaceUnit.get(), x, y);
+    face_area_ = UnitArea(*layout->FaceUnit, x, y);
   }
   player_.MarkDirty();
 }
 
-// ---- reveal
-
-void MessageWindows::Reveal() {
-  const int speed = player_.RevealSpeed();
-  if (speed > 0) {
-    int& counter = player_.RevealCounter();
-    if (counter < speed) {
-      ++counter;
-      return;
-    }
-    counter = 0;
-  }
-  const int chars = (speed == 0 || player_.SkipThisFrame()) ? 256 : 1;
-  const std::string& t = reveal_text_;
-  const bool skip = player_.SkipThisFrame();
-  for (int n = 0; n < chars && player_.State() == kStateRevealing; ++n) {
-    if (reveal_index_ >= t.size()) {
-      ++line_count_;
-      player_.SetState(kStateReading);
-      break;
-    }
-    const unsigned char c = static_cast<unsigned char>(t[reveal_index_]);
-    if (c == '/') {
-      const char next = reveal_index_ + 1 < t.size() ? t[reveal_index_ + 1] : '\0';
-      if (next == '\0') {
-        ++reveal_index_;
-        continue;
-      }
-      reveal_index_ += 2;
-      MessageWindowRecord& rec = Current();
-      switch (next) {
-        case 'c':
-          ++line_count_;
-          if (skip) {
-            player_.SetState(kStateReading);
-          } else {
-            player_.SetState(kStateClickWait);
-          }
-          break;
-        case 'p':
-          rec.flags |= kWindowPageEnded;
-          rec.no_wait = 0;
-          if (skip) {
-            player_.SetState(kStateReading);
-            rec.text_records = 0;
-          } else {
-            player_.SetState(kStatePageWait);
-          }
-          break;
-        case 'n':
-          rec.flags |= kWindowPageEnded;
-          rec.no_wait = 1;
-          player_.SetState(kStateReading);
-          break;
-        case 'r':
-          player_.SetState(kStatePageWait);
-          break;
-        default:
-          break;
-      }
-      continue;
-    }
-    if ((c == '[' || c == '<') && reveal_index_ + 2 < t.size() && t[reveal_index_ + 1] >= '0' &&
-        t[reveal_index_ + 1] <= '9' && t[reveal_index_ + 2] >= '0' && t[reveal_index_ + 2] <= '9') {
-      // A link word ("[" d1 d2 reading "]" then d1 two-byte characters) or a reading ("<" d1 d2
-      // reading ">" over the next d1 characters): the reading is passed over here, the characters
-      // it belongs to are revealed as usual.
-      const char close = c == '[' ? ']' : '>';
-      size_t end = t.find(close, reveal_index_ + 3);
-      reveal_index_ = end == std::string::npos ? t.size() : end + 1;
-      continue;
-    }
-    // Any other byte, including a "[" or "<" without its two digits, is a character of its own.
-    const size_t len = IsCp932LeadByte(c) && reveal_index_ + 1 < t.size() ? 2 : 1;
-    shown_text_.append(t, reveal_index_, len);
-    reveal_index_ += len;
-  }
-  player_.MarkDirty();
-}
-
-void MessageWindows::CompleteReveal() {
-  // Bounded: every step consumes at least one byte of the text or leaves state 2.
-  for (size_t guard = 0; player_.State() == kStateRevealing && guard <= reveal_text_.size() + 1; ++guard) {
-    const int saved_speed = player_.RevealSpeed();
-    player_.SetRevealSpeed(0);
-    Reveal();
-    player_.SetRevealSpeed(saved_speed);
-  }
-}
-
-// ---- waits
-
-void MessageWindows::ClickWait() {
-  if (!player_.SkipThisFrame()) {
-    if (!click_cursor_running_) {
-      click_cursor_running_ = true;
-      player_.SetCountdown(player_.AutoMode() ? 15 : 0);
-      if (player_.hooks.WaitBegan) player_.hooks.WaitBegan(player_, kWaitBeganClick);
-    }
-    player_.MarkDirty();
-  }
-  if (player_.AutoMode()) {
-    if (player_.Countdown() > 0) player_.SetCountdown(player_.Countdown() - 1);
-    if (player_.Countdown() == 0 && !player_.Sound().VoicePlaying()) {
-      player_.SetCountdown(4);
-      player_.Advance();
-      StopClickCursor();
-    }
-  }
-}
-
-void MessageWindows::PageWait() {
-  line_count_ = 0;
-  if (player_.SkipThisFrame()) {
-    if (page_cursor_running_) StopPageCursor();
-    TurnPage();
+void MessageWindows::LoadFace(tagTXTLAYOUT* box, std::string_view face) {
+  box->FaceUnit.reset();
+  const std::string entry = "FACE\\" + std::string(face) + ".bmp";
+  // Faces are looked for in the resource archive, then among the pictures; only the last place
+  // looked at reports a missing entry.
+  std::vector<TArcLoad*> places;
+  if (TArcLoad* a = player_.ResourceArchive()) places.push_back(a);
+  if (TArcLoad* a = player_.PictureArchive()) places.push_back(a);
+  for (size_t i = 0; i < places.size(); ++i) {
+    TArcLoad* archive = places[i];
+    if (!archive->OpenEntry(entry, i + 1 == places.size())) continue;
+    auto unit = std::make_unique<TDIBUnit>();
+    unit->LoadPicture(archive->Handle, archive->EntrySize, false);
+    archive->CloseEntry();
+    if (unit->HasImage) box->FaceUnit = std::move(unit);
     return;
-  }
-  if (!page_cursor_running_) {
-    page_cursor_running_ = true;
-    player_.SetCountdown(player_.AutoMode() ? 2 * player_.AutoWait() : 0);
-    if (player_.hooks.WaitBegan) player_.hooks.WaitBegan(player_, kWaitBeganClick);
-  }
-  player_.MarkDirty();
-  if (player_.AutoMode()) {
-    if (player_.Countdown() > 0) player_.SetCountdown(player_.Countdown() - 1);
-    if (player_.Countdown() == 0 && !player_.Sound().VoicePlaying()) TurnPage();
-  }
-}
-
-void MessageWindows::TurnPage() {
-  player_.SetState(kStateReading);
-  player_.SetRevealSpeed(player_.NextRevealSpeed());
-  player_.Sound().ClearReplayReference();
-  StopPageCursor();
-  if (count_ > 0) {
-    MessageWindowRecord& rec = Current();
-    rec.speaker.fill(0);
-    rec.ClearPage();
-  }
-}
-
-void MessageWindows::CornerWait() {
-  if (!page_cursor_running_) page_cursor_running_ = true;
-  player_.MarkDirty();
-}
-
-void MessageWindows::StopClickCursor() {
-  if (click_cursor_running_) player_.MarkDirty();
-  click_cursor_running_ = false;
-}
-
-void MessageWindows::StopPageCursor() {
-  if (page_cursor_running_) player_.MarkDirty();
-  page_cursor_running_ = false;
-}
-
-void MessageWindows::EmptyPage() {
-  shown_text_.clear();
-  line_count_ = 0;
-  if (count_ > 0) {
-    Current().flags &= ~kWindowPageEnded;
-    Current().no_wait = 0;
   }
 }
 
@@ -390,7 +541,15 @@ void MessageWindows::Hide() {
   player_.SetWindowHidden(true);
   StopClickCursor();
   StopPageCursor();
-  player_.Pictures().CopyBackgroundToScreen();
+  if (TDIBBox* box = Compositor()) {
+    if (!hidden_screen_ || hidden_screen_->Width != box->Screen->Width ||
+        hidden_screen_->Height != box->Screen->Height) {
+      hidden_screen_ = std::make_unique<TDIBUnit>();
+      hidden_screen_->CreateBlank(box->Screen->Width, box->Screen->Height, 24);
+    }
+    box->Grab(hidden_screen_.get(), nullptr, 0, 0);
+    RestoreBackground(nullptr);
+  }
   visible_ = false;
   if (player_.hooks.WindowShownByPlayer) player_.hooks.WindowShownByPlayer(0);
   player_.CallWindowVisibility(false);
@@ -400,6 +559,7 @@ void MessageWindows::Hide() {
 void MessageWindows::Show() {
   if (!player_.WindowHidden()) return;
   player_.SetWindowHidden(false);
+  if (TDIBBox* box = Compositor(); box != nullptr && hidden_screen_) box->Draw(nullptr, hidden_screen_.get(), 0, 0);
   visible_ = true;
   if (player_.hooks.WindowShownByPlayer) player_.hooks.WindowShownByPlayer(1);
   player_.RecomputeHover();
@@ -409,7 +569,34 @@ void MessageWindows::Show() {
 
 void MessageWindows::SetVisible(bool visible) { visible_ = visible; }
 
-void MessageWindows::RedrawAll() { player_.MarkDirty(); }
+void MessageWindows::RedrawAll() {
+  player_.MarkDirty();
+  if (Compositor() == nullptr) return;
+  player_.Buttons().ReleaseHotZones();
+  // The current window goes last, so that the layout state left behind is its own.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < count_; ++i) {
+      if ((i == current_) != (pass == 1)) continue;
+      tagTXTLAYOUT* layout = BoxOf(i);
+      if (layout == nullptr) continue;
+      if (layout->Frame == nullptr) {
+        const Rect area = Grow(layout->Rect, kShadowMargin);
+        RestoreBackground(&area);
+      } else {
+        DrawFrame(i);
+      }
+      const int saved_current = current_;
+      current_ = i;
+      LayOutPage(i);
+      current_ = saved_current;
+    }
+  }
+  if (HasCurrent()) {
+    name_area_ = {};
+    face_area_ = {};
+    DrawDecor(true);
+  }
+}
 
 void MessageWindows::ClearVisibleMarks() {
   visible_ = false;
