@@ -123,6 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           player.Update(true);
           if (player.SkipThisFrame()) player.Update(false);
           if (rng() % 97 == 0) player.StartFile(rng() % 2 ? "Main" : "Sub");
+          if (rng() % 61 == 0) {
+            // Save and restore, sometimes with a byte of the image changed.
+            player.BuildSaveImage();
+            std::vector<uint8_t> saved(player.SaveImage().begin(), player.SaveImage().end());
+            if (!saved.empty() && rng() % 2) saved[rng() % saved.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+            player.RestoreImage(saved);
+          }
         }
         player.Stop();
       }

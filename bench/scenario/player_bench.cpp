@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "graphics/archive.h"
+#include "graphics/compositor.h"
+#include "graphics/text_layout.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "scenario/message_windows.h"
@@ -45,7 +48,8 @@ std::string PageSource() {
 // A player over an archive compiled from `source` as file "Main", kept in a memory file.
 class Fixture {
  public:
-  explicit Fixture(const std::string& source) {
+  // With `draw`, the player draws into a compositor with the game's text windows.
+  explicit Fixture(const std::string& source, bool draw = false) {
     scc::CompileOutput out = scc::Compile({{"Main.tss", source, ""}}, {});
     if (!out.ok) return;
     file_bytes = out.files[0].bytes;
@@ -55,6 +59,17 @@ class Fixture {
     auto archive = std::make_unique<TArcLoad>(&messages_);
     if (!archive->OpenArchive("/proc/self/fd/" + std::to_string(fd_))) return;
     player = std::make_unique<TScnPlay>(clock_, messages_);
+    if (draw) {
+      box_ = std::make_unique<TDIBBox>();
+      box_->CreateScreen(800, 600);
+      const std::string font = Utf8ToCp932("ＭＳ ゴシック").value_or("");
+      box_->MainFont.Name = font;
+      box_->MainFont.Height = -28;
+      box_->SetupMainCache(1024);
+      CreateTextWindows(*box_, font, nullptr);
+      box_->AntiAlias = true;
+      player->AttachCompositor(box_.get());
+    }
     player->AttachArchives(std::move(archive), nullptr, nullptr, nullptr);
   }
   ~Fixture() {
@@ -63,12 +78,17 @@ class Fixture {
   }
   bool ok() const { return player != nullptr; }
 
-  std::unique_ptr<TScnPlay> player;
   std::vector<uint8_t> file_bytes;
 
  private:
+  std::unique_ptr<TDIBBox> box_;  // declared before the player, so it outlives it
   platform::FakeClock clock_;
   platform::RecordingMessageBox messages_;
+
+ public:
+  std::unique_ptr<TScnPlay> player;
+
+ private:
   int fd_ = -1;
 };
 
@@ -94,7 +114,7 @@ void BM_PlayerSkipRecords(benchmark::State& state) {
 BENCHMARK(BM_PlayerSkipRecords)->Unit(benchmark::kMillisecond);
 
 void BM_PlayerRevealPageAtSpeed0(benchmark::State& state) {
-  Fixture f(PageSource());
+  Fixture f(PageSource(), true);
   if (!f.ok()) {
     state.SkipWithError("scenario did not build");
     return;

@@ -39,6 +39,8 @@ class Backlog {
   void Toggle();
   void Open();
   void Close();
+  // Marks the view closed without the steps of closing it (a restore).
+  void ForceClosed() { open_ = false; }
   void ScrollUp();
   void ScrollDown();
   int ScrollPosition() const { return scroll_; }

@@ -603,6 +603,54 @@ void MessageWindows::ClearVisibleMarks() {
   for (auto& rec : records_) rec.flags &= ~(kWindowFrameDrawn | kWindowPageEnded);
 }
 
+void MessageWindows::Restore(int count, int current,
+                             const std::array<MessageWindowRecord, kMaxMessageWindows>& records) {
+  records_ = records;
+  for (auto& name : names_) name.clear();
+  count_ = std::clamp(count, 0, kMaxMessageWindows);
+  current_ = count_ > 0 ? std::clamp(current, 0, count_ - 1) : 0;
+  for (int i = count_; i < kMaxMessageWindows; ++i) records_[i] = MessageWindowRecord{};
+  frameless_ = false;
+  reveal_text_.clear();
+  reveal_index_ = 0;
+  line_count_ = 0;
+  shown_text_.clear();
+  speaker_.clear();
+  for (int i = 0; i < count_; ++i) {
+    MessageWindowRecord& rec = records_[i];
+    // The page end lies behind the last stored record; a record that does not fit ends the walk.
+    uint32_t end = 0;
+    for (int n = 0; n < rec.text_records && end < rec.page.size(); ++n) {
+      const uint8_t len = rec.page[end];
+      if (len < 2 || len > rec.page.size() - end) break;
+      if (i == current_ && rec.page[end + 1] == kOpText) {
+        const uint8_t* text = rec.page.data() + end + 2;
+        const size_t max = len - 2;
+        const void* zero = std::memchr(text, 0, max);
+        std::string_view t(reinterpret_cast<const char*>(text), zero ? static_cast<const uint8_t*>(zero) - text : max);
+        for (size_t k = 0; k < t.size(); ++k) {
+          if (t[k] == '/' && k + 1 < t.size()) {
+            ++k;
+          } else {
+            shown_text_ += t[k];
+          }
+        }
+      }
+      end += len;
+    }
+    rec.page_end = end;
+  }
+  if (count_ > 0) {
+    const std::string_view shown(records_[current_].speaker.data());
+    // "【name】": the name between the two brackets.
+    if (shown.size() >= 4) speaker_ = std::string(shown.substr(2, shown.size() - 4));
+    visible_ = true;
+    if (player_.hooks.WindowDrawn) player_.hooks.WindowDrawn(player_);
+    player_.CallSkipOrAutoChanged();
+  }
+  player_.MarkDirty();
+}
+
 bool MessageWindows::RevealPending() const { return reveal_index_ < reveal_text_.size(); }
 
 }  // namespace tessel

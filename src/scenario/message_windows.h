@@ -113,6 +113,9 @@ class MessageWindows {
   void RedrawAll();
   // All windows lose their visible and page marks ('.' 44, window effects).
   void ClearVisibleMarks();
+  // A restored game's window records: each page is laid out again and window `current` made
+  // current (page ends are recomputed from the stored records).
+  void Restore(int count, int current, const std::array<MessageWindowRecord, kMaxMessageWindows>& records);
 
   // ---- state
   bool Frameless() const { return frameless_; }

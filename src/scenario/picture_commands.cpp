@@ -404,6 +404,40 @@ void PictureCommands::ReleaseAnimations() {
 
 void PictureCommands::ClearSlotBookkeeping() {}
 
+void PictureCommands::ReleaseSlots() {
+  for (int i = 0; i < kPictureSlots; ++i) DeleteSlotUnit(i);
+  slots_ = {};
+}
+
+void PictureCommands::RestoreSlots(const std::array<GPIC, kPictureSlots>& slots) {
+  ReleaseSlots();
+  TArcLoad* archive = player_.PictureArchive();
+  for (int i = 0; i < kPictureSlots; ++i) {
+    const GPIC& rec = slots[i];
+    if (i == kPictureSlots - 1 || rec.status != 1) {
+      slots_[i] = rec;
+      continue;
+    }
+    const std::string_view name(rec.name.data());
+    if (!archive || !archive->OpenEntry(name, false)) {
+      static const std::string missing = Utf8ToCp932("存在しないＣＧ:").value_or("");
+      player_.Messages().ShowMessage("", missing + std::string(name));
+      continue;
+    }
+    if (box_) units_[i] = box_->LoadUnitSized(archive->Handle, archive->EntrySize, "PIC" + std::to_string(i));
+    archive->CloseEntry();
+    slots_[i] = rec;
+    if (box_ && units_[i] && units_[i]->HasImage) {
+      box_->Draw(bg_, units_[i], rec.x + units_[i]->PosX, rec.y + units_[i]->PosY);
+    }
+  }
+}
+
+void PictureCommands::RestoreOverlays(std::vector<OverlayRecord> overlays) {
+  if (overlays.size() > static_cast<size_t>(kMaxOverlays)) overlays.resize(kMaxOverlays);
+  overlays_ = std::move(overlays);
+}
+
 void PictureCommands::CopyBackgroundToScreen() {
   if (box_) box_->Draw(nullptr, bg_, 0, 0);
   player_.MarkDirty();

@@ -88,6 +88,11 @@ class PictureCommands {
   void ReleaseAnimations();
   void ReleasePictureSets();
   void ClearSlotBookkeeping();
+  // Slots emptied and their units released (a restore begins with it).
+  void ReleaseSlots();
+  // A restored game's slots: slots 0..7 in use are loaded again and drawn onto the background.
+  void RestoreSlots(const std::array<GPIC, kPictureSlots>& slots);
+  void RestoreOverlays(std::vector<OverlayRecord> overlays);
   void CopyBackgroundToScreen();
 
   // ---- state

@@ -30,6 +30,11 @@ void ScenarioSound::Voice(std::span<const uint8_t> operands) {
 
 void ScenarioSound::StopVoice() { voice_playing_ = false; }
 
+bool ScenarioSound::Replay() {
+  voice_playing_ = false;
+  return voice_playing_;
+}
+
 void ScenarioSound::StopAll() {
   current_track_ = 0;
   StopVoice();

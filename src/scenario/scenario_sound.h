@@ -22,6 +22,8 @@ class ScenarioSound {
   // '#': the operands become the current message's voice reference and the voice starts.
   void Voice(std::span<const uint8_t> operands);
   void StopVoice();
+  // Plays the last voice again; true while it plays.
+  bool Replay();
   void StopAll();  // music, effects and voice (Stop, Reset)
   // Polls the voice; true while it plays.
   bool VoicePlaying();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ class ScriptButtons;
 class ScriptMenus;
 class Backlog;
 class ScenarioSound;
+class SaveStateImage;
 struct DecodedRecord;
 
 // State codes of the player.
@@ -119,6 +121,24 @@ class TScnPlay {
   // Time since the previous frame's start, handed in by the shell each frame.
   void SetElapsed(uint32_t ms) { elapsed_ms_ = ms; }
   uint32_t Elapsed() const { return elapsed_ms_; }
+
+  // ---- saved games
+  // Writes the current game to `path` (a given summary text replaces the one made from the
+  // screen's text); the image stays available as SaveImage().
+  bool SaveState(const std::string& path, std::optional<std::string_view> summary = std::nullopt);
+  // Continues the game saved in `path`; false when nothing could be restored.
+  bool RestoreState(const std::string& path);
+  std::span<const uint8_t> SaveImage() const;
+  // The same in memory: builds the image without writing it; restores from an image.
+  void BuildSaveImage(std::optional<std::string_view> summary = std::nullopt);
+  bool RestoreImage(std::span<const uint8_t> image);
+  // Steps of a restore, in their order (the save-state image calls them).
+  void SetPausedQuietly(bool flag) { paused_ = flag; }
+  void StopForRestore();
+  bool RestoreFile(std::string_view file, uint32_t position);
+  void RestoreCall(std::string file, uint32_t position) { PushCall(std::move(file), position); }
+  void PrepareAfterRestore();
+  void ResumeAfterRestore(int state);
 
   // ---- input (stored; acted on at the next Update)
   void MouseDown(int button, uint8_t shift, int x, int y);
@@ -318,6 +338,7 @@ class TScnPlay {
   std::unique_ptr<ScriptMenus> menus_;
   std::unique_ptr<Backlog> backlog_;
   std::unique_ptr<ScenarioSound> sound_;
+  std::unique_ptr<SaveStateImage> save_;
 };
 
 }  // namespace tessel

@@ -9,6 +9,7 @@
 #include "scenario/backlog.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"
+#include "scenario/save_state.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
@@ -25,11 +26,13 @@ TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clo
   menus_ = std::make_unique<ScriptMenus>(*this);
   backlog_ = std::make_unique<Backlog>(*this);
   sound_ = std::make_unique<ScenarioSound>(*this);
+  save_ = std::make_unique<SaveStateImage>(*this);
   image_.SetSeenHook([this](std::string_view name, int index) { ScenarioMarks::Mark(marks_.files, name, index); });
 }
 
 // Components go first (they may release compositor units), then the archives.
 TScnPlay::~TScnPlay() {
+  save_.reset();
   sound_.reset();
   backlog_.reset();
   menus_.reset();

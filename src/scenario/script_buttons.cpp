@@ -61,6 +61,13 @@ void ScriptButtons::ClearAll() {
   player_.MarkDirty();
 }
 
+void ScriptButtons::Restore(std::vector<tagSBUTTON> buttons) {
+  if (buttons.size() > static_cast<size_t>(kMaxScriptButtons)) buttons.resize(kMaxScriptButtons);
+  buttons_ = std::move(buttons);
+  focused_ = last_focused_ = clicked_ = -1;
+  player_.MarkDirty();
+}
+
 // ---- input
 
 void ScriptButtons::Hover(int x, int y) {

@@ -47,6 +47,9 @@ class ScriptButtons {
                     std::string_view target);  // 'B'
   // Every button's look removed, the list emptied, focus and clicked button forgotten.
   void ClearAll();
+  void ClearTextButtonNames() { text_button_names_.clear(); }
+  // A restored game's buttons at their saved rectangles.
+  void Restore(std::vector<tagSBUTTON> buttons);
 
   // ---- input
   // Recomputes the focused button and the hovered hot zone for a mouse position.

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "graphics/archive.h"
+#include "graphics/dib_unit.h"
+#include "graphics/picture_writer.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"
 #include "toolkit/scenario_compiler.h"
@@ -52,11 +55,16 @@ class TesselPlay : public testing::Test {
   }
   ~TesselPlay() override { fs::remove_all(dir_); }
 
-  // Compiles the sources into DIR/tessel.scb.
+  // Compiles the sources into DIR/tessel.scb; DIR/tessel.arc holds the dialogue window's frame
+  // picture, so that its text waits for the reader at each page end.
   void MakeData(const std::vector<scc::SourceFile>& sources) {
     scc::CompileOutput out = scc::Compile(sources, {});
     ASSERT_TRUE(out.ok);
     ASSERT_TRUE(tools::WriteWholeFile((dir_ / "tessel.scb").string(), scc::BuildArchive(out)));
+    TDIBUnit frame;
+    frame.CreateBlank(800, 175, 24);
+    const std::vector<uint8_t> arc = WriteArchive({{"DATA\\MainWin.bmp", EncodePicture(frame, PictureFormat::BM)}});
+    ASSERT_TRUE(tools::WriteWholeFile((dir_ / "tessel.arc").string(), arc));
   }
   std::string Script(const std::string& name, const std::string& text) {
     const fs::path path = dir_ / name;

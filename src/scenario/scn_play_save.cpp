@@ -1,0 +1,77 @@
+// TScnPlay saved games: SaveState and RestoreState over the save-state image, and the steps of a
+// restore that touch the player's own run state.
+#include "graphics/archive.h"
+#include "scenario/backlog.h"
+#include "scenario/message_windows.h"
+#include "scenario/picture_commands.h"
+#include "scenario/save_state.h"
+#include "scenario/scenario_sound.h"
+#include "scenario/scn_play.h"
+#include "scenario/script_buttons.h"
+#include "scenario/script_menus.h"
+
+namespace tessel {
+
+bool TScnPlay::SaveState(const std::string& path, std::optional<std::string_view> summary) {
+  return save_->SaveState(path, summary);
+}
+
+bool TScnPlay::RestoreState(const std::string& path) { return save_->RestoreState(path); }
+
+std::span<const uint8_t> TScnPlay::SaveImage() const { return save_->SaveImage(); }
+
+void TScnPlay::BuildSaveImage(std::optional<std::string_view> summary) { save_->Build(summary); }
+
+bool TScnPlay::RestoreImage(std::span<const uint8_t> image) { return save_->RestoreImage(image); }
+
+// Everything that runs stops: sounds, animations, buttons, pictures, link words, menus; the
+// player is left stopped with no calls, no history and no voice.
+void TScnPlay::StopForRestore() {
+  sound_->StopAll();
+  pictures_->ReleaseAnimations();
+  buttons_->ClearAll();
+  buttons_->ClearTextButtonNames();
+  pictures_->ReleaseSlots();
+  buttons_->ReleaseHotZones();
+  menus_->DestroyAll();
+  paused_ = false;
+  running_ = false;
+  call_stack_.clear();
+  backlog_->Clear();
+  sound_->StopVoice();
+  sound_->ClearReplayReference();
+  pictures_->ClearSlotBookkeeping();
+}
+
+bool TScnPlay::RestoreFile(std::string_view file, uint32_t position) {
+  if (!LoadFile(file, false)) return false;
+  image_.SetReadPosition(std::min<size_t>(position, image_.FileSize()));
+  return true;
+}
+
+void TScnPlay::PrepareAfterRestore() {
+  skip_active_ = false;
+  skip_this_frame_ = false;
+  auto_mode_ = false;
+  countdown_ = 0;
+  windows_->PrepareCursors();
+}
+
+void TScnPlay::ResumeAfterRestore(int state) {
+  state_ = state;
+  if (hooks.ExternalCommand) hooks.ExternalCommand("SetDate");
+  pictures_->SetCloseSubWindow(false);
+  pictures_->SetKeepWindow(false);
+  if (hooks.StatusRefresh) hooks.StatusRefresh(*this);
+  screen_dirty_ = true;
+  paused_ = false;
+  running_ = true;
+  end_flag_ = false;
+  window_hidden_ = false;
+  backlog_->ForceClosed();
+  if (hooks.WindowShownByPlayer) hooks.WindowShownByPlayer(1);
+  sound_->Replay();
+  swallow_click_ = true;
+}
+
+}  // namespace tessel
