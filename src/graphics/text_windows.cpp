@@ -22,31 +22,31 @@ TDIBUnit* FindFramePicture(TDIBBox& box, const std::string& name, TArcLoad* main
 }  // namespace
 
 void CreateTextWindows(TDIBBox& box, std::string_view fontName, TArcLoad* mainArchive) {
-  for (const TextWindowSpec& spec : kTextWindows) {
+  for (const TextWindowSpec& entry_def : kTextWindows) {
     tagTXTLAYOUT* layout = box.NewLayout();
-    layout->Name = Utf8ToCp932(spec.Name).value_or(spec.Name);
+    layout->Name = Utf8ToCp932(entry_def.Name).value_or(entry_def.Name);
     layout->Font.Name.assign(fontName);
-    layout->Font.Height = -spec.Size;
-    layout->Font.Quality = spec.Size < 24 ? 2 : 0;
-    layout->X = spec.X;
-    layout->Y = spec.Y;
-    layout->Columns = spec.Columns;
-    layout->Rows = spec.Rows;
-    layout->CharGap = spec.CharGap;
-    layout->LineGap = spec.LineGap;
-    layout->Align = spec.Align;
+    layout->Font.Height = -entry_def.Size;
+    layout->Font.Quality = entry_def.Size < 24 ? 2 : 0;
+    layout->X = entry_def.X;
+    layout->Y = entry_def.Y;
+    layout->Columns = entry_def.Columns;
+    layout->Rows = entry_def.Rows;
+    layout->CharGap = entry_def.CharGap;
+    layout->LineGap = entry_def.LineGap;
+    layout->Align = entry_def.Align;
     layout->TextColour = 15;
-    layout->ShadowColour = spec.ShadowColour;
-    layout->OutlineColour = spec.OutlineColour;
-    if (spec.FramePicture != nullptr) {
-      layout->Frame = FindFramePicture(box, spec.FramePicture, mainArchive);
+    layout->ShadowColour = entry_def.ShadowColour;
+    layout->OutlineColour = entry_def.OutlineColour;
+    if (entry_def.FramePicture != nullptr) {
+      layout->Frame = FindFramePicture(box, entry_def.FramePicture, mainArchive);
       if (layout->Frame != nullptr) {
-        layout->FrameX = spec.FrameX;
-        layout->FrameY = spec.FrameY;
+        layout->FrameX = entry_def.FrameX;
+        layout->FrameY = entry_def.FrameY;
       }
     }
     box.ComputeLayoutRect(layout);
-    box.AttachCache(layout, spec.CacheCapacity);
+    box.AttachCache(layout, entry_def.CacheCapacity);
   }
 }
 

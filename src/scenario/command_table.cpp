@@ -259,21 +259,21 @@ const CommandSpec kTable[] = {
 
 // ---- Decoding ----------------------------------------------------------------------------------
 
-bool FormMatches(const CommandSpec& spec, std::span<const uint8_t> record) {
-  switch (spec.match) {
+bool FormMatches(const CommandSpec& entry_def, std::span<const uint8_t> record) {
+  switch (entry_def.match) {
     case kAlways:
       return true;
     case kLength:
-      return record.size() == spec.match_value;
+      return record.size() == entry_def.match_value;
     case kByteAt:
-      return spec.match_offset < record.size() && record[spec.match_offset] == spec.match_value;
+      return entry_def.match_offset < record.size() && record[entry_def.match_offset] == entry_def.match_value;
   }
   return false;
 }
 
 // Reads one field; false with `error` set on failure.
-bool ReadField(ByteReader& in, const FieldSpec& spec, FieldValue& out, RecordError& error) {
-  switch (spec.type) {
+bool ReadField(ByteReader& in, const FieldSpec& entry_def, FieldValue& out, RecordError& error) {
+  switch (entry_def.type) {
     case FieldType::kU8:
     case FieldType::kChar:
       out.number = in.ReadU8();
@@ -303,7 +303,7 @@ bool ReadField(ByteReader& in, const FieldSpec& spec, FieldValue& out, RecordErr
       return true;
     }
     case FieldType::kBytes: {
-      auto b = in.ReadBytes(spec.size);
+      auto b = in.ReadBytes(entry_def.size);
       if (!in.ok()) break;
       out.text.assign(reinterpret_cast<const char*>(b.data()), b.size());
       return true;
@@ -318,7 +318,7 @@ bool ReadField(ByteReader& in, const FieldSpec& spec, FieldValue& out, RecordErr
     error = RecordError::kFieldPastEnd;
     return false;
   }
-  if (spec.constant && out.number != *spec.constant) {
+  if (entry_def.constant && out.number != *entry_def.constant) {
     error = RecordError::kConstantMismatch;
     return false;
   }
@@ -372,19 +372,19 @@ const CommandSpec* FindCommandFor(std::span<const uint8_t> record) {
   if (system && record.size() < 3) return nullptr;
   const int sub = system ? record[2] : kNoSubCode;
   const CommandSpec* fallback = nullptr;
-  for (const CommandSpec& spec : kTable) {
-    if (spec.opcode != opcode) continue;
-    if (system && spec.sub == kAnySubCode) {
-      if (!fallback) fallback = &spec;
+  for (const CommandSpec& entry_def : kTable) {
+    if (entry_def.opcode != opcode) continue;
+    if (system && entry_def.sub == kAnySubCode) {
+      if (!fallback) fallback = &entry_def;
       continue;
     }
-    if (spec.sub != sub) continue;
-    if (FormMatches(spec, record)) return &spec;
+    if (entry_def.sub != sub) continue;
+    if (FormMatches(entry_def, record)) return &entry_def;
   }
   // The catch-all '.' row serves only sub-codes that have no row of their own.
   if (system && fallback) {
-    for (const CommandSpec& spec : kTable)
-      if (spec.opcode == opcode && spec.sub == sub) return nullptr;
+    for (const CommandSpec& entry_def : kTable)
+      if (entry_def.opcode == opcode && entry_def.sub == sub) return nullptr;
     return fallback;
   }
   return nullptr;
@@ -411,23 +411,23 @@ DecodeResult DecodeRecord(std::span<const uint8_t> bytes) {
     return result;
   }
   const auto record = bytes.first(length);
-  const CommandSpec* spec = FindCommandFor(record);
-  if (!spec) {
+  const CommandSpec* entry_def = FindCommandFor(record);
+  if (!entry_def) {
     bool known = false;
     for (const CommandSpec& s : kTable) known = known || s.opcode == record[1];
     result.error = known ? RecordError::kNoMatchingForm : RecordError::kUnknownOpcode;
     return result;
   }
   ByteReader in(record);
-  in.Skip(FirstFieldOffset(*spec));
+  in.Skip(FirstFieldOffset(*entry_def));
   DecodedRecord& out = result.record;
-  out.command = spec;
-  out.fields.resize(spec->fields.size());
-  for (size_t i = 0; i < spec->fields.size(); ++i) {
+  out.command = entry_def;
+  out.fields.resize(entry_def->fields.size());
+  for (size_t i = 0; i < entry_def->fields.size(); ++i) {
     RecordError error = RecordError::kNone;
-    if (!ReadField(in, spec->fields[i], out.fields[i], error)) {
+    if (!ReadField(in, entry_def->fields[i], out.fields[i], error)) {
       result.error = error;
-      result.field = spec->fields[i].name;
+      result.field = entry_def->fields[i].name;
       result.record = DecodedRecord{};
       return result;
     }
@@ -441,17 +441,17 @@ DecodeResult DecodeRecord(std::span<const uint8_t> bytes) {
 
 EncodeResult EncodeRecord(const DecodedRecord& record) {
   EncodeResult result;
-  const CommandSpec* spec = record.command;
-  if (!spec || record.fields.size() != spec->fields.size()) {
+  const CommandSpec* entry_def = record.command;
+  if (!entry_def || record.fields.size() != entry_def->fields.size()) {
     result.error = RecordError::kWrongFieldCount;
     return result;
   }
   ByteWriter out;
   out.WriteU8(0);  // length, patched below
-  out.WriteU8(spec->opcode);
-  if (spec->sub >= 0) out.WriteU8(static_cast<uint8_t>(spec->sub));
-  for (size_t i = 0; i < spec->fields.size(); ++i) {
-    const FieldSpec& f = spec->fields[i];
+  out.WriteU8(entry_def->opcode);
+  if (entry_def->sub >= 0) out.WriteU8(static_cast<uint8_t>(entry_def->sub));
+  for (size_t i = 0; i < entry_def->fields.size(); ++i) {
+    const FieldSpec& f = entry_def->fields[i];
     const FieldValue& v = record.fields[i];
     const int64_t n = f.constant ? *f.constant : v.number;
     auto fail = [&](RecordError e) {
@@ -508,7 +508,7 @@ EncodeResult EncodeRecord(const DecodedRecord& record) {
   out.bytes()[0] = static_cast<uint8_t>(out.size());
   // The player chooses the form from the bytes; values that make it choose another form (a button
   // x whose low byte is '[', a jump target starting with '!', ...) would change the meaning.
-  if (FindCommandFor(out.bytes()) != spec) {
+  if (FindCommandFor(out.bytes()) != entry_def) {
     result.error = RecordError::kFormMismatch;
     return result;
   }
@@ -541,23 +541,23 @@ std::string_view DecodedRecord::Text(std::string_view name) const {
 
 std::vector<const CommandSpec*> FindCommandsByName(std::string_view name) {
   std::vector<const CommandSpec*> out;
-  for (const CommandSpec& spec : kTable)
-    if (spec.name == name) out.push_back(&spec);
+  for (const CommandSpec& entry_def : kTable)
+    if (entry_def.name == name) out.push_back(&entry_def);
   return out;
 }
 
 const CommandSpec* FindCommand(uint8_t opcode, int sub) {
-  for (const CommandSpec& spec : kTable)
-    if (spec.opcode == opcode && spec.sub == sub) return &spec;
+  for (const CommandSpec& entry_def : kTable)
+    if (entry_def.opcode == opcode && entry_def.sub == sub) return &entry_def;
   return nullptr;
 }
 
-DecodedRecord MakeRecord(const CommandSpec& spec) {
+DecodedRecord MakeRecord(const CommandSpec& entry_def) {
   DecodedRecord r;
-  r.command = &spec;
-  r.fields.resize(spec.fields.size());
-  for (size_t i = 0; i < spec.fields.size(); ++i) {
-    const FieldSpec& f = spec.fields[i];
+  r.command = &entry_def;
+  r.fields.resize(entry_def.fields.size());
+  for (size_t i = 0; i < entry_def.fields.size(); ++i) {
+    const FieldSpec& f = entry_def.fields[i];
     r.fields[i].number = f.constant ? *f.constant : f.default_number;
     if (f.type == FieldType::kBytes) r.fields[i].text.assign(f.size, '\0');
   }

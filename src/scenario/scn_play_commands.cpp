@@ -75,8 +75,8 @@ ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
   const DecodeResult decoded = DecodeRecord(record);
   if (!decoded.ok()) return ReadOutcome::kContinue;
   const DecodedRecord& r = decoded.record;
-  const CommandSpec& spec = *r.command;
-  switch (spec.opcode) {
+  const CommandSpec& entry_def = *r.command;
+  switch (entry_def.opcode) {
     case 0x01:
       if (hooks.Opcode1) hooks.Opcode1(static_cast<int16_t>(r.Number("value")));
       return ReadOutcome::kContinue;
@@ -106,11 +106,11 @@ ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
       return ReadOutcome::kAgain;
     case '$':
       SetSkip(false);
-      if (spec.name == "buttons.clear") {
+      if (entry_def.name == "buttons.clear") {
         buttons_->ClearAll();
-      } else if (spec.name == "buttons.layout") {
+      } else if (entry_def.name == "buttons.layout") {
         buttons_->Layout(Int(r, "x"), Int(r, "y"), Int(r, "dx"), Int(r, "dy"));
-      } else if (spec.name == "button.remove") {
+      } else if (entry_def.name == "button.remove") {
         buttons_->Remove(r.Text("name"));
       } else {
         buttons_->Define(Int(r, "x"), Int(r, "y"), r.Text("name"), r.Text("target"), r.Text("look"));
@@ -134,11 +134,11 @@ ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
     case ':':
       return ReadOutcome::kContinue;
     case '>':
-      if (spec.fields.empty() || !hooks.ExternalCommand) return ReadOutcome::kContinue;
+      if (entry_def.fields.empty() || !hooks.ExternalCommand) return ReadOutcome::kContinue;
       return hooks.ExternalCommand(r.Text("text")) ? ReadOutcome::kContinue : ReadOutcome::kAgain;
     case '?':
       SetSkip(false);
-      if (spec.name == "choices.clear") {
+      if (entry_def.name == "choices.clear") {
         buttons_->ClearAll();
       } else {
         buttons_->Choice(r.Text("text"), r.Text("target"));
@@ -167,16 +167,16 @@ ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
       pictures_->SetSlot(Int(r, "slot"), Int(r, "x"), Int(r, "y"), r.Text("name"));
       return ReadOutcome::kContinue;
     case 'L':
-      windows_->SelectRecord(spec.name == "window.close" ? "-" + std::string(r.Text("name"))
-                                                         : std::string(r.Text("name")));
+      windows_->SelectRecord(entry_def.name == "window.close" ? "-" + std::string(r.Text("name"))
+                                                              : std::string(r.Text("name")));
       return ReadOutcome::kContinue;
     case 'M':
       sound_->Music(static_cast<char>(r.Number("mode")), Int(r, "track"));
       return ReadOutcome::kStop;
     case 'P': {
-      if (spec.name == "overlay.none") return ReadOutcome::kContinue;
+      if (entry_def.name == "overlay.none") return ReadOutcome::kContinue;
       const bool waits = pictures_->Overlay(static_cast<char>(r.Number("kind")), static_cast<uint8_t>(r.Number("mode")),
-                                            spec.name == "overlay.remove", r.Text("name"));
+                                            entry_def.name == "overlay.remove", r.Text("name"));
       return waits ? ReadOutcome::kStop : ReadOutcome::kContinue;
     }
     case 'R': {

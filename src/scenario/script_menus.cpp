@@ -75,9 +75,9 @@ void ScriptMenus::EnableItem(std::string_view item) {
   std::erase(hidden_, std::string(item));
 }
 
-void ScriptMenus::DisableItems(std::string_view spec) {
-  if (spec.empty()) return;
-  disabled_.emplace_back(spec);
+void ScriptMenus::DisableItems(std::string_view entry_def) {
+  if (entry_def.empty()) return;
+  disabled_.emplace_back(entry_def);
 }
 
 void ScriptMenus::HideItem(std::string_view item) { hidden_.emplace_back(item); }

@@ -23,7 +23,7 @@ class ScriptMenus {
   void DestroyAll();                       // both menus, without restoring the screen
   void EnableItem(std::string_view item);  // '.' 27
   // '.' 28: empty: none; "ALL": all; "*prefix": items starting with prefix; else the named item.
-  void DisableItems(std::string_view spec);
+  void DisableItems(std::string_view entry_def);
   void HideItem(std::string_view item);    // '.' 33
   void SelectItem(std::string_view item);  // '.' 41
   void Redraw();                           // '.' 5: the open menus drawn again

@@ -156,19 +156,19 @@ int Ids(const std::vector<std::string>& paths) {
 }
 
 int Commands() {
-  for (const CommandSpec& spec : CommandTable()) {
-    std::string line = "@" + std::string(spec.name);
-    if (!spec.syntax.empty()) line += " " + std::string(spec.syntax);
+  for (const CommandSpec& entry_def : CommandTable()) {
+    std::string line = "@" + std::string(entry_def.name);
+    if (!entry_def.syntax.empty()) line += " " + std::string(entry_def.syntax);
     char code[32];
-    if (spec.sub >= 0)
-      std::snprintf(code, sizeof code, "'.' %d", spec.sub);
-    else if (spec.sub == kAnySubCode)
+    if (entry_def.sub >= 0)
+      std::snprintf(code, sizeof code, "'.' %d", entry_def.sub);
+    else if (entry_def.sub == kAnySubCode)
       std::snprintf(code, sizeof code, "'.' other");
-    else if (spec.opcode >= 0x20 && spec.opcode < 0x7F)
-      std::snprintf(code, sizeof code, "'%c'", spec.opcode);
+    else if (entry_def.opcode >= 0x20 && entry_def.opcode < 0x7F)
+      std::snprintf(code, sizeof code, "'%c'", entry_def.opcode);
     else
-      std::snprintf(code, sizeof code, "0x%02X", spec.opcode);
-    std::printf("%-12s %-60s %s\n", code, line.c_str(), std::string(spec.summary).c_str());
+      std::snprintf(code, sizeof code, "0x%02X", entry_def.opcode);
+    std::printf("%-12s %-60s %s\n", code, line.c_str(), std::string(entry_def.summary).c_str());
   }
   return 0;
 }
