@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto encoded = tessel::EncodePicture(first, tessel::PictureFormat::BC);
     if (encoded.empty()) std::abort();
     const auto back = tessel::LoadPictureFromBytes(encoded);
-    if (!back->HasImage || back->Stride != first.Stride ||
-        std::memcmp(back->Pixels, first.Pixels, rowBytes) != 0) {
+    if (!back->HasImage || back->Stride != first.Stride || std::memcmp(back->Pixels, first.Pixels, rowBytes) != 0) {
       std::abort();
     }
   }

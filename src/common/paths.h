@@ -13,7 +13,6 @@ std::string BackslashToSlash(std::string_view path);
 
 // Finds `relative` (components separated by "/" or "\") below `folder`, matching each component
 // without regard to ASCII case when no exact match exists. Empty when not found.
-std::optional<std::filesystem::path> FindFileIgnoreCase(const std::filesystem::path& folder,
-                                                        std::string_view relative);
+std::optional<std::filesystem::path> FindFileIgnoreCase(const std::filesystem::path& folder, std::string_view relative);
 
 }  // namespace tessel

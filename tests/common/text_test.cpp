@@ -1,12 +1,13 @@
 // CP932 conversion, case folding and case-insensitive file lookup.
+#include "common/text.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "common/paths.h"
-#include "common/text.h"
 
 namespace tessel {
 namespace {

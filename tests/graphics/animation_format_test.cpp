@@ -100,8 +100,8 @@ TEST_P(AnimationRoundTrip, ReaderGivesBackWhatTheWriterStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, AnimationRoundTrip,
-                         testing::Values(Versions{0, 0}, Versions{1, 1}, Versions{2, 0}, Versions{3, 1},
-                                         Versions{4, 0}, Versions{4, 1}, Versions{5, 1}, Versions{9, 9}),
+                         testing::Values(Versions{0, 0}, Versions{1, 1}, Versions{2, 0}, Versions{3, 1}, Versions{4, 0},
+                                         Versions{4, 1}, Versions{5, 1}, Versions{9, 9}),
                          [](const testing::TestParamInfo<Versions>& param) {
                            return "Anm" + std::to_string(param.param.anm) + "Db" + std::to_string(param.param.db0);
                          });
@@ -175,8 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     return c;
                                   }())},
                     WriterRefusal{"VersionTen", 10, AnimFileContent{}},
-                    WriterRefusal{"PixelsDoNotMatchSize", 4,
-                                  WithCell([] {
+                    WriterRefusal{"PixelsDoNotMatchSize", 4, WithCell([] {
                                     AnimCellSource c = Cell8(4, 4, 1);
                                     c.Pixels.pop_back();
                                     return c;
@@ -261,12 +260,10 @@ INSTANTIATE_TEST_SUITE_P(
                  PutU16(b, AnmOffset(b) + 12 + 40 + 48 + 2, 65535);
                },
                false, 2, 0, 0},
-        Damage{"Db0OffsetOutsideFile", [](auto& b) { PutU32(b, 16, static_cast<uint32_t>(b.size())); }, false, 2, 1,
-               0},
+        Damage{"Db0OffsetOutsideFile", [](auto& b) { PutU32(b, 16, static_cast<uint32_t>(b.size())); }, false, 2, 1, 0},
         Damage{"WrongDb0Magic", [](auto& b) { b[Db0Offset(b)] = 'X'; }, false, 2, 1, 0},
         Damage{"HugeCellCount", [](auto& b) { PutU32(b, Db0Offset(b) + 8, 0xFFFFFFFFu); }, false, 2, 1, 0},
-        Damage{"EndOffsetBeyondFile", [](auto& b) { PutU32(b, CellRecordAt(b, 3) + 12, 0x7FFFFFFFu); }, false, 2, 1,
-               0},
+        Damage{"EndOffsetBeyondFile", [](auto& b) { PutU32(b, CellRecordAt(b, 3) + 12, 0x7FFFFFFFu); }, false, 2, 1, 0},
         Damage{"EndOffsetInsideRecords", [](auto& b) { PutU32(b, CellRecordAt(b, 3) + 12, 8); }, true, 2, 1, 0},
         Damage{"CellOffsetOutsideData", [](auto& b) { PutU32(b, CellRecordAt(b, 1) + 12, 0xFFFFFF00u); }, true, 2, 1,
                2},

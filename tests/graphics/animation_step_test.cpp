@@ -69,10 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {Cmd(kAnimShowCell, 1, 1), Cmd(kAnimJump, 1)},
                  {{true, 1}, {false, 1}, {false, 1}},
                  -1},
-        StepCase{"JumpBeyondTheCountStops",
-                 {Cmd(kAnimShowCell, 1, 1), Cmd(kAnimJump, 2)},
-                 {{true, 1}, {false, 1}},
-                 -1},
+        StepCase{"JumpBeyondTheCountStops", {Cmd(kAnimShowCell, 1, 1), Cmd(kAnimJump, 2)}, {{true, 1}, {false, 1}}, -1},
         // A jump with a wait counts down before reading from the start.
         StepCase{"JumpWithWait",
                  {Cmd(kAnimShowCell, 1, 1), Cmd(kAnimJump, 0, 2), Cmd(kAnimEnd)},

@@ -103,7 +103,7 @@ TEST_F(ArchiveTest, MissingEntriesShowTheNotFoundMessageWithTheFullName) {
   const std::string missing_folder = Sjis("無い\\Cursor.bal");
   EXPECT_FALSE(arc.OpenEntry(missing_file, true));
   EXPECT_FALSE(arc.OpenEntry(missing_folder, true));
-  EXPECT_FALSE(arc.OpenEntry("Cursor.bal", true));         // the empty folder does not hold it
+  EXPECT_FALSE(arc.OpenEntry("Cursor.bal", true));        // the empty folder does not hold it
   EXPECT_FALSE(arc.OpenEntry("DATA\\Other.bal", false));  // not reported
   EXPECT_EQ(arc.Handle, platform::kInvalidHandle);
   const std::string prefix = Sjis("ファイルが見つかりません:");

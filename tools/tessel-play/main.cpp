@@ -23,7 +23,7 @@
 namespace {
 
 using namespace tessel;
-constexpr const char *kTool = "tessel-play";
+constexpr const char* kTool = "tessel-play";
 constexpr uint32_t kFrameMs = 33;
 
 void PrintHelp() {
@@ -56,14 +56,14 @@ void PrintHelp() {
       "slot, and more.\n");
 }
 
-std::optional<std::string> FindData(const std::filesystem::path &dir, std::string_view name) {
+std::optional<std::string> FindData(const std::filesystem::path& dir, std::string_view name) {
   auto found = FindFileIgnoreCase(dir, name);
   if (!found) return std::nullopt;
   return found->string();
 }
 
-std::unique_ptr<TArcLoad> OpenArchiveIfPresent(const std::filesystem::path &dir, std::string_view name,
-                                               platform::MessageBox &messages) {
+std::unique_ptr<TArcLoad> OpenArchiveIfPresent(const std::filesystem::path& dir, std::string_view name,
+                                               platform::MessageBox& messages) {
   auto path = FindData(dir, name);
   if (!path) return nullptr;
   auto archive = std::make_unique<TArcLoad>(&messages);
@@ -72,17 +72,17 @@ std::unique_ptr<TArcLoad> OpenArchiveIfPresent(const std::filesystem::path &dir,
 }
 
 // The compositor's screen as a top-down RGB image.
-tools::RgbaImage ScreenImage(const TDIBBox &box) {
+tools::RgbaImage ScreenImage(const TDIBBox& box) {
   tools::RgbaImage image;
-  const TDIBUnit &screen = *box.Screen;
+  const TDIBUnit& screen = *box.Screen;
   image.Width = screen.Width;
   image.Height = screen.Height;
   image.Pixels.resize(static_cast<size_t>(image.Width) * image.Height * 4);
   for (int y = 0; y < image.Height; ++y) {
-    const uint8_t *row = screen.RowStart(y);
+    const uint8_t* row = screen.RowStart(y);
     for (int x = 0; x < image.Width; ++x) {
-      const uint8_t *p = row + static_cast<size_t>(x) * screen.BytesPerPixel;
-      uint8_t *out = image.At(x, y);
+      const uint8_t* p = row + static_cast<size_t>(x) * screen.BytesPerPixel;
+      uint8_t* out = image.At(x, y);
       out[0] = p[2];
       out[1] = p[1];
       out[2] = p[0];
@@ -92,7 +92,7 @@ tools::RgbaImage ScreenImage(const TDIBBox &box) {
   return image;
 }
 
-void Deliver(TScnPlay &player, const platform::InputEvent &ev) {
+void Deliver(TScnPlay& player, const platform::InputEvent& ev) {
   using K = platform::InputEventKind;
   switch (ev.kind) {
     case K::kMove:
@@ -130,7 +130,7 @@ void Deliver(TScnPlay &player, const platform::InputEvent &ev) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     PrintHelp();
     return 0;
@@ -156,7 +156,7 @@ int main(int argc, char **argv) {
   auto arc2 = OpenArchiveIfPresent(data_dir, "tessel2.arc", messages);
   auto bmx = OpenArchiveIfPresent(data_dir, "tessel.BMX", messages);
 
-  TDIBBox &box = TDIBBox::Instance();
+  TDIBBox& box = TDIBBox::Instance();
   box.CreateScreen(800, 600);
   // Fonts and text windows as the shell sets them up: the main font at 28 pixels with its glyph
   // cache, the eight text windows, text drawn through the caches.
@@ -178,7 +178,7 @@ int main(int argc, char **argv) {
     const uint32_t last = script->LastFrame();
     bool quit = false;
     for (uint32_t frame = 0; frame <= last && !quit; ++frame) {
-      for (const platform::InputEvent *ev : cursor.Before(frame)) Deliver(player, *ev);
+      for (const platform::InputEvent* ev : cursor.Before(frame)) Deliver(player, *ev);
       // One frame as the window runs it: the player's step, then, while
       // skipping, extra steps in 1 ms slices for the rest of the 33 ms.
       const uint32_t start = clock.NowMs();
@@ -189,7 +189,7 @@ int main(int argc, char **argv) {
         clock.Advance(1);
       }
       clock.Set(start + kFrameMs);
-      for (const platform::InputEvent *ev : cursor.After(frame)) {
+      for (const platform::InputEvent* ev : cursor.After(frame)) {
         if (ev->kind == platform::InputEventKind::kShot) {
           if (!tools::WritePng(ev->text, ScreenImage(box), &error)) return tools::Fail(kTool, ev->text + ": " + error);
         } else if (ev->kind == platform::InputEventKind::kState) {

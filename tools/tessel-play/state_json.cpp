@@ -39,11 +39,11 @@ std::string Quote(std::string_view cp932) {
   return out + "\"";
 }
 
-const char *Bool(bool b) { return b ? "true" : "false"; }
+const char* Bool(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
 
-std::string PlayerStateJson(TScnPlay &player, uint32_t frame) {
+std::string PlayerStateJson(TScnPlay& player, uint32_t frame) {
   std::string j = "{";
   j += "\"frame\": " + std::to_string(frame);
   j += ", \"state\": " + std::to_string(player.State());
@@ -59,13 +59,13 @@ std::string PlayerStateJson(TScnPlay &player, uint32_t frame) {
   j += ", \"message_read\": " + std::string(Bool(player.CurrentMessageRead()));
   j += ", \"calls\": [";
   bool first = true;
-  for (const tagCALLDATA &call : player.CallStack()) {
+  for (const tagCALLDATA& call : player.CallStack()) {
     j += first ? "" : ", ";
     j += "{\"file\": " + Quote(call.file) + ", \"position\": " + std::to_string(call.position) + "}";
     first = false;
   }
   j += "]";
-  MessageWindows &windows = player.Windows();
+  MessageWindows& windows = player.Windows();
   j += ", \"window\": {\"current\": " + std::to_string(windows.CurrentIndex()) +
        ", \"count\": " + std::to_string(windows.Count()) + ", \"visible\": " + Bool(windows.Visible()) +
        ", \"hidden\": " + Bool(player.WindowHidden()) + ", \"speaker\": " + Quote(windows.CurrentSpeaker()) + "}";

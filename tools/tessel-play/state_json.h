@@ -15,6 +15,6 @@ namespace tessel::tools {
 //  "message", "message_read", "calls", "window", "text", "flags", "registers"};
 //  texts as UTF-8;
 // flags and registers list the non-zero slots.
-std::string PlayerStateJson(TScnPlay &player, uint32_t frame);
+std::string PlayerStateJson(TScnPlay& player, uint32_t frame);
 
-} // namespace tessel::tools
+}  // namespace tessel::tools
