@@ -56,14 +56,6 @@ const uint8_t* CellRow(const TBal* bal, const CellPlacement& p, int32_t y) {
          static_cast<size_t>(p.image->Height - 1 - y) * static_cast<size_t>(p.image->Stride);
 }
 
-uint32_t BuiltInRandom() {
-  static uint32_t state = 0x2545F491u;
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
-}
-
 TDIBUnit* Target(const AnimCanvas& canvas, TDIBUnit* unit) { return unit ? unit : canvas.Screen; }
 
 // Position plus an item offset, saturated (a saturated position is far outside every unit).
@@ -293,7 +285,7 @@ bool StepAnimation(const AnimCanvas& canvas, SOANM& anim) {
         --anim.Wait;
         return true;
       case kAnimRandomWait: {
-        const uint32_t r = canvas.Random ? canvas.Random() : BuiltInRandom();
+        const uint32_t r = canvas.Random ? canvas.Random() : 0;
         anim.Wait = static_cast<int32_t>(c.Argument() > 0 ? r % c.Argument() : 0) + 1;
         ++anim.Position;
         --anim.Wait;

@@ -19,7 +19,7 @@ struct AnimCanvas {
   TDIBUnit* Background = nullptr;  // running instances restore the pixels under their last picture from it
   const BlendTable* Table = nullptr;
   Rect* CellRect = nullptr;          // receives the rectangle (inclusive) of the last 32-bit cell drawn
-  std::function<uint32_t()> Random;  // for the random wait; a built-in generator when unset
+  std::function<uint32_t()> Random;  // for the random wait; a wait of 1 frame when unset
 };
 
 // One cell with its top-left corner at (x + cell x offset, y + cell y offset); nothing when the cell

@@ -170,7 +170,7 @@ std::optional<TArcLoad::Found> TArcLoad::Lookup(std::string_view name) const {
 void TArcLoad::Report(std::string_view message, std::string_view name) const {
   std::string text(message);
   text.append(name);
-  (messages_ ? *messages_ : platform::DefaultMessageBox()).ShowMessage(CaptionText(), text);
+  if (messages_) messages_->ShowMessage(CaptionText(), text);
 }
 
 bool TArcLoad::OpenEntry(std::string_view name, bool report) {

@@ -28,7 +28,7 @@ struct ArchiveListing {
 
 class TArcLoad {
  public:
-  // Messages for missing entries go to `messages` (the process default when none is given).
+  // Messages for missing entries go to `messages`; with none (tools) they are not shown.
   explicit TArcLoad(platform::MessageBox* messages = nullptr);
   ~TArcLoad();  // frees the directory; does not close Handle
   TArcLoad(const TArcLoad&) = delete;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/random.h"
 #include "graphics/dib_unit.h"
 #include "graphics/pixel_ops.h"
 #include "graphics/rect.h"
@@ -76,12 +77,6 @@ class TDIBBox {
   TDIBBox& operator=(const TDIBBox&) = delete;
 
   // ---- Lifetime and presentation ----
-
-  // The process-wide compositor, created on first call.
-  static TDIBBox& Instance();
-  // Destroys the process-wide compositor (the main window does this last); the next Instance()
-  // creates a new one.
-  static void DestroyInstance();
 
   // Sets ScreenWidth/ScreenHeight and creates Screen as a blank 24-bit GDI-surface unit (replacing any
   // earlier screen).
@@ -327,7 +322,10 @@ class TDIBBox {
   void EraseAnimation(SOANM* anim);
   // EraseAnimation, then the instance starts again from its first command.
   void ResetAnimation(SOANM* anim);
-  // Random values for the random wait of sequences; a built-in generator when unset.
+  // The engine's random generator: the random waits of sequences and the frame driver's draw per
+  // frame. Seeded by the owner (Random.Seed) so that a run repeats.
+  EngineRandom Random;
+  // Replaces Random for the random waits when set (tests).
   uint32_t (*AnimRandom)() = nullptr;
 
  private:

@@ -15,7 +15,11 @@ anim::AnimCanvas Canvas(TDIBBox& box) {
   canvas.Background = box.AnimBackground;
   canvas.Table = &box.BlendTable;
   canvas.CellRect = &box.CellRect;
-  if (box.AnimRandom) canvas.Random = box.AnimRandom;
+  if (box.AnimRandom) {
+    canvas.Random = box.AnimRandom;
+  } else {
+    canvas.Random = [&box] { return box.Random.Next(); };
+  }
   return canvas;
 }
 

@@ -9,14 +9,6 @@
 #include "platform/presenter.h"
 
 namespace tessel {
-namespace {
-
-std::unique_ptr<TDIBBox>& InstanceSlot() {
-  static std::unique_ptr<TDIBBox> slot;
-  return slot;
-}
-
-}  // namespace
 
 // Resident names are compared upper-cased. Only single-byte ASCII letters change: the second byte of
 // a two-byte CP932 character may look like a lower-case letter and must stay as it is.
@@ -61,14 +53,6 @@ TDIBBox::~TDIBBox() {
   Balloons.clear();
   PictureSets.clear();
 }
-
-TDIBBox& TDIBBox::Instance() {
-  auto& slot = InstanceSlot();
-  if (!slot) slot = std::make_unique<TDIBBox>();
-  return *slot;
-}
-
-void TDIBBox::DestroyInstance() { InstanceSlot().reset(); }
 
 void TDIBBox::CreateScreen(int32_t width, int32_t height) {
   ScreenWidth = width;

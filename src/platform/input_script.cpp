@@ -49,6 +49,25 @@ std::optional<int> ButtonFromName(std::string_view name) {
   return std::nullopt;
 }
 
+// Verbs that name a file to write or read after the frame.
+std::optional<InputEventKind> FileVerb(std::string_view verb) {
+  if (EqualsNoCase(verb, "shot")) return InputEventKind::kShot;
+  if (EqualsNoCase(verb, "state")) return InputEventKind::kState;
+  if (EqualsNoCase(verb, "save")) return InputEventKind::kSave;
+  if (EqualsNoCase(verb, "load")) return InputEventKind::kLoad;
+  return std::nullopt;
+}
+
+// Verbs without arguments: window events.
+std::optional<InputEventKind> BareVerb(std::string_view verb) {
+  if (EqualsNoCase(verb, "quit")) return InputEventKind::kCloseNow;
+  if (EqualsNoCase(verb, "close")) return InputEventKind::kCloseQuery;
+  if (EqualsNoCase(verb, "repaint")) return InputEventKind::kRepaint;
+  if (EqualsNoCase(verb, "activate")) return InputEventKind::kActivate;
+  if (EqualsNoCase(verb, "deactivate")) return InputEventKind::kDeactivate;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<KeyCode> KeyFromName(std::string_view name) {
@@ -165,14 +184,22 @@ std::optional<InputScript> ParseInputScript(std::string_view text, std::string* 
         return fail("wheel needs up or down");
       }
       script.events.push_back(ev);
-    } else if (EqualsNoCase(verb, "shot") || EqualsNoCase(verb, "state")) {
+    } else if (EqualsNoCase(verb, "dblclick")) {
+      if (!need(3)) return fail("dblclick needs BUTTON X Y");
+      auto button = ButtonFromName(args[0]);
+      if (!button) return fail("unknown button \"" + std::string(args[0]) + "\" (left, right or middle)");
+      ev.button = *button;
+      if (!coords(1, ev)) return fail("bad coordinates");
+      ev.kind = InputEventKind::kDoubleClick;
+      script.events.push_back(ev);
+    } else if (auto file_verb = FileVerb(verb)) {
       if (!need(1)) return fail(std::string(verb) + " needs one file name");
-      ev.kind = EqualsNoCase(verb, "shot") ? InputEventKind::kShot : InputEventKind::kState;
+      ev.kind = *file_verb;
       ev.text = std::string(args[0]);
       script.events.push_back(ev);
-    } else if (EqualsNoCase(verb, "quit")) {
-      if (!need(0)) return fail("quit takes no arguments");
-      ev.kind = InputEventKind::kQuit;
+    } else if (auto bare_verb = BareVerb(verb)) {
+      if (!need(0)) return fail(std::string(verb) + " takes no arguments");
+      ev.kind = *bare_verb;
       script.events.push_back(ev);
     } else if (verb.empty()) {
       return fail("missing event after the frame number");
@@ -210,5 +237,20 @@ std::vector<const InputEvent*> InputScriptCursor::Take(uint32_t frame, size_t& i
 
 std::vector<const InputEvent*> InputScriptCursor::Before(uint32_t frame) { return Take(frame, before_, false); }
 std::vector<const InputEvent*> InputScriptCursor::After(uint32_t frame) { return Take(frame, after_, true); }
+
+void ScriptedInput::BeginFrame(uint32_t frame) {
+  for (const InputEvent* event : cursor_.Before(frame)) waiting_.push_back(*event);
+}
+
+bool ScriptedInput::PollEvent(InputEvent& event) {
+  if (waiting_.empty()) return false;
+  event = std::move(waiting_.front());
+  waiting_.pop_front();
+  return true;
+}
+
+void ScriptedInput::WaitEvent(uint32_t timeout_ms) {
+  if (waiting_.empty()) clock_.SleepMs(timeout_ms);
+}
 
 }  // namespace tessel::platform

@@ -7,57 +7,27 @@
 //   FRAME click BUTTON X Y    (down at FRAME, up one frame later)
 //   FRAME key NAME            (down at FRAME, up one frame later)
 //   FRAME keydown NAME        FRAME keyup NAME
-//   FRAME wheel up|down       FRAME text UTF8...          FRAME quit
-//   FRAME shot FILE.png       FRAME state FILE.json
+//   FRAME wheel up|down       FRAME text UTF8...          FRAME dblclick BUTTON X Y
+//   FRAME close               (the window's close button: the game asks first)
+//   FRAME activate            FRAME deactivate            FRAME repaint
+//   FRAME shot FILE.png       FRAME state FILE.json       FRAME quit (closes without asking)
+//   FRAME save FILE           FRAME load FILE             (a saved game, written or restored)
 // BUTTON is left, right or middle (0, 1, 2). NAME is Enter, Escape, Space, Ctrl, Up, Down, Left,
 // Right, Numpad0..Numpad9, a single letter, or Alt+Enter; names map to Windows virtual-key codes.
-// Input events of a frame reach the program before that frame runs; shot, state and quit act after
-// it has run. Events of one frame keep their order in the script.
+// Input events of a frame reach the program before that frame runs; shot, state, save, load and
+// quit act after it has run. Events of one frame keep their order in the script.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/input.h"
+
 namespace tessel::platform {
-
-// Windows virtual-key codes used by the engine.
-namespace vk {
-inline constexpr int kEnter = 13;
-inline constexpr int kCtrl = 17;
-inline constexpr int kEscape = 27;
-inline constexpr int kSpace = 32;
-inline constexpr int kLeft = 37;
-inline constexpr int kUp = 38;
-inline constexpr int kRight = 39;
-inline constexpr int kDown = 40;
-inline constexpr int kNumpad0 = 96;  // Numpad0..Numpad9 are 96..105
-}  // namespace vk
-
-// Shift-state bits passed with keys and mouse events (the framework's order).
-namespace shift {
-inline constexpr uint8_t kShift = 0x01;
-inline constexpr uint8_t kAlt = 0x02;
-inline constexpr uint8_t kCtrl = 0x04;
-}  // namespace shift
-
-enum class InputEventKind { kMove, kDown, kUp, kKeyDown, kKeyUp, kWheelUp, kWheelDown, kText, kShot, kState, kQuit };
-
-struct InputEvent {
-  uint32_t frame = 0;
-  InputEventKind kind = InputEventKind::kMove;
-  int button = 0;     // kDown/kUp: 0 left, 1 right, 2 middle
-  int x = 0, y = 0;   // mouse events
-  int key = 0;        // kKeyDown/kKeyUp: virtual-key code
-  uint8_t shift = 0;  // shift-state bits (Alt for Alt+Enter)
-  std::string text;   // kText: UTF-8 text; kShot/kState: output path
-  int line = 0;       // line of the script the event came from
-  // True for the events that act after the frame has run (shot, state, quit).
-  bool AfterFrame() const {
-    return kind == InputEventKind::kShot || kind == InputEventKind::kState || kind == InputEventKind::kQuit;
-  }
-};
 
 struct InputScript {
   std::vector<InputEvent> events;  // ordered by frame; script order within a frame
@@ -94,6 +64,23 @@ class InputScriptCursor {
   const InputScript& script_;
   size_t before_ = 0;
   size_t after_ = 0;
+};
+
+// A script as the input source of a headless run: BeginFrame queues the events that reach the
+// program before that frame; waiting for an event with none queued lets the fake time pass.
+// The events that act after a frame come from Cursor().After(frame).
+class ScriptedInput : public InputSource {
+ public:
+  ScriptedInput(const InputScript& script, Clock& clock) : cursor_(script), clock_(clock) {}
+  void BeginFrame(uint32_t frame);
+  InputScriptCursor& Cursor() { return cursor_; }
+  bool PollEvent(InputEvent& event) override;
+  void WaitEvent(uint32_t timeout_ms) override;
+
+ private:
+  InputScriptCursor cursor_;
+  Clock& clock_;
+  std::deque<InputEvent> waiting_;
 };
 
 }  // namespace tessel::platform

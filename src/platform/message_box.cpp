@@ -1,4 +1,4 @@
-// Standard-error message box and the process default.
+// Standard-error message box for runs without a display.
 #include "platform/message_box.h"
 
 #include <cstdio>
@@ -15,13 +15,5 @@ bool StderrMessageBox::AskOkCancel(std::string_view caption, std::string_view te
   ShowMessage(caption, text);
   return default_ok;
 }
-
-namespace {
-StderrMessageBox g_stderr_box;
-MessageBox* g_default = &g_stderr_box;
-}  // namespace
-
-MessageBox& DefaultMessageBox() { return *g_default; }
-void SetDefaultMessageBox(MessageBox* box) { g_default = box ? box : &g_stderr_box; }
 
 }  // namespace tessel::platform

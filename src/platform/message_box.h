@@ -36,8 +36,4 @@ class RecordingMessageBox : public MessageBox {
   bool answer = true;
 };
 
-// The process-wide message box used when no other was given (standard error by default).
-MessageBox& DefaultMessageBox();
-void SetDefaultMessageBox(MessageBox* box);
-
 }  // namespace tessel::platform

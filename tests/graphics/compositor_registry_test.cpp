@@ -149,17 +149,14 @@ TEST(CompositorNames, UpperCaseLeavesTheSecondByteOfDoubleByteCharactersAlone) {
   EXPECT_EQ(FileNamePart("dir\\"), "");
 }
 
-TEST(CompositorInstance, OneProcessWideCompositorUntilDestroyed) {
-  TDIBBox& a = TDIBBox::Instance();
-  EXPECT_EQ(&a, &TDIBBox::Instance());
+TEST(CompositorInstance, CreateScreenMakesTheScreenUnit) {
+  TDIBBox a;
+  EXPECT_EQ(a.Screen, nullptr);
   a.CreateScreen(800, 600);
   ASSERT_NE(a.Screen, nullptr);
   EXPECT_EQ(a.Screen->Width, 800);
   EXPECT_EQ(a.Screen->BytesPerPixel, 3);
   EXPECT_TRUE(a.Screen->GdiSurface);
-  TDIBBox::DestroyInstance();
-  EXPECT_EQ(TDIBBox::Instance().Screen, nullptr);
-  TDIBBox::DestroyInstance();
 }
 
 TEST(CompositorInstance, BlendTableAndMultimediaSwitch) {

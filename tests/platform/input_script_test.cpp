@@ -57,7 +57,7 @@ TEST(InputScript, ParsesEveryEventForm) {
   EXPECT_EQ(e[12].kind, InputEventKind::kShot);
   EXPECT_EQ(e[12].text, "out/a.png");
   EXPECT_EQ(e[13].kind, InputEventKind::kState);
-  EXPECT_EQ(e[14].kind, InputEventKind::kQuit);
+  EXPECT_EQ(e[14].kind, InputEventKind::kCloseNow);
   EXPECT_EQ(script->LastFrame(), 16u);
 }
 

@@ -148,7 +148,6 @@ int main(int argc, char** argv) {
 
   platform::FakeClock clock;
   platform::StderrMessageBox messages;
-  platform::SetDefaultMessageBox(&messages);
 
   auto scb = OpenArchiveIfPresent(data_dir, "tessel.scb", messages);
   if (!scb) return tools::Fail(kTool, "no scenario archive tessel.scb in " + data_dir.string());
@@ -156,7 +155,7 @@ int main(int argc, char** argv) {
   auto arc2 = OpenArchiveIfPresent(data_dir, "tessel2.arc", messages);
   auto bmx = OpenArchiveIfPresent(data_dir, "tessel.BMX", messages);
 
-  TDIBBox& box = TDIBBox::Instance();
+  TDIBBox box;
   box.CreateScreen(800, 600);
   // Fonts and text windows as the shell sets them up: the main font at 28 pixels with its glyph
   // cache, the eight text windows, text drawn through the caches.
@@ -196,12 +195,11 @@ int main(int argc, char** argv) {
           std::ofstream out(ev->text, std::ios::binary);
           out << tools::PlayerStateJson(player, frame) << "\n";
           if (!out) return tools::Fail(kTool, ev->text + ": cannot write");
-        } else if (ev->kind == platform::InputEventKind::kQuit) {
+        } else if (ev->kind == platform::InputEventKind::kCloseNow) {
           quit = true;
         }
       }
     }
   }
-  TDIBBox::DestroyInstance();
   return 0;
 }
