@@ -6,36 +6,16 @@
 
 #include "common/paths.h"
 #include "common/text.h"
+#include "shell/shell_texts.h"
 
 namespace tessel {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Cp932(const char* utf8) { return Utf8ToCp932(utf8).value_or(std::string()); }
-
-const std::string& PictureQuestion() {
-  static const std::string text = Cp932("画像データがありません。『Tessel』 Ver1.10のDVD-ROMを挿入してください");
-  return text;
-}
-
-const std::string& VoiceQuestion() {
-  static const std::string text = Cp932("音声データがありません。『Tessel』 Ver1.10のDVD-ROMを挿入してください");
-  return text;
-}
+std::string Cp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string()); }
 
 }  // namespace
-
-const std::string& StartupCaption() {
-  static const std::string caption = Cp932("『Tessel』 Ver1.10");
-  return caption;
-}
-
-const std::string& MissingFilesText() {
-  static const std::string text =
-      Cp932("ゲームの実行に必要なファイルが不足しています。\n『Tessel』 Ver1.10のインストールをやりなおしてください。");
-  return text;
-}
 
 std::vector<fs::path> RemovableMediaBases() {
   std::vector<fs::path> bases;
@@ -101,7 +81,7 @@ fs::path DataLocator::FindOnDiscOrAsk(std::string_view name, std::string_view qu
     drive_root = FindOnOpticalDrives(name, media_bases_);
     if (!drive_root.empty()) break;
     // Cancel is the default: a run without a display must not ask forever.
-    if (!messages_.AskOkCancel(StartupCaption(), question, false)) return {};
+    if (!messages_.AskOkCancel(Cp932(texts::kCaption), question, false)) return {};
     clock_.SleepMs(kDiscRetryMs);
   }
   return FindIn(drive_root, name);
@@ -119,15 +99,24 @@ bool DataLocator::LocateDataFiles(DataLocation& location) {
   location = {};
   if (!FirstMissingRequiredFile().empty()) return false;
 
-  location.picture_archive_path = FindOnDiscOrAsk(kPictureArchiveFile, PictureQuestion(), location.drive_root);
+  location.picture_archive_path =
+      FindOnDiscOrAsk(kPictureArchiveFile, Cp932(texts::kPictureDiscQuestion), location.drive_root);
   if (location.picture_archive_path.empty()) return false;
-  location.voice_pack_path = FindOnDiscOrAsk(kVoicePackFile, VoiceQuestion(), location.drive_root);
+  location.voice_pack_path = FindOnDiscOrAsk(kVoicePackFile, Cp932(texts::kVoiceDiscQuestion), location.drive_root);
   if (location.voice_pack_path.empty()) return false;
 
   location.music_file_path = FindInstalled(kMusicFile);
   if (location.music_file_path.empty()) return false;
   location.opening_movie_path = FindInstalled(kOpeningMovieFile);
   return true;
+}
+
+std::optional<DataLocation> LocateDataFiles(const fs::path& install_folder, const std::vector<fs::path>& media_bases,
+                                            platform::MessageBox& messages, platform::Clock& clock) {
+  DataLocation location;
+  if (!DataLocator(install_folder, install_folder, media_bases, messages, clock).LocateDataFiles(location))
+    return std::nullopt;
+  return location;
 }
 
 }  // namespace tessel

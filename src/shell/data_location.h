@@ -3,6 +3,7 @@
 // insert it), the music file and the optional opening movie.
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,6 @@ inline constexpr std::string_view kOpeningMovieFile = "tessel_op.mpg";
 
 // Waited after OK in the insert-the-disc question before searching again.
 inline constexpr uint32_t kDiscRetryMs = 500;
-
-// The caption of start-up messages and the message shown when LocateDataFiles fails (CP932).
-const std::string& StartupCaption();
-const std::string& MissingFilesText();
 
 // The folders whose subfolders are mounted removable media: /media/$USER, /run/media/$USER, /media
 // and /mnt (the user's folders only when $USER is set).
@@ -80,5 +77,10 @@ class DataLocator {
   platform::MessageBox& messages_;
   platform::Clock& clock_;
 };
+
+// The whole search with the installation folder as the current folder; none when start-up must stop.
+std::optional<DataLocation> LocateDataFiles(const std::filesystem::path& install_folder,
+                                            const std::vector<std::filesystem::path>& media_bases,
+                                            platform::MessageBox& messages, platform::Clock& clock);
 
 }  // namespace tessel

@@ -96,7 +96,6 @@ TEST_F(DataLocationTest, NoDiscAskedAndCancelFails) {
   EXPECT_EQ(box.questions[0], *Utf8ToCp932("画像データがありません。『Tessel』 Ver1.10のDVD-ROMを挿入してください"));
   EXPECT_FALSE(box.defaults[0]);  // a run without a display answers Cancel
   EXPECT_EQ(clock.NowMs(), 0u);
-  EXPECT_FALSE(MissingFilesText().empty());
 }
 
 TEST_F(DataLocationTest, OkSearchesAgainAfterHalfASecondUntilTheDiscIsThere) {
