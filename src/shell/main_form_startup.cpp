@@ -12,6 +12,7 @@
 #include "scenario/scn_play.h"
 #include "shell/data_location.h"
 #include "shell/main_form.h"
+#include "shell/save_folder.h"
 #include "shell/shell_texts.h"
 
 namespace tessel {
@@ -65,7 +66,7 @@ bool TMainForm::InitGame() {
   // 8-10. Installation and save folders.
   if (!ReadInstallSettings()) return Fail(texts::kNotInstalled);
   // 11-13. The data files (the installation folder stands for the current folder).
-  auto located = LocateDataFiles(install_folder_, RemovableMediaRoots(), services_.messages, services_.clock);
+  auto located = LocateDataFiles(install_folder_, RemovableMediaBases(), services_.messages, services_.clock);
   if (!located) return Fail(texts::kFilesMissing);
   picture_archive_path_ = located->picture_archive_path;
   voice_pack_path_ = located->voice_pack_path;

@@ -140,6 +140,19 @@ bool SystemFile::Save(const std::filesystem::path& save_folder, bool skip_read_o
   return platform::Files::WriteReplacing(platform::Files({}, save_folder).SavePath(kSystemFileName), image_);
 }
 
+int SystemFile::VoiceVolumeFor(std::span<const uint8_t> voice) const {
+  constexpr size_t kClassOffset = 9;
+  if (voice.size() <= kClassOffset) return 0;
+  switch (voice[kClassOffset]) {
+    case 0:
+      return (MuteBits() & 0x02) ? 0 : VoiceVolume();
+    case 1:
+      return (MuteBits() & 0x08) ? 0 : FirstCharacterVoiceVolume();
+    default:
+      return 0;
+  }
+}
+
 void SystemFile::CopyMarksTo(ScenarioMarks& marks) const {
   std::ranges::copy(Block(SystemField::kPictureMarks), marks.pictures.begin());
   std::ranges::copy(Block(SystemField::kScenarioMarks), marks.files.begin());

@@ -173,6 +173,11 @@ class SystemFile {
   void SetSurname(std::string_view name) { SetText(SystemField::kSurname, name); }
   void SetGivenName(std::string_view name) { SetText(SystemField::kGivenName, name); }
 
+  // The volume rule for a voice command's operands: class 0 (operand byte 9) takes the voice volume,
+  // class 1 the first character's, each 0 while its mute bit (1 or 3) is set; other classes, and
+  // operands too short to hold a class, give 0.
+  int VoiceVolumeFor(std::span<const uint8_t> voice) const;
+
   // The three mark blocks, in the player's order and sizes.
   std::span<uint8_t> PictureMarks() { return Block(SystemField::kPictureMarks); }
   std::span<uint8_t> ScenarioFileMarks() { return Block(SystemField::kScenarioMarks); }

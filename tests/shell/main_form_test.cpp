@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/text.h"
 #include "platform/input.h"
 #include "scenario/scn_play.h"
 #include "shell/process_entry.h"
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StartupFailure{"NoSecondArchive", {"tessel2.arc"}, {1920, 1080}, false, texts::kFilesMissing},
                     StartupFailure{"NoMusic", {"tessel.wsm"}, {1920, 1080}, false, texts::kFilesMissing},
                     StartupFailure{"NoPicturesCancel", {"tessel.BMX"}, {1920, 1080}, false, texts::kFilesMissing}),
-    [](const testing::TestParamInfo<StartupFailure>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<StartupFailure>& param_info) { return param_info.param.name; });
 
 TEST(Shell, MissingPictureArchiveAsksForTheDiscFirst) {
   ShellFixture shell({"tessel.BMX"});
@@ -227,8 +228,8 @@ TEST(Shell, ALockThatCannotBeTakenEndsWithAMessageAndANonZeroCode) {
   ShellFixture shell;
   const fs::path blocked = shell.folder.Write("blocked", "a file where the lock folder should be");
   platform::InstanceLock lock(blocked, "tessel.lock");
-  platform::Services blocked_services{shell.clock,   shell.messages, shell.presenter, shell.input, shell.display,
-                                      shell.install, shell.files,    lock,            1};
+  platform::Services blocked_services{
+      shell.clock, shell.messages, shell.presenter, shell.input, shell.display, shell.install, shell.files, lock, 1};
   const int code = RunGameProcess(blocked_services, {}, [](TMainForm&) { return 0; });
   EXPECT_EQ(code, kExitLockFailed);
   EXPECT_EQ(shell.messages.messages.size(), 1u);

@@ -168,6 +168,27 @@ TEST(SystemFile, ValuesFromAFileAreBroughtIntoTheirRanges) {
   EXPECT_EQ(file.TextSpeed(), 3);
 }
 
+TEST(SystemFile, VoiceVolumeFollowsTheSpeakerClassAndItsMuteBit) {
+  SystemFile file;
+  file.ResetToDefaults();
+  file.SetVoiceVolume(44);
+  file.SetFirstCharacterVoiceVolume(88);
+  struct Case {
+    uint8_t mute_bits;
+    uint8_t voice_class;
+    int volume;
+  };
+  const Case cases[] = {{0, 0, 44},   {0, 1, 88},    {0x02, 0, 0}, {0x02, 1, 88},
+                        {0x08, 1, 0}, {0x08, 0, 44}, {0, 2, 0},    {0, 255, 0}};
+  for (const Case& c : cases) {
+    file.SetMuteBits(c.mute_bits);
+    std::array<uint8_t, 20> voice{};
+    voice[9] = c.voice_class;
+    EXPECT_EQ(file.VoiceVolumeFor(voice), c.volume) << int(c.mute_bits) << " class " << int(c.voice_class);
+  }
+  EXPECT_EQ(file.VoiceVolumeFor(std::array<uint8_t, 9>{}), 0);  // no class byte
+}
+
 ScenarioMarks PatternMarks() {
   ScenarioMarks marks;
   for (size_t i = 0; i < marks.read.size(); ++i) marks.read[i] = static_cast<uint8_t>(i * 7 + 1);
