@@ -75,7 +75,7 @@ bool TMainForm::InitGame() {
   quit_confirmed_ = false;
   // 14. The system file.
   services_.files.SetSaveFolder(save_folder_);
-  system_file_.Load(save_folder_, DesktopTooSmallForWindow());
+  system_file_.Load(save_folder_, DesktopForcesFullScreen(desktop_width_, desktop_height_));
   surname_ = system_file_.Surname();
   given_name_ = system_file_.GivenName();
   // 15. The sound library starts with the sound issue's device; nothing to start yet.
@@ -86,7 +86,7 @@ bool TMainForm::InitGame() {
   player_->SetAutoWait(system_file_.AutoWait());
   // The second wait stays in the system file: the player has no input that uses it.
   player_->SetTransitionQuality(system_file_.TransitionSpeed());
-  player_->SetSkipReadOnly(system_file_.SkipScope());
+  player_->SetSkipReadOnly(system_file_.SkipScope() == 1);
   // 17. The archives and name tables.
   if (!OpenArchives()) return Fail(texts::kFilesMissing);
   // 18-20. Fonts, text windows, glyph caches and the text switches.

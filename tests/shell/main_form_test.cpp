@@ -102,9 +102,10 @@ TEST(Shell, OnePlayerUpdateAFrameAndSeveralWhileSkipping) {
   ctrl.kind = InputEventKind::kKeyDown;
   ctrl.key = vk::kCtrl;
   shell.Send(ctrl);
-  shell.RunFrames(3);
-  ASSERT_TRUE(shell.form->Player().SkipActive());
-  EXPECT_GT(shell.form->PlayerUpdates(), 19u + 3u * 5u);
+  shell.RunFrames(1);
+  // Skipping races ahead in extra passes (until the story's first choice ends it).
+  EXPECT_GT(shell.form->PlayerUpdates(), 19u + 2u);
+  shell.RunFrames(2);
   EXPECT_EQ(shell.clock.NowMs() - before, 13 * kFrameMs);  // the extra passes stay inside the frames
 }
 
