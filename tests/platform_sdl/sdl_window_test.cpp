@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "common/text.h"
@@ -161,6 +162,18 @@ TEST_F(SdlWindowTest, CaptionIsShownAsUtf8AndTextInputFollowsTheDialog) {
   EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
+// The next event, waiting up to two seconds for it. (A drain of SDL's queue may end early: SDL
+// stops a run of polls at a marker behind the events that were queued when it began.)
+std::optional<InputEvent> NextEvent(SdlInput& input) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  InputEvent event;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (input.PollEvent(event)) return event;
+    input.WaitEvent(10);
+  }
+  return std::nullopt;
+}
+
 TEST_F(SdlWindowTest, InputDeliversQueuedEventsAndOneCloseForASignal) {
   SdlInput input(*window_);
   InputEvent event;
@@ -178,17 +191,38 @@ TEST_F(SdlWindowTest, InputDeliversQueuedEventsAndOneCloseForASignal) {
   auto start = std::chrono::steady_clock::now();
   input.WaitEvent(5000);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
-  ASSERT_TRUE(input.PollEvent(event));
-  EXPECT_EQ(event.kind, InputEventKind::kDown);
-  EXPECT_EQ(event.button, 1);
-  EXPECT_EQ(event.x, 50);
-  EXPECT_EQ(event.y, 599);
-  EXPECT_EQ(event.shift, shift::kRight);
+  std::optional<InputEvent> down = NextEvent(input);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->kind, InputEventKind::kDown);
+  EXPECT_EQ(down->button, 1);
+  EXPECT_EQ(down->x, 50);
+  EXPECT_EQ(down->y, 599);
+  EXPECT_EQ(down->shift, shift::kRight);
 
   // With nothing queued the wait ends at its timeout.
+  while (input.PollEvent(event)) {
+  }
   start = std::chrono::steady_clock::now();
   input.WaitEvent(20);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+
+  // A release right behind its press waits until the press has been out for a frame, so that the
+  // engine sees the click.
+  SDL_Event release = press;
+  release.button.type = SDL_MOUSEBUTTONUP;
+  press.button.button = release.button.button = SDL_BUTTON_LEFT;
+  ASSERT_EQ(SDL_PushEvent(&press), 1);
+  ASSERT_EQ(SDL_PushEvent(&release), 1);
+  down = NextEvent(input);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->kind, InputEventKind::kDown);
+  start = std::chrono::steady_clock::now();
+  std::optional<InputEvent> up = NextEvent(input);
+  auto held = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->kind, InputEventKind::kUp);
+  EXPECT_EQ(up->button, 0);
+  EXPECT_GE(held, std::chrono::milliseconds(SdlInput::kMinPressMs - 5));
 
   ASSERT_EQ(std::raise(SIGTERM), 0);
   ASSERT_TRUE(input.PollEvent(event));
