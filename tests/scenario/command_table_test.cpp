@@ -206,5 +206,27 @@ TEST(CommandTable, EncoderRefusesWhatThePlayerWouldMisread) {
   EXPECT_EQ(EncodeRecord(text).error, RecordError::kTooLong);
 }
 
+// Field names come from code: asking a record for a field its row lacks trips an assertion in
+// debug builds and is remembered in every build, instead of reading as a silent 0.
+TEST(DecodedRecordFields, AFieldTheRowLacksIsAFault) {
+  const DecodedRecord wait = MakeRecord(*FindCommand('C'));
+  EXPECT_EQ(wait.Number("frames"), 0);
+  EXPECT_EQ(wait.Find("x"), nullptr);  // Find is the query for a field that may be absent
+  EXPECT_TRUE(wait.MissingField().empty());
+  EXPECT_DEBUG_DEATH(wait.Number("x"), "does not have");
+  EXPECT_DEBUG_DEATH(wait.Text("y"), "does not have");
+#ifdef NDEBUG
+  EXPECT_EQ(wait.MissingField(), "x");  // the first name asked for is kept
+#endif
+}
+
+// A row that does nothing ends the pass only as "continue" or "again", which its handler returns.
+TEST(CommandTable, RowsThatDoNothingContinueOrGoAgain) {
+  for (const CommandSpec& row : CommandTable()) {
+    if (row.handler != CommandHandler::kNothing) continue;
+    EXPECT_TRUE(row.outcome == Outcome::kContinue || row.outcome == Outcome::kAgain) << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace tessel

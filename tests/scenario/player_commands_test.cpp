@@ -31,6 +31,22 @@ TEST_F(OutcomeTest, HandlersEndAsTheTableSays) {
   EXPECT_GT(checked, 60);
 }
 
+// Every row's handler, run on records of that row with default fields, asks only for fields the
+// row has.
+TEST_F(OutcomeTest, HandlersAskOnlyForTheirRowsFields) {
+  AddFile("Main", Join({Record("label", {{"name", "x"}}), Record("endif"), Record("endif"), Record("end")}));
+  Open();
+  for (const CommandSpec& row : CommandTable()) {
+    DecodedRecord rec = MakeRecord(row);
+    if (row.sub == kAnySubCode) rec.fields[0].number = 200;
+    EncodeResult bytes = EncodeRecord(rec);
+    if (!bytes.ok()) continue;
+    ASSERT_TRUE(Start("Main"));
+    player->Execute(bytes.bytes);
+    EXPECT_EQ(player->HandlerFieldFaults(), 0u) << row.name << " sub " << row.sub;
+  }
+}
+
 struct MarkCase {
   const char* name;
   int index;
