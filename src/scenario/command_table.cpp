@@ -308,21 +308,21 @@ const CommandSpec kTable[] = {
 
 // ---- Decoding ----------------------------------------------------------------------------------
 
-bool FormMatches(const CommandSpec& entry_def, std::span<const uint8_t> record) {
-  switch (entry_def.match) {
+bool FormMatches(const CommandSpec& row, std::span<const uint8_t> record) {
+  switch (row.match) {
     case kAlways:
       return true;
     case kLength:
-      return record.size() == entry_def.match_value;
+      return record.size() == row.match_value;
     case kByteAt:
-      return entry_def.match_offset < record.size() && record[entry_def.match_offset] == entry_def.match_value;
+      return row.match_offset < record.size() && record[row.match_offset] == row.match_value;
   }
   return false;
 }
 
 // Reads one field; false with `error` set on failure.
-bool ReadField(ByteReader& in, const FieldSpec& entry_def, FieldValue& out, RecordError& error) {
-  switch (entry_def.type) {
+bool ReadField(ByteReader& in, const FieldSpec& field, FieldValue& out, RecordError& error) {
+  switch (field.type) {
     case FieldType::kU8:
     case FieldType::kChar:
       out.number = in.ReadU8();
@@ -352,7 +352,7 @@ bool ReadField(ByteReader& in, const FieldSpec& entry_def, FieldValue& out, Reco
       return true;
     }
     case FieldType::kBytes: {
-      auto b = in.ReadBytes(entry_def.size);
+      auto b = in.ReadBytes(field.size);
       if (!in.ok()) break;
       out.text.assign(reinterpret_cast<const char*>(b.data()), b.size());
       return true;
@@ -367,7 +367,7 @@ bool ReadField(ByteReader& in, const FieldSpec& entry_def, FieldValue& out, Reco
     error = RecordError::kFieldPastEnd;
     return false;
   }
-  if (entry_def.constant && out.number != *entry_def.constant) {
+  if (field.constant && out.number != *field.constant) {
     error = RecordError::kConstantMismatch;
     return false;
   }
@@ -421,19 +421,19 @@ const CommandSpec* FindCommandFor(std::span<const uint8_t> record) {
   if (system && record.size() < 3) return nullptr;
   const int sub = system ? record[2] : kNoSubCode;
   const CommandSpec* fallback = nullptr;
-  for (const CommandSpec& entry_def : kTable) {
-    if (entry_def.opcode != opcode) continue;
-    if (system && entry_def.sub == kAnySubCode) {
-      if (!fallback) fallback = &entry_def;
+  for (const CommandSpec& row : kTable) {
+    if (row.opcode != opcode) continue;
+    if (system && row.sub == kAnySubCode) {
+      if (!fallback) fallback = &row;
       continue;
     }
-    if (entry_def.sub != sub) continue;
-    if (FormMatches(entry_def, record)) return &entry_def;
+    if (row.sub != sub) continue;
+    if (FormMatches(row, record)) return &row;
   }
   // The catch-all '.' row serves only sub-codes that have no row of their own.
   if (system && fallback) {
-    for (const CommandSpec& entry_def : kTable)
-      if (entry_def.opcode == opcode && entry_def.sub == sub) return nullptr;
+    for (const CommandSpec& row : kTable)
+      if (row.opcode == opcode && row.sub == sub) return nullptr;
     return fallback;
   }
   return nullptr;
@@ -460,23 +460,23 @@ DecodeResult DecodeRecord(std::span<const uint8_t> bytes) {
     return result;
   }
   const auto record = bytes.first(length);
-  const CommandSpec* entry_def = FindCommandFor(record);
-  if (!entry_def) {
+  const CommandSpec* row = FindCommandFor(record);
+  if (!row) {
     bool known = false;
     for (const CommandSpec& s : kTable) known = known || s.opcode == record[1];
     result.error = known ? RecordError::kNoMatchingForm : RecordError::kUnknownOpcode;
     return result;
   }
   ByteReader in(record);
-  in.Skip(FirstFieldOffset(*entry_def));
+  in.Skip(FirstFieldOffset(*row));
   DecodedRecord& out = result.record;
-  out.command = entry_def;
-  out.fields.resize(entry_def->fields.size());
-  for (size_t i = 0; i < entry_def->fields.size(); ++i) {
+  out.command = row;
+  out.fields.resize(row->fields.size());
+  for (size_t i = 0; i < row->fields.size(); ++i) {
     RecordError error = RecordError::kNone;
-    if (!ReadField(in, entry_def->fields[i], out.fields[i], error)) {
+    if (!ReadField(in, row->fields[i], out.fields[i], error)) {
       result.error = error;
-      result.field = entry_def->fields[i].name;
+      result.field = row->fields[i].name;
       result.record = DecodedRecord{};
       return result;
     }
@@ -490,17 +490,17 @@ DecodeResult DecodeRecord(std::span<const uint8_t> bytes) {
 
 EncodeResult EncodeRecord(const DecodedRecord& record) {
   EncodeResult result;
-  const CommandSpec* entry_def = record.command;
-  if (!entry_def || record.fields.size() != entry_def->fields.size()) {
+  const CommandSpec* row = record.command;
+  if (!row || record.fields.size() != row->fields.size()) {
     result.error = RecordError::kWrongFieldCount;
     return result;
   }
   ByteWriter out;
   out.WriteU8(0);  // length, patched below
-  out.WriteU8(entry_def->opcode);
-  if (entry_def->sub >= 0) out.WriteU8(static_cast<uint8_t>(entry_def->sub));
-  for (size_t i = 0; i < entry_def->fields.size(); ++i) {
-    const FieldSpec& f = entry_def->fields[i];
+  out.WriteU8(row->opcode);
+  if (row->sub >= 0) out.WriteU8(static_cast<uint8_t>(row->sub));
+  for (size_t i = 0; i < row->fields.size(); ++i) {
+    const FieldSpec& f = row->fields[i];
     const FieldValue& v = record.fields[i];
     const int64_t n = f.constant ? *f.constant : v.number;
     auto fail = [&](RecordError e) {
@@ -557,7 +557,7 @@ EncodeResult EncodeRecord(const DecodedRecord& record) {
   out.bytes()[0] = static_cast<uint8_t>(out.size());
   // The player chooses the form from the bytes; values that make it choose another form (a button
   // x whose low byte is '[', a jump target starting with '!', ...) would change the meaning.
-  if (FindCommandFor(out.bytes()) != entry_def) {
+  if (FindCommandFor(out.bytes()) != row) {
     result.error = RecordError::kFormMismatch;
     return result;
   }
@@ -592,23 +592,23 @@ std::string_view DecodedRecord::Text(std::string_view name) const { return Requi
 
 std::vector<const CommandSpec*> FindCommandsByName(std::string_view name) {
   std::vector<const CommandSpec*> out;
-  for (const CommandSpec& entry_def : kTable)
-    if (entry_def.name == name) out.push_back(&entry_def);
+  for (const CommandSpec& row : kTable)
+    if (row.name == name) out.push_back(&row);
   return out;
 }
 
 const CommandSpec* FindCommand(uint8_t opcode, int sub) {
-  for (const CommandSpec& entry_def : kTable)
-    if (entry_def.opcode == opcode && entry_def.sub == sub) return &entry_def;
+  for (const CommandSpec& row : kTable)
+    if (row.opcode == opcode && row.sub == sub) return &row;
   return nullptr;
 }
 
-DecodedRecord MakeRecord(const CommandSpec& entry_def) {
+DecodedRecord MakeRecord(const CommandSpec& row) {
   DecodedRecord r;
-  r.command = &entry_def;
-  r.fields.resize(entry_def.fields.size());
-  for (size_t i = 0; i < entry_def.fields.size(); ++i) {
-    const FieldSpec& f = entry_def.fields[i];
+  r.command = &row;
+  r.fields.resize(row.fields.size());
+  for (size_t i = 0; i < row.fields.size(); ++i) {
+    const FieldSpec& f = row.fields[i];
     r.fields[i].number = f.constant ? *f.constant : f.default_number;
     if (f.type == FieldType::kBytes) r.fields[i].text.assign(f.size, '\0');
   }

@@ -170,7 +170,7 @@ struct CommandSpec {
 std::span<const CommandSpec> CommandTable();
 
 // Offset of a row's first field in the record: 3 for rows with a fixed '.' sub-code, else 2.
-inline size_t FirstFieldOffset(const CommandSpec& entry_def) { return entry_def.sub >= 0 ? 3 : 2; }
+inline size_t FirstFieldOffset(const CommandSpec& row) { return row.sub >= 0 ? 3 : 2; }
 
 // ---- Decoded records ---------------------------------------------------------------------------
 
@@ -260,6 +260,6 @@ std::vector<const CommandSpec*> FindCommandsByName(std::string_view name);
 // The row of an opcode and sub-code taken first (for building records in code); nullptr if none.
 const CommandSpec* FindCommand(uint8_t opcode, int sub = kNoSubCode);
 // A record with every field at its default (constants filled in), ready to be changed and encoded.
-DecodedRecord MakeRecord(const CommandSpec& entry_def);
+DecodedRecord MakeRecord(const CommandSpec& row);
 
 }  // namespace tessel
