@@ -3,6 +3,7 @@
 // tests into a frame kept in memory.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 namespace tessel::platform {
 
@@ -14,6 +15,23 @@ struct FrameView {
   int32_t Height = 0;
   int32_t Stride = 0;
 };
+
+// The part of a Present call left after cutting at the frame's edges and at a target of a given
+// size: the source corner in the frame, the size, and the corner in the target.
+struct PresentArea {
+  int32_t SrcX = 0;
+  int32_t SrcY = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t DstX = 0;
+  int32_t DstY = 0;
+  bool operator==(const PresentArea&) const = default;
+};
+
+// Cuts a Present call's area; empty when nothing of it is inside both the frame and the target.
+std::optional<PresentArea> CutPresentArea(const FrameView& frame, int32_t src_x, int32_t src_y, int32_t width,
+                                          int32_t height, int32_t dst_x, int32_t dst_y, int32_t target_width,
+                                          int32_t target_height);
 
 class Presenter {
  public:

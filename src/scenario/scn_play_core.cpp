@@ -373,6 +373,8 @@ void TScnPlay::KeyDown(int key, uint8_t shift) {
   if (key == vk::kCtrl) {
     if (window_hidden_) return;
     SetSkip(true);
+    // A skip refused (read text only, unread message) turns no page either.
+    if (!skip_active_) return;
     if (state_ == kStateClickWait || state_ == kStatePageWait || state_ == kStateCornerWait) Advance();
     return;
   }

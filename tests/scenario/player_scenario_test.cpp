@@ -414,6 +414,17 @@ TEST_F(ScenarioTest, SkipUnderReadOnlyStopsAtTheFirstUnreadMessage) {
   EXPECT_FALSE(player->SkipActive());
 }
 
+TEST_F(ScenarioTest, CtrlOnAnUnreadPageUnderReadOnlyDoesNotTurnIt) {
+  Run("#1 one\n\n#2 two\n", 0);
+  player->SetSkipReadOnly(true);
+  ASSERT_GT(FramesUntil(kStatePageWait), 0);
+  player->KeyDown(vk::kCtrl, 0);
+  Frame();
+  EXPECT_FALSE(player->SkipActive());
+  EXPECT_EQ(player->State(), kStatePageWait);
+  EXPECT_EQ(player->CurrentMessage(), 1u);
+}
+
 TEST_F(ScenarioTest, SkipWithoutReadOnlyRunsToTheEnd) {
   Run("#1 one\n\n#2 two\n\n#3 three\n", 3);
   Frame();

@@ -1,13 +1,14 @@
 // JSON dump of the scenario player's state.
-#include "state_json.h"
+#include "shell/state_json.h"
 
 #include <cstdio>
 
 #include "common/text.h"
 #include "scenario/message_windows.h"
 #include "scenario/scn_play.h"
+#include "shell/main_form.h"
 
-namespace tessel::tools {
+namespace tessel {
 namespace {
 
 // A JSON string literal of CP932 bytes (converted to UTF-8, invalid bytes as
@@ -88,4 +89,13 @@ std::string PlayerStateJson(TScnPlay& player, uint32_t frame) {
   return j;
 }
 
-}  // namespace tessel::tools
+std::string ShellStateJson(TMainForm& form, uint32_t frame) {
+  std::string j = "{\"mode\": " + std::to_string(form.Mode());
+  j += ", \"full_screen\": " + std::string(Bool(form.FullScreen()));
+  j += ", \"frames\": " + std::to_string(form.FramesRun());
+  j += ", \"player_updates\": " + std::to_string(form.PlayerUpdates());
+  j += ", " + PlayerStateJson(form.Player(), frame).substr(1);
+  return j;
+}
+
+}  // namespace tessel

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Times the real game program on whole workloads written in the scenario language, under SDL's dummy
+# video driver: start, show one page and quit; wait at a click for 10 s; 2000 lines of instant text;
+# 50 cross-fades. Prints wall time, CPU time and peak memory of each run.
+# usage: bench/workloads.sh [BUILD_DIR]   (default: build; the game and tools must be built)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+game=$build/game/data/tessel scc=$build/tools/tessel-scc data=$build/game/data
+[[ -x $game && -x $scc ]] || { echo "build the game first: cmake --build ${1:-build}" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/share
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/brindle" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# One installation per workload: the sample game's archives with the workload's scenario as
+# "NewGame", and a system file with the fastest text speed (every setting 0).
+install() {  # $1 name, stdin: the scenario source
+  local dir=$work/$1
+  mkdir -p "$dir/Saves"
+  for f in tessel.arc tessel2.arc tessel.BMX tessel.wsm tessel.vpk; do ln -s "$data/$f" "$dir/$f"; done
+  cat > "$work/NewGame.tss"
+  "$scc" compile --strict "$dir/tessel.scb" "$work/NewGame.tss" > /dev/null
+  head -c 20992 /dev/zero > "$dir/Saves/TSL_X.SAV"
+  printf 'TSL0' | dd of="$dir/Saves/TSL_X.SAV" conv=notrunc status=none
+}
+# Runs the game on an installation; $2 is how long to let it run before SIGTERM (0: until it ends).
+measure() {  # $1 name, $2 seconds
+  printf '[tessel.exe]\nFOLDER=%s\n' "$work/$1" > "$XDG_CONFIG_HOME/brindle/Install.ini"
+  local log=$work/$1.time
+  if [[ $2 == 0 ]]; then
+    /usr/bin/time -f '%e %U %S %M' -o "$log" "$game" > /dev/null 2>&1 || true
+  else
+    /usr/bin/time -f '%e %U %S %M' -o "$log" "$game" > /dev/null 2>&1 &
+    sleep "$2"
+    pkill -TERM -f "^$game\$" || true
+    wait || true
+  fi
+  read -r wall user sys rss < <(tail -n1 "$log")
+  cpu=$(echo "$user + $sys" | bc -l)
+  printf '%-12s wall %6.2f s   cpu %6.3f s   peak %6.1f MB\n' "$1" "$wall" "$cpu" "$(echo "$rss / 1024" | bc -l)"
+  echo "$wall $cpu" > "$work/$1.result"
+}
+
+page='#1 最初のページ。ここで一ページを表示して終わる。/n'
+{ echo '@window "イベント"'; echo "$page"; echo '@wait 1'; echo '@end'; } | install start
+{ echo '@window "イベント"'; echo '#1 クリックを待つページ。'; echo '@wait 0'; } | install idle
+{
+  echo '@window "イベント"'
+  for i in $(seq 2000); do echo "#$i 二千行のうちの一行、すぐに表示される文。/n"; done
+  echo '@end'
+} | install text
+{
+  echo '@window "イベント"'
+  for i in $(seq 25); do echo '@picture 0 "BG\room"'; echo '@show 25'; echo '@picture 0 "BG\hills"'; echo '@show 25'; done
+  echo '@end'
+} | install fades
+
+measure start 0
+measure idle 10
+measure text 0
+measure fades 0
+read -r start_wall start_cpu < "$work/start.result"
+read -r _ idle_cpu < "$work/idle.result"
+read -r _ text_cpu < "$work/text.result"
+read -r fades_wall fades_cpu < "$work/fades.result"
+echo
+printf 'start:  %.3f s\n' "$start_wall"
+printf 'idle:   %.3f CPU-s per 10 s (after start-up)\n' "$(echo "$idle_cpu - $start_cpu" | bc -l)"
+printf 'text:   %.4f ms CPU a line\n' "$(echo "($text_cpu - $start_cpu) * 1000 / 2000" | bc -l)"
+printf 'fades:  %.3f CPU-s per second of fading\n' "$(echo "($fades_cpu - $start_cpu) / ($fades_wall - $start_wall)" | bc -l)"

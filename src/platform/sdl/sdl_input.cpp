@@ -1,0 +1,43 @@
+// SDL events to engine input, one at a time.
+#include "platform/sdl/sdl_input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/sdl/quit_signals.h"
+
+namespace tessel::platform {
+
+SdlInput::SdlInput(const SdlWindow& window)
+    : translator_([&window](int32_t x, int32_t y) { return window.ToPicture(x, y); }) {
+  InstallQuitSignalHandlers();
+}
+
+bool SdlInput::PollEvent(InputEvent& event) {
+  if (TakeQuitSignal()) {
+    event = InputEvent{};
+    event.kind = InputEventKind::kCloseNow;
+    return true;
+  }
+  SDL_Event sdl_event;
+  while (pending_.empty() && SDL_PollEvent(&sdl_event)) {
+    batch_.clear();
+    translator_.Translate(sdl_event, static_cast<uint16_t>(SDL_GetModState()), batch_);
+    pending_.insert(pending_.end(), batch_.begin(), batch_.end());
+  }
+  if (pending_.empty()) return false;
+  event = std::move(pending_.front());
+  pending_.pop_front();
+  return true;
+}
+
+void SdlInput::WaitEvent(uint32_t timeout_ms) {
+  if (!pending_.empty() || QuitSignalPending() || timeout_ms == 0) return;
+  // A null event only waits; the event stays queued for PollEvent. A signal does not wake SDL,
+  // but the wait never outlasts the frame it was asked for.
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeout_ms, INT_MAX)));
+}
+
+}  // namespace tessel::platform

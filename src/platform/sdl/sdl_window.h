@@ -1,0 +1,76 @@
+// The game window over SDL: presents the 800 x 600 picture at a whole scale factor through a
+// streaming texture, switches to desktop full screen (letterboxed), sets caption and cursor, and
+// maps mouse positions back into the picture.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/presenter.h"
+#include "platform/sdl/picture_fit.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Cursor;
+
+namespace tessel::platform {
+
+class SdlWindow : public Presenter, public Display {
+ public:
+  // Starts SDL's video and creates the window, hidden until Show(), with its renderer and texture.
+  // `scale` is the SCALE setting (none: chosen from the desktop's size). Empty, with `error` set,
+  // when SDL cannot; the video driver is SDL's choice (X11, Wayland, or SDL_VIDEODRIVER).
+  static std::unique_ptr<SdlWindow> Create(std::optional<int> scale, std::string* error);
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Presenter: copies into the texture, then draws the whole texture and shows it.
+  void Present(const FrameView& frame, int32_t srcX, int32_t srcY, int32_t width, int32_t height, int32_t dstX,
+               int32_t dstY) override;
+  void PresentAll(const FrameView& frame) override;
+
+  // Display.
+  DisplaySize DesktopSize() override;
+  void SetCaption(std::string_view caption) override;
+  void Show() override;
+  bool SetFullScreen(bool on) override;
+  bool FullScreen() const override { return full_screen_; }
+  void SetCursor(CursorShape shape) override;
+  void SetTextInput(bool on) override;
+
+  // The whole factor of the window (not full screen).
+  int32_t Scale() const { return scale_; }
+  // Where the picture is drawn in the renderer's output now.
+  PicturePlacement Placement() const;
+  // The picture pixel under a position in window coordinates, clamped to the picture.
+  PicturePoint ToPicture(int32_t x, int32_t y) const;
+
+  SDL_Window* Window() const { return window_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+
+ private:
+  SdlWindow(std::optional<int> scale_setting) : scale_setting_(scale_setting) {}
+  bool Init(std::string* error);
+  // Draws the texture at its placement on black and shows the result.
+  void Render();
+  DisplaySize OutputSize() const;
+
+  std::optional<int> scale_setting_;
+  int32_t scale_ = 1;
+  bool full_screen_ = false;
+  bool video_started_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // 800 x 600, XRGB8888
+  SDL_Cursor* arrow_ = nullptr;
+  SDL_Cursor* wait_ = nullptr;
+  std::vector<uint32_t> rows_;  // top-down pixels of the area being copied
+};
+
+}  // namespace tessel::platform

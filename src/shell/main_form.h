@@ -1,0 +1,167 @@
+// TMainForm, the main window: start-up, the frame driver and its pacing, window and full screen,
+// input routing, painting and the close sequence. The same object runs in the SDL window and in
+// headless runs; everything outside the engine comes through the platform services.
+//
+// Sections: construction and start-up (main_form_startup.cpp); frames, display and closing
+// (main_form_frame.cpp); input routing (main_form_input.cpp).
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/services.h"
+#include "shell/shell_mode.h"
+#include "shell/system_file.h"
+
+namespace tessel {
+
+class TDIBBox;
+class TDIBUnit;
+class TScnPlay;
+
+inline constexpr uint32_t kFrameMs = 33;
+
+// How a run begins; the program's defaults start the game as installed.
+struct StartOptions {
+  // The installation folder when the settings name none (the folder of the executable).
+  std::filesystem::path default_install_folder;
+  // The scenario the first frame starts (until the title screen exists the game starts here).
+  std::string first_scenario = "NewGame";
+  // Start only the named scenario from the archives present in the installation folder: no checks
+  // of the desktop or of required files, no system file read or written (tessel-play).
+  bool scenario_only = false;
+};
+
+class TMainForm {
+ public:
+  TMainForm(platform::Services& services, StartOptions options);
+  ~TMainForm();  // FormDestroy
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  // ---- start-up (main_form_startup.cpp)
+  // Every start-up step in its order; false when one of them stopped start-up (its message shown).
+  bool InitGame();
+  // The window was shown: frames run from now on.
+  void FormShow();
+
+  // ---- frames (main_form_frame.cpp)
+  // The idle handler: runs one frame when it is due and paces it; otherwise waits on the input source
+  // until the frame is due or an event arrives. True when a frame ran.
+  bool AppIdle();
+  // One frame's work for the current mode.
+  void UpdateFrame(uint32_t elapsed_ms);
+  void FormPaint();   // presents the whole screen buffer
+  void PlayerPaint();  // presents the dirty rectangle
+  void SetFullScreen();
+  void SetWindowed();
+  void AppActivate();
+  void AppDeactivate();
+
+  // ---- closing
+  // The close button: asks first unless the quit was confirmed; true when the window closed.
+  bool RequestClose();
+  // Closes without asking (signals, scripts, the end of the story).
+  void CloseNow();
+  bool Closed() const { return closed_; }
+  // Start-up could not finish (its message was shown), also when the first scenario was missing.
+  bool StartupFailed() const { return startup_failed_; }
+
+  // ---- input (main_form_input.cpp)
+  // Routes one event of the input source to its handler.
+  void HandleEvent(const platform::InputEvent& event);
+  void FormKeyDown(int& key, uint8_t shift);
+  void FormKeyUp(int key, uint8_t shift);
+  void FormMouseDown(int button, uint8_t shift, int x, int y);
+  void FormMouseMove(uint8_t shift, int x, int y);
+  void FormMouseUp(int button, uint8_t shift, int x, int y);
+  void FormMouseWheelDown();
+  void FormMouseWheelUp();
+  void FormDblClick();
+
+  // ---- state
+  ShellMode Mode() const { return mode_; }
+  bool Ready() const { return ready_; }
+  bool FullScreen() const { return full_screen_; }
+  bool InFrame() const { return in_frame_; }
+  uint64_t FramesRun() const { return frames_run_; }
+  // Player updates run so far (the frame's own and the extra passes of skipping frames).
+  uint64_t PlayerUpdates() const { return player_updates_; }
+  TScnPlay& Player() { return *player_; }
+  TDIBBox& Compositor() { return *box_; }
+  SystemFile& System() { return system_file_; }
+  const std::filesystem::path& InstallFolder() const { return install_folder_; }
+  const std::filesystem::path& SaveFolder() const { return save_folder_; }
+  const std::vector<std::string>& FontNames() const { return font_names_; }
+  const std::string& FontName() const { return font_name_; }
+  int FontIndex() const { return font_index_; }
+
+ private:
+  // main_form_startup.cpp
+  bool Fail(std::string_view utf8_text, std::string_view cp932_detail = {});
+  bool ReadInstallSettings();
+  bool OpenArchives();
+  void SetUpFonts();
+  void InstallHooks();
+  void LoadClickCursor(bool report);
+  bool InitScenarioOnly();
+  // main_form_frame.cpp
+  void ApplyStartupScreen();
+  void StartFirstScenario();
+  void ScenarioEnded();
+  void MeasureScreen(bool desktop_too);
+  bool DesktopTooSmallForWindow() const;
+  void RequestRedraw();
+  void FormClose();
+  bool FormCloseQuery();
+  bool MoviePlaying() const { return false; }  // no movie player yet: the movie never plays
+
+  platform::Services& services_;
+  StartOptions options_;
+  std::unique_ptr<TDIBBox> box_;
+  std::unique_ptr<TScnPlay> player_;
+  SystemFile system_file_;
+
+  // Frame driver.
+  ShellMode mode_ = kModeNone;
+  ShellMode previous_mode_ = kModeNone;
+  ShellMode dialog_return_mode_ = kModeNone;
+  bool ready_ = false;
+  bool frames_held_ = true;
+  bool in_frame_ = false;
+  bool full_screen_ = false;
+  bool quit_confirmed_ = false;
+  bool closed_ = false;
+  bool startup_failed_ = false;
+  uint32_t frame_start_ = 0;
+  uint32_t last_frame_start_ = 0;
+  uint32_t frame_deadline_ = 0;
+  int32_t screen_width_ = 0, screen_height_ = 0;
+  int32_t desktop_width_ = 0, desktop_height_ = 0;
+  uint64_t frames_run_ = 0;
+  uint64_t player_updates_ = 0;
+
+  // Input.
+  int last_mouse_x_ = -1, last_mouse_y_ = -1;
+  uint8_t last_mouse_shift_ = 0;
+
+  // Start-up: folders, data files, fonts, names (CP932 where they are game text).
+  std::filesystem::path install_folder_;
+  std::filesystem::path save_folder_;
+  std::filesystem::path picture_archive_path_;
+  std::filesystem::path voice_pack_path_;
+  std::filesystem::path music_file_path_;
+  std::filesystem::path opening_movie_path_;
+  std::vector<std::string> font_names_;
+  std::string font_name_;
+  int font_index_ = 0;
+  std::string surname_;
+  std::string given_name_;
+  TDIBUnit* event_window_bitmap_ = nullptr;
+  TDIBUnit* store_unit_ = nullptr;
+};
+
+}  // namespace tessel

@@ -1,0 +1,207 @@
+// The frame driver of the main window: 33 ms frames paced on the services' clock, the frame's work
+// for each mode, painting, window and full screen, activation, and the close sequence.
+#include "common/text.h"
+#include "graphics/compositor.h"
+#include "graphics/text_layout.h"
+#include "scenario/scn_play.h"
+#include "shell/main_form.h"
+#include "shell/shell_texts.h"
+
+namespace tessel {
+namespace {
+
+std::string Cp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string(utf8)); }
+
+// Clock times wrap like a 32-bit millisecond timer: `a` is earlier than `b` when b - a is "positive".
+bool Earlier(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
+
+}  // namespace
+
+bool TMainForm::AppIdle() {
+  if (closed_) return false;
+  platform::Clock& clock = services_.clock;
+  if (frames_held_ || !ready_) {
+    // Nothing runs until the window is shown: wait for events only.
+    services_.input.WaitEvent(kFrameMs);
+    return false;
+  }
+  // The next frame is due 33 ms after the last one began; until then the process waits for events.
+  uint32_t now = clock.NowMs();
+  if (frames_run_ > 0 && Earlier(now, frame_deadline_)) {
+    services_.input.WaitEvent(frame_deadline_ - now);
+    return false;
+  }
+  frame_start_ = now;
+  UpdateFrame(frame_start_ - last_frame_start_);
+  ++frames_run_;
+  last_frame_start_ = frame_start_;
+  frame_deadline_ = frame_start_ + kFrameMs;
+  now = clock.NowMs();
+  if (Earlier(frame_deadline_, now)) return true;  // late: no sleep and no extra steps
+  if (player_ && player_->SkipThisFrame() && !closed_) {
+    // Skipping spends the rest of the frame on extra player passes in 1 ms slices.
+    while (Earlier(now + 1, frame_deadline_) && player_->SkipThisFrame() && !closed_) {
+      player_->Update(false);
+      ++player_updates_;
+      clock.SleepMs(1);
+      now = clock.NowMs();
+    }
+  }
+  return true;
+}
+
+void TMainForm::UpdateFrame(uint32_t elapsed_ms) {
+  in_frame_ = true;
+  // One draw per frame, so that the scenario's random choices depend on how many frames passed.
+  box_->Random.Next();
+  player_->SetElapsed(elapsed_ms);
+  switch (mode_) {
+    case kModeNone:
+      in_frame_ = false;
+      return;
+    case kModeMovie:
+      if (!MoviePlaying()) {
+        mode_ = kModeGame;
+        player_->SetPaused(false);
+        player_->Update(true);
+        ++player_updates_;
+      }
+      break;
+    case kModeStarting:
+      ApplyStartupScreen();
+      in_frame_ = false;
+      return;
+    default:
+      break;
+  }
+  if (!MoviePlaying() && !closed_) {
+    player_->Update(true);
+    ++player_updates_;
+  }
+  in_frame_ = false;
+}
+
+void TMainForm::FormShow() {
+  services_.display.Show();
+  frames_held_ = false;
+}
+
+void TMainForm::FormPaint() {
+  if (!ready_ || MoviePlaying()) return;
+  box_->PresentAll(services_.presenter);
+}
+
+void TMainForm::PlayerPaint() { box_->PresentDirty(services_.presenter); }
+
+void TMainForm::RequestRedraw() {
+  if (player_) player_->MarkDirty();
+}
+
+void TMainForm::MeasureScreen(bool desktop_too) {
+  const platform::DisplaySize size = services_.display.DesktopSize();
+  screen_width_ = size.width;
+  screen_height_ = size.height;
+  if (desktop_too) {
+    desktop_width_ = size.width;
+    desktop_height_ = size.height;
+  }
+}
+
+bool TMainForm::DesktopTooSmallForWindow() const { return desktop_width_ <= 800 || desktop_height_ <= 600; }
+
+void TMainForm::SetFullScreen() {
+  // A display that refuses the change leaves everything as it was.
+  if (!services_.display.SetFullScreen(true)) return;
+  MeasureScreen(false);
+  full_screen_ = true;
+  system_file_.SetFullScreen(true);
+}
+
+void TMainForm::SetWindowed() {
+  services_.display.SetFullScreen(false);
+  MeasureScreen(true);
+  // A bordered 800 x 600 window cannot fit: full screen it stays.
+  if (DesktopTooSmallForWindow()) {
+    SetFullScreen();
+    return;
+  }
+  full_screen_ = false;
+  system_file_.SetFullScreen(false);
+}
+
+void TMainForm::AppActivate() {
+  if (!ready_) return;
+  MeasureScreen(false);
+  if (screen_width_ <= 800 || screen_height_ <= 600) {
+    SetFullScreen();
+  } else if (full_screen_) {
+    SetWindowed();
+  }
+}
+
+void TMainForm::AppDeactivate() {
+  if (ready_ && full_screen_) SetWindowed();
+}
+
+void TMainForm::ApplyStartupScreen() {
+  full_screen_ = false;
+  if (!options_.scenario_only && system_file_.FullScreen()) SetFullScreen();
+  FormPaint();
+  StartFirstScenario();
+}
+
+void TMainForm::StartFirstScenario() {
+  // The title screen is not there yet: the story starts at once.
+  mode_ = kModeGame;
+  if (!player_->StartFile(options_.first_scenario)) {
+    Fail(texts::kFilesMissing, options_.first_scenario);
+    CloseNow();
+  }
+}
+
+void TMainForm::ScenarioEnded() {
+  // The end of the story closes the game until there is a title to go back to.
+  surname_ = system_file_.Surname();
+  given_name_ = system_file_.GivenName();
+  CloseNow();
+}
+
+bool TMainForm::FormCloseQuery() {
+  if (!ready_) return true;
+  player_->SetSkip(false);
+  if (quit_confirmed_) return true;
+  return services_.messages.AskOkCancel(Cp932(texts::kCaption), Cp932(texts::kQuitQuestion), true);
+}
+
+void TMainForm::FormClose() {
+  if (!ready_) return;
+  if (services_.display.FullScreen()) services_.display.SetFullScreen(false);
+  if (!options_.scenario_only) {
+    system_file_.Save(save_folder_, player_->SkipReadOnly(), player_->Marks());
+  }
+}
+
+bool TMainForm::RequestClose() {
+  if (closed_) return true;
+  if (!FormCloseQuery()) return false;
+  FormClose();
+  closed_ = true;
+  return true;
+}
+
+void TMainForm::CloseNow() {
+  quit_confirmed_ = true;
+  RequestClose();
+}
+
+TMainForm::~TMainForm() {
+  if (player_) player_->hooks = ScnPlayHooks();  // nothing reports back to a window being destroyed
+  if (!ready_) return;
+  // Released in this order: the dialogue window gets back its own frame picture, then the player,
+  // then the compositor.
+  if (tagTXTLAYOUT* event_window = box_->FindLayout(Cp932("イベント"))) event_window->Frame = event_window_bitmap_;
+  player_.reset();
+  box_.reset();
+}
+
+}  // namespace tessel

@@ -1,0 +1,81 @@
+// tessel-headless: runs the whole game without a window, on a fake 33 ms clock, from an input script.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "headless/headless_run.h"
+
+namespace {
+
+void PrintHelp() {
+  std::printf(
+      "usage: tessel-headless [--data DIR] [--saves DIR] [--config DIR] [--seed N] [--desktop WxH] SCRIPT\n"
+      "\n"
+      "Runs the game as the window does (start-up, frames, input routing, closing) with no window, on a\n"
+      "fake clock of 33 ms a frame, from the input script SCRIPT.\n"
+      "\n"
+      "  --data DIR     the installation folder (default: FOLDER of the settings file)\n"
+      "  --saves DIR    the save folder (default: SAVE_FOLDER, else DIR/Saves)\n"
+      "  --config DIR   the configuration folder holding brindle/Install.ini and the lock file\n"
+      "                 (default: $XDG_CONFIG_HOME, the lock in $XDG_RUNTIME_DIR)\n"
+      "  --seed N       seed of the engine's random generator (default 1)\n"
+      "  --desktop WxH  the size of the desktop the run pretends to have (default 1920x1080)\n"
+      "\n"
+      "SCRIPT holds one event a line (\"#\" starts a comment); frames count from 0:\n"
+      "  FRAME move X Y | down BUTTON X Y | up BUTTON X Y | click BUTTON X Y | dblclick BUTTON X Y\n"
+      "  FRAME key NAME | keydown NAME | keyup NAME | wheel up|down | text UTF8\n"
+      "  FRAME close | activate | deactivate | repaint\n"
+      "  FRAME shot FILE.png | state FILE.json | save FILE | load FILE | quit\n"
+      "BUTTON: left, right, middle. NAME: Enter, Escape, Space, Ctrl, Up, Down, Left, Right,\n"
+      "Numpad0..Numpad9, a letter, Alt+Enter. Input reaches the game before its frame runs; shot,\n"
+      "state, save, load and quit act after it. quit closes as the close button does without asking;\n"
+      "close asks, and message boxes take their default answer. The run ends after the last event.\n"
+      "\n"
+      "shot writes the picture presented in the window; state writes one JSON object with the\n"
+      "shell's mode and the scenario player's state.\n"
+      "\n"
+      "Exit codes: 0 normal end, 1 another copy runs, 2 the lock could not be taken, 3 start-up\n"
+      "stopped (its message on standard error), 4 a bad script or an output that could not be written.\n");
+}
+
+bool ParseSize(std::string_view text, tessel::platform::DisplaySize& size) {
+  return std::sscanf(std::string(text).c_str(), "%dx%d", &size.width, &size.height) == 2 && size.width > 0 &&
+         size.height > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tessel::tools::HeadlessOptions options;
+  std::string script;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    } else if (arg == "--data" && has_value) {
+      options.data_folder = argv[++i];
+    } else if (arg == "--saves" && has_value) {
+      options.save_folder = argv[++i];
+    } else if (arg == "--config" && has_value) {
+      options.config_folder = argv[++i];
+    } else if (arg == "--seed" && has_value) {
+      options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (arg == "--desktop" && has_value && ParseSize(argv[i + 1], options.desktop)) {
+      ++i;
+    } else if (!arg.starts_with("-") && script.empty()) {
+      script = arg;
+    } else {
+      std::fprintf(stderr, "tessel-headless: unexpected argument \"%s\" (see --help)\n", argv[i]);
+      return 4;
+    }
+  }
+  if (script.empty()) {
+    PrintHelp();
+    return 4;
+  }
+  options.script = script;
+  return tessel::tools::RunHeadless(options, "tessel-headless");
+}
