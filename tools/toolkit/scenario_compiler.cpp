@@ -904,59 +904,6 @@ CompileOutput Compile(const std::vector<SourceFile>& sources, const CompileOptio
 
 // ---- Tables and archive ------------------------------------------------------------------------
 
-std::optional<std::vector<uint8_t>> WriteFlagTable(std::span<const TableEntry> entries) {
-  ByteWriter w;
-  for (const TableEntry& e : entries) {
-    const size_t length = 2 + e.name.size() + 1;
-    if (length > 127 || e.slot < -1 || e.slot > 127 || e.name.find('\0') != std::string::npos) return std::nullopt;
-    w.WriteU8(static_cast<uint8_t>(length));
-    w.WriteU8(static_cast<uint8_t>(static_cast<int8_t>(e.slot)));
-    w.WriteCString(e.name);
-  }
-  w.WriteU8(0);
-  return std::move(w.bytes());
-}
-
-std::optional<std::vector<uint8_t>> WriteRegisterTable(std::span<const TableEntry> entries) {
-  ByteWriter w;
-  for (const TableEntry& e : entries) {
-    const size_t length = 3 + e.name.size() + 1;
-    if (length > 127 || e.slot < -1 || e.slot > 32767 || e.name.find('\0') != std::string::npos) return std::nullopt;
-    w.WriteU8(static_cast<uint8_t>(length));
-    w.WriteI16LE(static_cast<int16_t>(e.slot));
-    w.WriteCString(e.name);
-  }
-  w.WriteU8(0);
-  return std::move(w.bytes());
-}
-
-namespace {
-
-std::optional<std::vector<TableEntry>> ReadTable(std::span<const uint8_t> bytes, int slot_size) {
-  std::vector<TableEntry> out;
-  size_t pos = 0;
-  while (true) {
-    if (pos >= bytes.size()) return std::nullopt;  // no closing zero byte
-    const int8_t length = static_cast<int8_t>(bytes[pos]);
-    if (length == 0) return out;
-    if (length < 2 + slot_size || pos + static_cast<size_t>(length) > bytes.size()) return std::nullopt;
-    ByteReader r(bytes.subspan(pos, static_cast<size_t>(length)));
-    r.Skip(1);
-    TableEntry e;
-    e.slot = slot_size == 1 ? r.ReadI8() : r.ReadI16LE();
-    std::string_view name = r.ReadCString();
-    if (!r.ok() || r.remaining() != 0) return std::nullopt;
-    e.name.assign(name);
-    out.push_back(std::move(e));
-    pos += static_cast<size_t>(length);
-  }
-}
-
-}  // namespace
-
-std::optional<std::vector<TableEntry>> ReadFlagTable(std::span<const uint8_t> bytes) { return ReadTable(bytes, 1); }
-std::optional<std::vector<TableEntry>> ReadRegisterTable(std::span<const uint8_t> bytes) { return ReadTable(bytes, 2); }
-
 std::vector<uint8_t> BuildArchive(const CompileOutput& output) {
   std::vector<ArchiveEntry> entries;
   for (const CompiledFile& f : output.files) entries.push_back({f.entry, f.bytes});
