@@ -1,19 +1,15 @@
 #!/usr/bin/env bash
-# Builds the runtime, the tools and the sample game's data, then starts the game.
+# Builds the runtime, the tools and the sample game's data, then starts the game in its window.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j"$(nproc)"
 data=build/game/data
-if [[ -x build/src/shell/tessel ]]; then
-  exec build/src/shell/tessel "$data"
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${SDL_VIDEODRIVER:-}" ]]; then
+  echo "No display to open the game's window on. Without one, the game runs headless from a script:"
+  echo "  printf '30 click left 400 300\\n90 shot /tmp/tessel.png\\n' > /tmp/script.txt"
+  echo "  build/tools/tessel-headless --data $data /tmp/script.txt   (see --help)"
+  exit 1
 fi
-echo "Built the tools in build/tools and the sample game's data in $data:"
-ls -l "$data"
-echo "The game window arrives with the application shell. Until then, look at the data with:"
-echo "  build/tools/tessel-arc list $data/tessel.arc      (resources: picture sets, window frames)"
-echo "  build/tools/tessel-arc list $data/tessel.BMX      (pictures: backgrounds, title)"
-echo "  build/tools/tessel-arc extract $data/tessel.arc /tmp/tessel-arc"
-echo "  build/tools/tessel-mbf extract /tmp/tessel-arc/DATA/タイトル.mbf /tmp/title   (parts as PNG)"
-echo "The drawn pictures themselves are in build/game/art."
+exec "$data/tessel" "$@"

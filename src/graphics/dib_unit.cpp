@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <limits>
 #include <utility>
 
@@ -91,7 +92,8 @@ void TDIBUnit::ResetPicture() {
 }
 
 void TDIBUnit::Allocate(size_t bytes) {
-  pixel_memory_.reset(new uint8_t[bytes]());
+  pixel_memory_ = AllocatePixels(bytes);
+  if (!pixel_memory_) throw std::bad_alloc();
   pixel_bytes_ = bytes;
   Pixels = pixel_memory_.get();
 }

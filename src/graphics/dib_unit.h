@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/pixel_memory.h"
+
 #include "graphics/rect.h"
 #include "platform/file_io.h"
 
@@ -110,7 +112,7 @@ class TDIBUnit {
   void Decode(platform::FileHandle handle, uint32_t size);
   void DecodeJpegAt(platform::FileHandle handle, int64_t start, uint32_t size, int64_t available);
 
-  std::unique_ptr<uint8_t[]> pixel_memory_;
+  PixelMemory pixel_memory_;
   size_t pixel_bytes_ = 0;
 };
 

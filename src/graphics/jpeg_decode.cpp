@@ -69,9 +69,12 @@ bool DecodeJpeg(std::span<const uint8_t> data, int32_t maxSide, size_t spareByte
   const int32_t height = static_cast<int32_t>(cinfo.output_height);
   const int32_t stride = (width * 3 + 3) & ~3;
   const size_t rowsBytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
-  // Left uninitialised: every row is written below, the padding and spare bytes are cleared.
-  out.Pixels.reset(new uint8_t[rowsBytes + spareBytes]);
-  std::memset(out.Pixels.get() + rowsBytes, 0, spareBytes);
+  // Zero-filled: every row is written below; the padding and spare bytes stay 0.
+  out.Pixels = AllocatePixels(rowsBytes + spareBytes);
+  if (!out.Pixels) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   const size_t padding = static_cast<size_t>(stride - width * 3);
   while (cinfo.output_scanline < cinfo.output_height) {
     // The picture's top row is the last row in memory.

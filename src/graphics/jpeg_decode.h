@@ -6,6 +6,8 @@
 #include <memory>
 #include <span>
 
+#include "graphics/pixel_memory.h"
+
 namespace tessel {
 
 struct JpegPicture {
@@ -13,7 +15,7 @@ struct JpegPicture {
   int32_t Height = 0;
   int32_t Stride = 0;  // (Width * 3 + 3) rounded down to a multiple of 4
   size_t Bytes = 0;    // Stride * Height + the spare bytes asked for (zeroed)
-  std::unique_ptr<uint8_t[]> Pixels;
+  PixelMemory Pixels;
 };
 
 // Decodes `data`; false (and `out` empty) for anything libjpeg reports as an error or as corrupt

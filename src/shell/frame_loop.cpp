@@ -11,13 +11,27 @@ void DrainEvents(TMainForm& form, platform::InputSource& input) {
   while (!form.Closed() && input.PollEvent(event)) form.HandleEvent(event);
 }
 
+// Routes waiting events up to and including the first mouse-button press; true when it stopped there.
+// The player only acts on a press in its next frame and forgets it on the release, so a release that
+// came in the same batch (a quick tap) must wait until a frame has seen the press.
+bool DrainEventsUntilPress(TMainForm& form, platform::InputSource& input) {
+  platform::InputEvent event;
+  while (!form.Closed() && input.PollEvent(event)) {
+    form.HandleEvent(event);
+    if (event.kind == platform::InputEventKind::kDown) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void RunUntilClosed(TMainForm& form, platform::InputSource& input) {
+  bool press_waits_for_frame = false;
   while (!form.Closed()) {
-    DrainEvents(form, input);
+    if (!press_waits_for_frame) press_waits_for_frame = DrainEventsUntilPress(form, input);
     if (form.Closed()) break;
-    form.AppIdle();
+    // While a press waits, later events stay queued: the form sleeps until its frame is due.
+    if (form.AppIdle(!press_waits_for_frame)) press_waits_for_frame = false;
   }
 }
 

@@ -50,8 +50,9 @@ class TMainForm {
 
   // ---- frames (main_form_frame.cpp)
   // The idle handler: runs one frame when it is due and paces it; otherwise waits on the input source
-  // until the frame is due or an event arrives. True when a frame ran.
-  bool AppIdle();
+  // until the frame is due or an event arrives (or, with `wake_on_input` false, sleeps until the frame
+  // is due). True when a frame ran.
+  bool AppIdle(bool wake_on_input = true);
   // One frame's work for the current mode.
   void UpdateFrame(uint32_t elapsed_ms);
   void FormPaint();   // presents the whole screen buffer

@@ -17,7 +17,7 @@ bool Earlier(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
 
 }  // namespace
 
-bool TMainForm::AppIdle() {
+bool TMainForm::AppIdle(bool wake_on_input) {
   if (closed_) return false;
   platform::Clock& clock = services_.clock;
   if (frames_held_ || !ready_) {
@@ -28,7 +28,11 @@ bool TMainForm::AppIdle() {
   // The next frame is due 33 ms after the last one began; until then the process waits for events.
   uint32_t now = clock.NowMs();
   if (frames_run_ > 0 && Earlier(now, frame_deadline_)) {
-    services_.input.WaitEvent(frame_deadline_ - now);
+    if (wake_on_input) {
+      services_.input.WaitEvent(frame_deadline_ - now);
+    } else {
+      clock.SleepMs(frame_deadline_ - now);
+    }
     return false;
   }
   frame_start_ = now;

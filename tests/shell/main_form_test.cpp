@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "platform/input.h"
 #include "scenario/scn_play.h"
+#include "shell/frame_loop.h"
 #include "shell/process_entry.h"
 #include "shell/shell_fixture.h"
 #include "shell/shell_texts.h"
@@ -126,6 +127,27 @@ TEST(Shell, TheCloseButtonAsksAndCancelKeepsTheGameWithSkippingOff) {
   const std::vector<uint8_t> file = ReadBytes(shell.SystemFilePath());
   ASSERT_EQ(file.size(), 20992u);
   EXPECT_EQ(std::memcmp(file.data(), "TSL0", 4), 0);
+}
+
+TEST(Shell, AQuickTapWhosePressAndReleaseArriveTogetherStillTurnsThePage) {
+  ShellFixture shell;
+  ASSERT_TRUE(shell.StartAndRun(2));
+  for (int i = 0; i < 600 && shell.form->Player().State() != kStatePageWait; ++i) shell.Frame();
+  ASSERT_EQ(shell.form->Player().State(), kStatePageWait);
+  const uint32_t message = shell.form->Player().CurrentMessage();
+  InputEvent tap;
+  tap.kind = InputEventKind::kDown;
+  tap.x = 400;
+  tap.y = 300;
+  shell.Send(tap);
+  tap.kind = InputEventKind::kUp;
+  shell.Send(tap);
+  InputEvent close;
+  close.kind = InputEventKind::kCloseNow;
+  shell.Send(close);
+  RunUntilClosed(*shell.form, shell.input);
+  EXPECT_NE(shell.form->Player().State(), kStatePageWait);
+  EXPECT_GT(shell.form->Player().CurrentMessage(), message);
 }
 
 TEST(Shell, CloseNowWritesTheSystemFileWithoutAsking) {

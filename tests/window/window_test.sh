@@ -7,9 +7,10 @@
 set -euo pipefail
 game=$1 headless=$2 data=$3
 work=$(mktemp -d)
-xvfb_pid= game_pid=
+xvfb_pid= game_pid= wm_pid=
 cleanup() {
   [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
+  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -30,6 +31,10 @@ for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(head -n1 "$work/display")
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# A window manager, as on a desktop: it gives focus and makes full screen windows.
+openbox --sm-disable > "$work/wm.log" 2>&1 &
+wm_pid=$!
+sleep 0.5
 
 "$game" > "$work/game.log" 2>&1 &
 game_pid=$!
@@ -42,6 +47,10 @@ for _ in $(seq 100); do
 done
 [[ -n "$wid" ]] || fail "no window appeared"
 
+# Bring the pointer in from outside so that the window sees it enter.
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
+xdotool mousemove 0 0
+
 size() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 [[ "$(size)" == "1600x1200" ]] || fail "window is $(size), expected 1600x1200"
 
@@ -50,23 +59,25 @@ shot() { import -window "$wid" "$work/raw.png" && convert "$work/raw.png" -filte
 # Pixels that differ between two pictures.
 differ() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
 # Waits until the text has settled: two shots a second apart differ in little more than the
-# blinking page cursor.
+# blinking page cursor and the scene's slow ambient animation.
 settle() {
   shot "$1"
   for _ in $(seq 30); do
     sleep 1
     shot "$work/next.png"
-    (( $(differ "$1" "$work/next.png") < 2000 )) && return 0
+    (( $(differ "$1" "$work/next.png") < 4000 )) && return 0
     cp "$work/next.png" "$1"
   done
   fail "the picture never settled"
 }
 
 settle "$work/first.png"
-xdotool mousemove --window "$wid" 800 600 click 1
+xdotool mousemove --window "$wid" 800 600
+sleep 0.2
+xdotool click 1
 settle "$work/second.png"
 changed=$(differ "$work/first.png" "$work/second.png")
-(( changed > 2000 )) || fail "the click did not advance the text ($changed pixels changed)"
+(( changed > 8000 )) || fail "the click did not advance the text ($changed pixels changed)"
 
 # The same click at scale 1, headless: the same page.
 cat > "$work/script.txt" <<SCRIPT
@@ -76,7 +87,7 @@ SCRIPT
 "$headless" --data "$data" --saves "$work/headless-saves" --config "$work/headless-config" "$work/script.txt" ||
   fail "the headless run failed"
 same=$(differ "$work/second.png" "$work/headless.png")
-(( same < 2000 )) || fail "the window and the headless run show different pages ($same pixels differ)"
+(( same < 4000 )) || fail "the window and the headless run show different pages ($same pixels differ)"
 
 # Alt+Enter: full screen, the picture letterboxed at scale 2 in the middle of the 1920 x 1440 screen.
 xdotool key --window "$wid" alt+Return
@@ -87,7 +98,7 @@ corner=$(convert "$work/root.png" -format '%[pixel:p{10,10}]' info:)
 [[ "$corner" == "black" || "$corner" == "srgb(0,0,0)" || "$corner" == "rgb(0,0,0)" ]] || fail "no letterbox: corner is $corner"
 convert "$work/root.png" -crop 1600x1200+160+120 +repage -filter point -resize 50% "$work/full.png"
 same=$(differ "$work/second.png" "$work/full.png")
-(( same < 2000 )) || fail "the full-screen picture differs from the window's ($same pixels)"
+(( same < 4000 )) || fail "the full-screen picture differs from the window's ($same pixels)"
 xdotool key --window "$wid" alt+Return
 sleep 2
 [[ "$(size)" == "1600x1200" ]] || fail "back in the window it is $(size)"

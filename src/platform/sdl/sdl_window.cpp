@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "common/text.h"
+#include "platform/sdl/window_manager.h"
 
 namespace tessel::platform {
 
@@ -118,7 +121,15 @@ void SdlWindow::Show() {
 }
 
 bool SdlWindow::SetFullScreen(bool on) {
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  if (on && !WindowManagerHandlesFullScreen(window_)) {
+    // Nobody would act on the request: cover the display with the window itself.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return false;
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    return false;
+  }
   full_screen_ = on;
   if (!on) {
     // The window comes back at its factor (lowered if the desktop has shrunk meanwhile), centred.

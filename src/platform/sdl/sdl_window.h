@@ -55,7 +55,7 @@ class SdlWindow : public Presenter, public Display {
   SDL_Renderer* Renderer() const { return renderer_; }
 
  private:
-  SdlWindow(std::optional<int> scale_setting) : scale_setting_(scale_setting) {}
+  explicit SdlWindow(std::optional<int> scale_setting) : scale_setting_(scale_setting) {}
   bool Init(std::string* error);
   // Draws the texture at its placement on black and shows the result.
   void Render();

@@ -1,0 +1,105 @@
+// tessel-headless: the whole sample game run from a script without a window; the same run with the
+// same seed gives the same files; a second copy and a failed start-up end with their exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/instance_lock.h"
+#include "support/temp_folder.h"
+
+namespace tessel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+RunResult RunHeadless(const std::string& args) {
+  const std::string command = "'" + std::string(TESSEL_TOOLS_DIR) + "/tessel-headless' " + args + " 2>&1";
+  RunResult result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) result.output.append(buf, n);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class TesselHeadless : public testing::Test {
+ protected:
+  // The sample game's data, the saves and the configuration of one run.
+  std::string Args(const std::string& tag, const std::string& script) {
+    const fs::path path = folder_.Write("script" + tag + ".txt", script);
+    return "--data '" + (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string() + "' --saves '" +
+           (folder_.path() / ("saves" + tag)).string() + "' --config '" + Config().string() + "' '" + path.string() +
+           "'";
+  }
+  fs::path Config() const { return folder_.path() / "config"; }
+  std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
+
+  test::TempFolder folder_;
+};
+
+TEST_F(TesselHeadless, TheSameScriptAndSeedGiveTheSameScreenshotsAndState) {
+  auto run = [&](const std::string& tag) {
+    const std::string script = "60 click left 400 300\n200 shot " + Path("shot" + tag + ".png") + "\n200 state " +
+                               Path("state" + tag + ".json") + "\n";
+    RunResult r = RunHeadless("--seed 5 " + Args(tag, script));
+    EXPECT_EQ(r.status, 0) << r.output;
+  };
+  run("1");
+  run("2");
+  const std::string state = ReadText(Path("state1.json"));
+  EXPECT_NE(state.find("\"mode\": 4"), std::string::npos) << state;
+  EXPECT_NE(state.find("\"file\": \"NewGame\""), std::string::npos) << state;
+  EXPECT_EQ(state, ReadText(Path("state2.json")));
+  EXPECT_FALSE(ReadText(Path("shot1.png")).empty());
+  EXPECT_EQ(ReadText(Path("shot1.png")), ReadText(Path("shot2.png")));
+  // The end of the script closes the game, which writes the system file.
+  EXPECT_EQ(fs::file_size(folder_.path() / "saves1" / "TSL_X.SAV"), 20992u);
+}
+
+TEST_F(TesselHeadless, ASecondCopyEndsAtOnceWithCodeOne) {
+  platform::InstanceLock first(Config(), "tessel.lock");
+  ASSERT_EQ(first.Acquire(), platform::LockResult::kAcquired);
+  RunResult r = RunHeadless(Args("1", "10 shot " + Path("never.png") + "\n"));
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(r.output, "");
+  EXPECT_FALSE(fs::exists(Path("never.png")));
+}
+
+TEST_F(TesselHeadless, StartUpFailuresShowTheirMessageAndEndWithCodeThree) {
+  const fs::path script = folder_.Write("s.txt", "1 quit\n");
+  RunResult no_data = RunHeadless("--data '" + Path("nowhere") + "' --config '" + Config().string() + "' '" +
+                                  script.string() + "'");
+  EXPECT_EQ(no_data.status, 3) << no_data.output;
+  EXPECT_NE(no_data.output.find("ゲームの実行に必要なファイルが不足しています。"), std::string::npos) << no_data.output;
+  RunResult small = RunHeadless("--desktop 640x480 " + Args("2", "1 quit\n"));
+  EXPECT_EQ(small.status, 3) << small.output;
+  EXPECT_NE(small.output.find("画面モードが800x600ドット以上でないと起動できません"), std::string::npos) << small.output;
+  RunResult bad = RunHeadless(Args("3", "1 hover 3 4\n"));
+  EXPECT_EQ(bad.status, 4);
+  EXPECT_NE(bad.output.find("line 1: unknown event \"hover\""), std::string::npos) << bad.output;
+  RunResult help = RunHeadless("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("usage: tessel-headless"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessel
