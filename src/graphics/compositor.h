@@ -45,7 +45,7 @@ std::string UpperCaseName(std::string_view name);
 // The part of a CP932 path after its last "\" or "/".
 std::string FileNamePart(std::string_view path);
 
-// Pen styles understood by RoundRect (the values of the original platform).
+// Pen styles understood by RoundRect: 0 draws the outline solid, 5 draws no outline.
 inline constexpr int32_t kPenSolid = 0;
 inline constexpr int32_t kPenNull = 5;
 

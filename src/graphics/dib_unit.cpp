@@ -136,7 +136,7 @@ void TDIBUnit::CreateBlank(int32_t width, int32_t height, int32_t bitsPerPixel) 
   const int32_t bytes = bitsPerPixel == 8 ? 1 : bitsPerPixel == 16 ? 2 : bitsPerPixel == 32 ? 4 : 3;
   SetFormat(width, height, bytes);
   FileAlpha = 0;
-  // One spare row, as the blank units of the original layout have.
+  // Blank units hold one spare row of Stride bytes below their last row (height + 1 rows in all).
   Allocate(static_cast<size_t>(height + 1) * static_cast<size_t>(Stride));
   HasImage = true;
 }

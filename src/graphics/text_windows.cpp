@@ -22,31 +22,31 @@ TDIBUnit* FindFramePicture(TDIBBox& box, const std::string& name, TArcLoad* main
 }  // namespace
 
 void CreateTextWindows(TDIBBox& box, std::string_view fontName, TArcLoad* mainArchive) {
-  for (const TextWindowSpec& entry_def : kTextWindows) {
+  for (const TextWindowSpec& window : kTextWindows) {
     tagTXTLAYOUT* layout = box.NewLayout();
-    layout->Name = Utf8ToCp932(entry_def.Name).value_or(entry_def.Name);
+    layout->Name = Utf8ToCp932(window.Name).value_or(window.Name);
     layout->Font.Name.assign(fontName);
-    layout->Font.Height = -entry_def.Size;
-    layout->Font.Quality = entry_def.Size < 24 ? 2 : 0;
-    layout->X = entry_def.X;
-    layout->Y = entry_def.Y;
-    layout->Columns = entry_def.Columns;
-    layout->Rows = entry_def.Rows;
-    layout->CharGap = entry_def.CharGap;
-    layout->LineGap = entry_def.LineGap;
-    layout->Align = entry_def.Align;
+    layout->Font.Height = -window.Size;
+    layout->Font.Quality = window.Size < 24 ? 2 : 0;
+    layout->X = window.X;
+    layout->Y = window.Y;
+    layout->Columns = window.Columns;
+    layout->Rows = window.Rows;
+    layout->CharGap = window.CharGap;
+    layout->LineGap = window.LineGap;
+    layout->Align = window.Align;
     layout->TextColour = 15;
-    layout->ShadowColour = entry_def.ShadowColour;
-    layout->OutlineColour = entry_def.OutlineColour;
-    if (entry_def.FramePicture != nullptr) {
-      layout->Frame = FindFramePicture(box, entry_def.FramePicture, mainArchive);
+    layout->ShadowColour = window.ShadowColour;
+    layout->OutlineColour = window.OutlineColour;
+    if (window.FramePicture != nullptr) {
+      layout->Frame = FindFramePicture(box, window.FramePicture, mainArchive);
       if (layout->Frame != nullptr) {
-        layout->FrameX = entry_def.FrameX;
-        layout->FrameY = entry_def.FrameY;
+        layout->FrameX = window.FrameX;
+        layout->FrameY = window.FrameY;
       }
     }
     box.ComputeLayoutRect(layout);
-    box.AttachCache(layout, entry_def.CacheCapacity);
+    box.AttachCache(layout, window.CacheCapacity);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "scenario/command_table.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "common/byte_reader.h"
@@ -138,8 +139,8 @@ using enum Outcome;
 using enum FormMatch;
 
 constexpr CommandSpec Row(uint8_t opcode, std::string_view name, std::span<const FieldSpec> fields,
-                          std::string_view syntax, Outcome outcome, std::string_view summary) {
-  return CommandSpec{opcode, kNoSubCode, kAlways, 0, 0, name, syntax, fields, outcome, summary};
+                          std::string_view syntax, Outcome outcome, CommandHandler handler, std::string_view summary) {
+  return CommandSpec{opcode, kNoSubCode, kAlways, 0, 0, name, syntax, fields, outcome, handler, summary};
 }
 constexpr CommandSpec Form(CommandSpec row, FormMatch match, uint8_t offset, uint8_t value) {
   row.match = match;
@@ -148,132 +149,180 @@ constexpr CommandSpec Form(CommandSpec row, FormMatch match, uint8_t offset, uin
   return row;
 }
 constexpr CommandSpec Sys(int sub, std::string_view name, std::span<const FieldSpec> fields, std::string_view syntax,
-                          Outcome outcome, std::string_view summary) {
-  return CommandSpec{kOpcodeSystem, sub, kAlways, 0, 0, name, syntax, fields, outcome, summary};
+                          Outcome outcome, CommandHandler handler, std::string_view summary) {
+  return CommandSpec{kOpcodeSystem, sub, kAlways, 0, 0, name, syntax, fields, outcome, handler, summary};
 }
 
 const CommandSpec kTable[] = {
-    Row(0x00, "nop", kNoFields, "", kContinue, "does nothing"),
-    Row(0x01, "hook1", kHook1, "{value}", kContinue, "passes a number to the opcode-1 hook (none installed)"),
-    Row(0x07, "readmark", kReadMark, "{message}", kContinue,
+    Row(0x00, "nop", kNoFields, "", kContinue, CommandHandler::kNothing, "does nothing"),
+    Row(0x01, "hook1", kHook1, "{value}", kContinue, CommandHandler::kHook1,
+        "passes a number to the opcode-1 hook (none installed)"),
+    Row(0x07, "readmark", kReadMark, "{message}", kContinue, CommandHandler::kReadMark,
         "starts a message: sets and tests its read mark, selects the current window"),
-    Row(0x09, "text", kText, "{text}", kStop, "text of the current message, revealed in the current window"),
-    Row(0x0A, "lineend", kNoFields, "", kVaries, "ends the line: page wait unless the window is frameless"),
-    Form(Row('!', "call", kCall, "{target}", kContinue, "calls a target; @end or @return comes back"), kByteAt, 2, '!'),
-    Row('!', "jump", kJump, "{target}", kContinue, "jumps to a target"),
+    Row(0x09, "text", kText, "{text}", kStop, CommandHandler::kText,
+        "text of the current message, revealed in the current window"),
+    Row(0x0A, "lineend", kNoFields, "", kVaries, CommandHandler::kLineEnd,
+        "ends the line: page wait unless the window is frameless"),
+    Form(Row('!', "call", kCall, "{target}", kContinue, CommandHandler::kCall,
+             "calls a target; @end or @return comes back"),
+         kByteAt, 2, '!'),
+    Row('!', "jump", kJump, "{target}", kContinue, CommandHandler::kJump, "jumps to a target"),
     Form(Row('#', "voice", kVoiceFile, "file {class} {file} {size?} {tag?} {unused8?} {unused11?}", kAgain,
-             "plays a voice from a loose file"),
+             CommandHandler::kVoice, "plays a voice from a loose file"),
          kByteAt, 12, 0xFF),
     Row('#', "voice", kVoicePack, "pack {class} {offset} {size} {tag?} {source?} {unused8?} {unused11?}", kAgain,
-        "plays a voice clip from the voice pack"),
-    Form(Row('$', "buttons.clear", kButtonsClear, "{unused?}", kContinue, "removes all script buttons"), kLength, 0, 3),
-    Form(Row('$', "buttons.layout", kButtonsLayout, "{x} {y} {dx} {dy}", kContinue,
+        CommandHandler::kVoice, "plays a voice clip from the voice pack"),
+    Form(Row('$', "buttons.clear", kButtonsClear, "{unused?}", kContinue, CommandHandler::kButtonsClear,
+             "removes all script buttons"),
+         kLength, 0, 3),
+    Form(Row('$', "buttons.layout", kButtonsLayout, "{x} {y} {dx} {dy}", kContinue, CommandHandler::kButtonsLayout,
              "sets the text-button layout cursor and step"),
          kByteAt, 2, '['),
-    Form(Row('$', "button.remove", kButtonRemove, "{name} {x?} {y?}", kContinue, "removes the named script button"),
+    Form(Row('$', "button.remove", kButtonRemove, "{name} {x?} {y?}", kContinue, CommandHandler::kButtonRemove,
+             "removes the named script button"),
          kByteAt, 6, '-'),
-    Row('$', "button", kButton, "{x} {y} {name} {target} {look}", kContinue,
+    Row('$', "button", kButton, "{x} {y} {name} {target} {look}", kContinue, CommandHandler::kButtonDefine,
         "defines a script button; look: 'M'+set, 'A'+bal, 'O'+bal, or a text box name"),
-    Row('%', "speaker", kSpeaker, "{name} {face?}", kContinue, "sets speaker name and face; empty name clears"),
-    Row('&', "scene", kString, "{name}", kContinue, "sets the scene name shown in save slots"),
-    Row('*', "wineffect", kEffect, "{effect}", kStop, "hides the message windows with a window effect"),
-    Sys(0, "stop", kNoFields, "", kAgain, "stops the scenario"),
-    Form(Sys(1, "if", kCondFlag, "{sense} {flag}", kContinue, "runs the block when the flag test holds"), kByteAt, 3,
-         'F'),
-    Form(Sys(1, "if", kCondRegister, "{left} {op} {right}", kContinue, "runs the block when the comparison holds"),
+    Row('%', "speaker", kSpeaker, "{name} {face?}", kContinue, CommandHandler::kSpeaker,
+        "sets speaker name and face; empty name clears"),
+    Row('&', "scene", kString, "{name}", kContinue, CommandHandler::kSceneName,
+        "sets the scene name shown in save slots"),
+    Row('*', "wineffect", kEffect, "{effect}", kStop, CommandHandler::kWindowEffect,
+        "hides the message windows with a window effect"),
+    Sys(0, "stop", kNoFields, "", kAgain, CommandHandler::kStop, "stops the scenario"),
+    Form(Sys(1, "if", kCondFlag, "{sense} {flag}", kContinue, CommandHandler::kIf,
+             "runs the block when the flag test holds"),
+         kByteAt, 3, 'F'),
+    Form(Sys(1, "if", kCondRegister, "{left} {op} {right}", kContinue, CommandHandler::kIf,
+             "runs the block when the comparison holds"),
          kByteAt, 3, 'R'),
-    Form(Sys(1, "if", kCondSeen, "seen {file}", kContinue, "runs the block when the file has been seen"), kByteAt, 3,
-         '@'),
-    Form(Sys(2, "ifnot", kCondFlag, "{sense} {flag}", kContinue, "runs the block unless the flag test holds"), kByteAt,
-         3, 'F'),
-    Form(Sys(2, "ifnot", kCondRegister, "{left} {op} {right}", kContinue, "runs the block unless the comparison holds"),
+    Form(Sys(1, "if", kCondSeen, "seen {file}", kContinue, CommandHandler::kIf,
+             "runs the block when the file has been seen"),
+         kByteAt, 3, '@'),
+    Form(Sys(2, "ifnot", kCondFlag, "{sense} {flag}", kContinue, CommandHandler::kIfNot,
+             "runs the block unless the flag test holds"),
+         kByteAt, 3, 'F'),
+    Form(Sys(2, "ifnot", kCondRegister, "{left} {op} {right}", kContinue, CommandHandler::kIfNot,
+             "runs the block unless the comparison holds"),
          kByteAt, 3, 'R'),
-    Form(Sys(2, "ifnot", kCondSeen, "seen {file}", kContinue, "runs the block unless the file has been seen"), kByteAt,
-         3, '@'),
-    Sys(3, "else", kNoFields, "", kContinue, "skips to the next endif"),
-    Sys(4, "endif", kNoFields, "", kAgain, "ends a conditional block"),
-    Sys(5, "select", kNoFields, "", kAgain, "waits for a choice or script button"),
-    Sys(6, "return", kNoFields, "", kAgain, "returns from a call, or ends the scenario"),
-    Sys(9, "notify.hidden", kNoFields, "", kAgain, "tells the shell the window was hidden"),
-    Sys(10, "notify.shown", kNoFields, "", kAgain, "tells the shell the window was shown"),
-    Sys(11, "hook11", kNoFields, "", kAgain, "calls the hook of sub-command 11 (none installed)"),
-    Sys(12, "hook12", kNoFields, "", kAgain, "calls the hook of sub-command 12 (none installed)"),
-    Sys(13, "keepwindow", kNoFields, "", kContinue, "screen effects keep the message window"),
-    Sys(14, "keepwindow.off", kNoFields, "", kAgain, "ends keepwindow"),
-    Sys(16, "timer.start", kNoFields, "", kAgain, "sets the timer base to now"),
-    Sys(17, "timer.wait", kMilliseconds, "{ms}", kAgain, "waits until timer base + ms"),
-    Sys(18, "set.load", kSysString, "{name}", kAgain, "loads a picture set (.mbf) into the cache"),
-    Sys(19, "set.free", kSysString, "{name}", kAgain, "releases a loaded picture set"),
-    Sys(20, "menu.open", kSysString, "{name}", kAgain, "opens script menu 1 from Data\\name"),
-    Sys(21, "menu.close", kNoFields, "", kAgain, "closes script menu 1"),
-    Sys(22, "menu2.open", kSysString, "{name}", kAgain, "opens script menu 2"),
-    Sys(23, "menu2.close", kNoFields, "", kAgain, "closes script menu 2"),
-    Sys(24, "closesub", kNoFields, "", kContinue, "closes the window \"サブ\" after the next transition"),
-    Sys(25, "redisplay", kNoFields, "", kAgain, "redisplays the screen with a fade"),
-    Sys(26, "menu.seenpictures", kSysOnOff, "{on}", kContinue, "menu 1 disables pictures not seen"),
-    Sys(27, "menu.enable", kSysString, "{name}", kContinue, "enables a menu 1 item"),
-    Sys(28, "menu.disable", kSysString, "{name}", kVaries, "disables menu 1 items: name, \"ALL\" or \"*prefix\""),
-    Sys(29, "menu.value", kSysValue, "{value}", kContinue, "sets the selected-menu-item value"),
-    Sys(30, "menu.seenfiles", kSysOnOff, "{on}", kContinue, "menu 1 disables scenario items not seen"),
-    Sys(31, "ifseen", kSysFile, "{file}", kContinue, "runs the block when the scenario file has been seen"),
-    Sys(32, "ifnotseen", kSysFile, "{file}", kContinue, "runs the block unless the scenario file has been seen"),
-    Sys(33, "menu.hide", kSysString, "{name}", kContinue, "hides a menu 1 item"),
-    Sys(34, "extwait", kSysString, "{name}", kAgain, "waits on the external-wait hook"),
-    Sys(35, "frameanim", kFrameAnim, "{file} {loop?}", kAgain, "plays a frame animation"),
-    Sys(36, "menu.return", kNoFields, "", kAgain, "returns from a call while the scenario-items filter is on"),
-    Sys(37, "nop37", kNoFields, "", kAgain, "no effect"),
-    Sys(39, "transition.steps", kSysValue, "{value}", kAgain, "sets the transition step count (1..64, else 8)"),
-    Sys(40, "cornerwait", kNoFields, "", kAgain, "click wait with the page cursor in the corner"),
-    Sys(41, "menu.select", kSysString, "{name}", kContinue, "selects a menu 1 item"),
-    Sys(42, "scroll", kScroll, "{xlimit} {ylimit} {dx} {dy}", kAgain, "scrolls the background to the limits"),
-    Sys(43, "animwait", kNoFields, "", kAgain, "waits for the one-shot animation"),
-    Sys(44, "clearwindow", kNoFields, "", kAgain, "hides the message window, showing the background"),
-    Sys(kAnySubCode, "sys", kSysOther, "{code} {data?}", kAgain, "any other sub-command: no effect"),
-    Row(':', "label", kLabel, "{name}", kContinue, "a label (written *name)"),
-    Form(Row('>', "external", kNoFields, "", kContinue, "an empty external command: nothing"), kLength, 0, 2),
-    Row('>', "external", kExternal, "{text}", kVaries, "hands a command to the shell"),
-    Form(Row('?', "choices.clear", kButtonsClear, "{unused?}", kContinue, "removes all choices and buttons"), kLength,
-         0, 3),
-    Row('?', "choice", kChoice, "{text} {target}", kContinue, "adds a choice"),
-    Row('@', "end", kNoFields, "", kStop, "ends the file: returns from a call or ends the scenario"),
+    Form(Sys(2, "ifnot", kCondSeen, "seen {file}", kContinue, CommandHandler::kIfNot,
+             "runs the block unless the file has been seen"),
+         kByteAt, 3, '@'),
+    Sys(3, "else", kNoFields, "", kContinue, CommandHandler::kElse, "skips to the next endif"),
+    Sys(4, "endif", kNoFields, "", kAgain, CommandHandler::kEndIf, "ends a conditional block"),
+    Sys(5, "select", kNoFields, "", kAgain, CommandHandler::kSelect, "waits for a choice or script button"),
+    Sys(6, "return", kNoFields, "", kAgain, CommandHandler::kReturn, "returns from a call, or ends the scenario"),
+    Sys(9, "notify.hidden", kNoFields, "", kAgain, CommandHandler::kWindowNotice,
+        "tells the shell the window was hidden"),
+    Sys(10, "notify.shown", kNoFields, "", kAgain, CommandHandler::kWindowNotice,
+        "tells the shell the window was shown"),
+    Sys(11, "hook11", kNoFields, "", kAgain, CommandHandler::kSystemHook,
+        "calls the hook of sub-command 11 (none installed)"),
+    Sys(12, "hook12", kNoFields, "", kAgain, CommandHandler::kSystemHook,
+        "calls the hook of sub-command 12 (none installed)"),
+    Sys(13, "keepwindow", kNoFields, "", kContinue, CommandHandler::kKeepWindow,
+        "screen effects keep the message window"),
+    Sys(14, "keepwindow.off", kNoFields, "", kAgain, CommandHandler::kKeepWindowOff, "ends keepwindow"),
+    Sys(16, "timer.start", kNoFields, "", kAgain, CommandHandler::kTimerStart, "sets the timer base to now"),
+    Sys(17, "timer.wait", kMilliseconds, "{ms}", kAgain, CommandHandler::kTimerWait, "waits until timer base + ms"),
+    Sys(18, "set.load", kSysString, "{name}", kAgain, CommandHandler::kPictureSetLoad,
+        "loads a picture set (.mbf) into the cache"),
+    Sys(19, "set.free", kSysString, "{name}", kAgain, CommandHandler::kPictureSetFree, "releases a loaded picture set"),
+    Sys(20, "menu.open", kSysString, "{name}", kAgain, CommandHandler::kMenuOpen,
+        "opens script menu 1 from Data\\name"),
+    Sys(21, "menu.close", kNoFields, "", kAgain, CommandHandler::kMenuClose, "closes script menu 1"),
+    Sys(22, "menu2.open", kSysString, "{name}", kAgain, CommandHandler::kMenu2Open, "opens script menu 2"),
+    Sys(23, "menu2.close", kNoFields, "", kAgain, CommandHandler::kMenu2Close, "closes script menu 2"),
+    Sys(24, "closesub", kNoFields, "", kContinue, CommandHandler::kCloseSubWindow,
+        "closes the window \"サブ\" after the next transition"),
+    Sys(25, "redisplay", kNoFields, "", kAgain, CommandHandler::kRedisplay, "redisplays the screen with a fade"),
+    Sys(26, "menu.seenpictures", kSysOnOff, "{on}", kContinue, CommandHandler::kMenuSeenPictures,
+        "menu 1 disables pictures not seen"),
+    Sys(27, "menu.enable", kSysString, "{name}", kContinue, CommandHandler::kMenuEnable, "enables a menu 1 item"),
+    Sys(28, "menu.disable", kSysString, "{name}", kVaries, CommandHandler::kMenuDisable,
+        "disables menu 1 items: name, \"ALL\" or \"*prefix\""),
+    Sys(29, "menu.value", kSysValue, "{value}", kContinue, CommandHandler::kMenuValue,
+        "sets the selected-menu-item value"),
+    Sys(30, "menu.seenfiles", kSysOnOff, "{on}", kContinue, CommandHandler::kMenuSeenFiles,
+        "menu 1 disables scenario items not seen"),
+    Sys(31, "ifseen", kSysFile, "{file}", kContinue, CommandHandler::kIfSeen,
+        "runs the block when the scenario file has been seen"),
+    Sys(32, "ifnotseen", kSysFile, "{file}", kContinue, CommandHandler::kIfNotSeen,
+        "runs the block unless the scenario file has been seen"),
+    Sys(33, "menu.hide", kSysString, "{name}", kContinue, CommandHandler::kMenuHide, "hides a menu 1 item"),
+    Sys(34, "extwait", kSysString, "{name}", kAgain, CommandHandler::kExternalWait, "waits on the external-wait hook"),
+    Sys(35, "frameanim", kFrameAnim, "{file} {loop?}", kAgain, CommandHandler::kFrameAnimation,
+        "plays a frame animation"),
+    Sys(36, "menu.return", kNoFields, "", kAgain, CommandHandler::kMenuReturn,
+        "returns from a call while the scenario-items filter is on"),
+    Sys(37, "nop37", kNoFields, "", kAgain, CommandHandler::kNothing, "no effect"),
+    Sys(39, "transition.steps", kSysValue, "{value}", kAgain, CommandHandler::kTransitionSteps,
+        "sets the transition step count (1..64, else 8)"),
+    Sys(40, "cornerwait", kNoFields, "", kAgain, CommandHandler::kCornerWait,
+        "click wait with the page cursor in the corner"),
+    Sys(41, "menu.select", kSysString, "{name}", kContinue, CommandHandler::kMenuSelect, "selects a menu 1 item"),
+    Sys(42, "scroll", kScroll, "{xlimit} {ylimit} {dx} {dy}", kAgain, CommandHandler::kScroll,
+        "scrolls the background to the limits"),
+    Sys(43, "animwait", kNoFields, "", kAgain, CommandHandler::kAnimationWait, "waits for the one-shot animation"),
+    Sys(44, "clearwindow", kNoFields, "", kAgain, CommandHandler::kClearWindow,
+        "hides the message window, showing the background"),
+    Sys(kAnySubCode, "sys", kSysOther, "{code} {data?}", kAgain, CommandHandler::kNothing,
+        "any other sub-command: no effect"),
+    Row(':', "label", kLabel, "{name}", kContinue, CommandHandler::kNothing, "a label (written *name)"),
+    Form(Row('>', "external", kNoFields, "", kContinue, CommandHandler::kNothing, "an empty external command: nothing"),
+         kLength, 0, 2),
+    Row('>', "external", kExternal, "{text}", kVaries, CommandHandler::kExternal, "hands a command to the shell"),
+    Form(Row('?', "choices.clear", kButtonsClear, "{unused?}", kContinue, CommandHandler::kButtonsClear,
+             "removes all choices and buttons"),
+         kLength, 0, 3),
+    Row('?', "choice", kChoice, "{text} {target}", kContinue, CommandHandler::kChoice, "adds a choice"),
+    Row('@', "end", kNoFields, "", kStop, CommandHandler::kEndOfFile,
+        "ends the file: returns from a call or ends the scenario"),
     Row('B', "regionbutton", kRegionButton, "{register} {resource} {label} {target}", kContinue,
-        "region button: the hovered region index goes to the register"),
-    Row('C', "wait", kFrames, "{frames}", kStop, "waits a number of frames (0: for a click)"),
-    Row('F', "flag", kFlag, "{op} {flag}", kContinue, "sets or clears a flag"),
-    Row('G', "picture", kPicture, "{slot} {name} {x?} {y?}", kContinue,
+        CommandHandler::kRegionButton, "region button: the hovered region index goes to the register"),
+    Row('C', "wait", kFrames, "{frames}", kStop, CommandHandler::kWait, "waits a number of frames (0: for a click)"),
+    Row('F', "flag", kFlag, "{op} {flag}", kContinue, CommandHandler::kFlag, "sets or clears a flag"),
+    Row('G', "picture", kPicture, "{slot} {name} {x?} {y?}", kContinue, CommandHandler::kPicture,
         "loads a picture into a slot (0 background, 1..7, 10 top); empty name clears"),
-    Form(Row('L', "window.close", kWindowClose, "{name}", kContinue, "closes a message window"), kByteAt, 2, '-'),
-    Row('L', "window", kString, "{name}", kContinue, "selects a message window (empty: window 0)"),
-    Row('M', "music", kMusic, "{mode} {track}", kStop, "plays, fades in or fades out music; track 0 stops"),
-    Form(Row('P', "overlay.none", kOverlayNone, "{kind}", kContinue, "an empty overlay record: nothing"), kLength, 0,
-         3),
-    Form(Row('P', "overlay.remove", kOverlayRemove, "{kind} {name} {mode?}", kContinue, "removes an overlay"), kByteAt,
-         4, '-'),
-    Row('P', "overlay", kOverlay, "{kind} {name} {mode?}", kVaries, "draws an overlay \"file.name\""),
-    Row('R', "reg", kRegister, "{register} {op} {operand}", kContinue, "changes a register"),
-    Row('W', "sound", kSound, "{name} {volume} {flag?} {unused?}", kStop,
+    Form(Row('L', "window.close", kWindowClose, "{name}", kContinue, CommandHandler::kWindowClose,
+             "closes a message window"),
+         kByteAt, 2, '-'),
+    Row('L', "window", kString, "{name}", kContinue, CommandHandler::kWindowSelect,
+        "selects a message window (empty: window 0)"),
+    Row('M', "music", kMusic, "{mode} {track}", kStop, CommandHandler::kMusic,
+        "plays, fades in or fades out music; track 0 stops"),
+    Form(Row('P', "overlay.none", kOverlayNone, "{kind}", kContinue, CommandHandler::kNothing,
+             "an empty overlay record: nothing"),
+         kLength, 0, 3),
+    Form(Row('P', "overlay.remove", kOverlayRemove, "{kind} {name} {mode?}", kContinue, CommandHandler::kOverlayRemove,
+             "removes an overlay"),
+         kByteAt, 4, '-'),
+    Row('P', "overlay", kOverlay, "{kind} {name} {mode?}", kVaries, CommandHandler::kOverlay,
+        "draws an overlay \"file.name\""),
+    Row('R', "reg", kRegister, "{register} {op} {operand}", kContinue, CommandHandler::kRegister, "changes a register"),
+    Row('W', "sound", kSound, "{name} {volume} {flag?} {unused?}", kStop, CommandHandler::kSoundEffect,
         "plays a sound effect; volume 0 stops all, negative fades"),
-    Row('~', "show", kEffect, "{effect}", kStop, "shows the picture slots with a screen effect"),
-    Row(0xFF, "end.ff", kNoFields, "", kStop, "ends the file, as end"),
+    Row('~', "show", kEffect, "{effect}", kStop, CommandHandler::kShow, "shows the picture slots with a screen effect"),
+    Row(0xFF, "end.ff", kNoFields, "", kStop, CommandHandler::kEndOfFile, "ends the file, as end"),
 };
 
 // ---- Decoding ----------------------------------------------------------------------------------
 
-bool FormMatches(const CommandSpec& entry_def, std::span<const uint8_t> record) {
-  switch (entry_def.match) {
+bool FormMatches(const CommandSpec& row, std::span<const uint8_t> record) {
+  switch (row.match) {
     case kAlways:
       return true;
     case kLength:
-      return record.size() == entry_def.match_value;
+      return record.size() == row.match_value;
     case kByteAt:
-      return entry_def.match_offset < record.size() && record[entry_def.match_offset] == entry_def.match_value;
+      return row.match_offset < record.size() && record[row.match_offset] == row.match_value;
   }
   return false;
 }
 
 // Reads one field; false with `error` set on failure.
-bool ReadField(ByteReader& in, const FieldSpec& entry_def, FieldValue& out, RecordError& error) {
-  switch (entry_def.type) {
+bool ReadField(ByteReader& in, const FieldSpec& field, FieldValue& out, RecordError& error) {
+  switch (field.type) {
     case FieldType::kU8:
     case FieldType::kChar:
       out.number = in.ReadU8();
@@ -303,7 +352,7 @@ bool ReadField(ByteReader& in, const FieldSpec& entry_def, FieldValue& out, Reco
       return true;
     }
     case FieldType::kBytes: {
-      auto b = in.ReadBytes(entry_def.size);
+      auto b = in.ReadBytes(field.size);
       if (!in.ok()) break;
       out.text.assign(reinterpret_cast<const char*>(b.data()), b.size());
       return true;
@@ -318,7 +367,7 @@ bool ReadField(ByteReader& in, const FieldSpec& entry_def, FieldValue& out, Reco
     error = RecordError::kFieldPastEnd;
     return false;
   }
-  if (entry_def.constant && out.number != *entry_def.constant) {
+  if (field.constant && out.number != *field.constant) {
     error = RecordError::kConstantMismatch;
     return false;
   }
@@ -372,19 +421,19 @@ const CommandSpec* FindCommandFor(std::span<const uint8_t> record) {
   if (system && record.size() < 3) return nullptr;
   const int sub = system ? record[2] : kNoSubCode;
   const CommandSpec* fallback = nullptr;
-  for (const CommandSpec& entry_def : kTable) {
-    if (entry_def.opcode != opcode) continue;
-    if (system && entry_def.sub == kAnySubCode) {
-      if (!fallback) fallback = &entry_def;
+  for (const CommandSpec& row : kTable) {
+    if (row.opcode != opcode) continue;
+    if (system && row.sub == kAnySubCode) {
+      if (!fallback) fallback = &row;
       continue;
     }
-    if (entry_def.sub != sub) continue;
-    if (FormMatches(entry_def, record)) return &entry_def;
+    if (row.sub != sub) continue;
+    if (FormMatches(row, record)) return &row;
   }
   // The catch-all '.' row serves only sub-codes that have no row of their own.
   if (system && fallback) {
-    for (const CommandSpec& entry_def : kTable)
-      if (entry_def.opcode == opcode && entry_def.sub == sub) return nullptr;
+    for (const CommandSpec& row : kTable)
+      if (row.opcode == opcode && row.sub == sub) return nullptr;
     return fallback;
   }
   return nullptr;
@@ -411,23 +460,23 @@ DecodeResult DecodeRecord(std::span<const uint8_t> bytes) {
     return result;
   }
   const auto record = bytes.first(length);
-  const CommandSpec* entry_def = FindCommandFor(record);
-  if (!entry_def) {
+  const CommandSpec* row = FindCommandFor(record);
+  if (!row) {
     bool known = false;
     for (const CommandSpec& s : kTable) known = known || s.opcode == record[1];
     result.error = known ? RecordError::kNoMatchingForm : RecordError::kUnknownOpcode;
     return result;
   }
   ByteReader in(record);
-  in.Skip(FirstFieldOffset(*entry_def));
+  in.Skip(FirstFieldOffset(*row));
   DecodedRecord& out = result.record;
-  out.command = entry_def;
-  out.fields.resize(entry_def->fields.size());
-  for (size_t i = 0; i < entry_def->fields.size(); ++i) {
+  out.command = row;
+  out.fields.resize(row->fields.size());
+  for (size_t i = 0; i < row->fields.size(); ++i) {
     RecordError error = RecordError::kNone;
-    if (!ReadField(in, entry_def->fields[i], out.fields[i], error)) {
+    if (!ReadField(in, row->fields[i], out.fields[i], error)) {
       result.error = error;
-      result.field = entry_def->fields[i].name;
+      result.field = row->fields[i].name;
       result.record = DecodedRecord{};
       return result;
     }
@@ -441,17 +490,17 @@ DecodeResult DecodeRecord(std::span<const uint8_t> bytes) {
 
 EncodeResult EncodeRecord(const DecodedRecord& record) {
   EncodeResult result;
-  const CommandSpec* entry_def = record.command;
-  if (!entry_def || record.fields.size() != entry_def->fields.size()) {
+  const CommandSpec* row = record.command;
+  if (!row || record.fields.size() != row->fields.size()) {
     result.error = RecordError::kWrongFieldCount;
     return result;
   }
   ByteWriter out;
   out.WriteU8(0);  // length, patched below
-  out.WriteU8(entry_def->opcode);
-  if (entry_def->sub >= 0) out.WriteU8(static_cast<uint8_t>(entry_def->sub));
-  for (size_t i = 0; i < entry_def->fields.size(); ++i) {
-    const FieldSpec& f = entry_def->fields[i];
+  out.WriteU8(row->opcode);
+  if (row->sub >= 0) out.WriteU8(static_cast<uint8_t>(row->sub));
+  for (size_t i = 0; i < row->fields.size(); ++i) {
+    const FieldSpec& f = row->fields[i];
     const FieldValue& v = record.fields[i];
     const int64_t n = f.constant ? *f.constant : v.number;
     auto fail = [&](RecordError e) {
@@ -508,7 +557,7 @@ EncodeResult EncodeRecord(const DecodedRecord& record) {
   out.bytes()[0] = static_cast<uint8_t>(out.size());
   // The player chooses the form from the bytes; values that make it choose another form (a button
   // x whose low byte is '[', a jump target starting with '!', ...) would change the meaning.
-  if (FindCommandFor(out.bytes()) != entry_def) {
+  if (FindCommandFor(out.bytes()) != row) {
     result.error = RecordError::kFormMismatch;
     return result;
   }
@@ -529,35 +578,37 @@ FieldValue* DecodedRecord::Find(std::string_view name) {
   return const_cast<FieldValue*>(static_cast<const DecodedRecord*>(this)->Find(name));
 }
 
-int64_t DecodedRecord::Number(std::string_view name) const {
-  const FieldValue* v = Find(name);
-  return v ? v->number : 0;
+const FieldValue& DecodedRecord::Require(std::string_view name) const {
+  if (const FieldValue* v = Find(name)) return *v;
+  assert(!"a decoded record was asked for a field its row does not have");
+  if (missing_field_.empty()) missing_field_.assign(name);
+  static const FieldValue kAbsent;
+  return kAbsent;
 }
 
-std::string_view DecodedRecord::Text(std::string_view name) const {
-  const FieldValue* v = Find(name);
-  return v ? std::string_view(v->text) : std::string_view();
-}
+int64_t DecodedRecord::Number(std::string_view name) const { return Require(name).number; }
+
+std::string_view DecodedRecord::Text(std::string_view name) const { return Require(name).text; }
 
 std::vector<const CommandSpec*> FindCommandsByName(std::string_view name) {
   std::vector<const CommandSpec*> out;
-  for (const CommandSpec& entry_def : kTable)
-    if (entry_def.name == name) out.push_back(&entry_def);
+  for (const CommandSpec& row : kTable)
+    if (row.name == name) out.push_back(&row);
   return out;
 }
 
 const CommandSpec* FindCommand(uint8_t opcode, int sub) {
-  for (const CommandSpec& entry_def : kTable)
-    if (entry_def.opcode == opcode && entry_def.sub == sub) return &entry_def;
+  for (const CommandSpec& row : kTable)
+    if (row.opcode == opcode && row.sub == sub) return &row;
   return nullptr;
 }
 
-DecodedRecord MakeRecord(const CommandSpec& entry_def) {
+DecodedRecord MakeRecord(const CommandSpec& row) {
   DecodedRecord r;
-  r.command = &entry_def;
-  r.fields.resize(entry_def.fields.size());
-  for (size_t i = 0; i < entry_def.fields.size(); ++i) {
-    const FieldSpec& f = entry_def.fields[i];
+  r.command = &row;
+  r.fields.resize(row.fields.size());
+  for (size_t i = 0; i < row.fields.size(); ++i) {
+    const FieldSpec& f = row.fields[i];
     r.fields[i].number = f.constant ? *f.constant : f.default_number;
     if (f.type == FieldType::kBytes) r.fields[i].text.assign(f.size, '\0');
   }

@@ -1,8 +1,8 @@
-// The scenario command table: every record opcode and '.' sub-command with its name, argument layout
-// and outcome, plus the generic record decoder and encoder driven by it. The interpreter, the
-// compiler and the decompiler all read this one table.
+// The scenario command table: every record opcode and '.' sub-command with its name, argument layout,
+// outcome and handler, plus the generic record decoder and encoder driven by it. The interpreter
+// dispatches through the row's handler; the compiler and the decompiler read the same rows.
 //
-// Sections: field layouts, table rows, decoded records, decoding, encoding, lookup helpers.
+// Sections: field layouts, handlers, table rows, decoded records, decoding, encoding, lookup helpers.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +59,82 @@ struct FieldSpec {
   std::span<const FieldSymbol> symbols;  // words for particular values
 };
 
+// ---- Handlers ----------------------------------------------------------------------------------
+
+// What the player does with a record of a row; the player keeps one handler per value, indexed by
+// it. Rows that behave alike share a handler (the two clear-all rows, the two window notices).
+enum class CommandHandler : uint8_t {
+  kNothing,  // passes the record over; the pass goes on as the row's outcome says (continue or again)
+  kHook1,
+  kReadMark,
+  kText,
+  kLineEnd,
+  kCall,
+  kJump,
+  kVoice,
+  kButtonsClear,
+  kButtonsLayout,
+  kButtonRemove,
+  kButtonDefine,
+  kSpeaker,
+  kSceneName,
+  kWindowEffect,
+  kStop,
+  kIf,
+  kIfNot,
+  kElse,
+  kEndIf,
+  kSelect,
+  kReturn,
+  kWindowNotice,
+  kSystemHook,
+  kKeepWindow,
+  kKeepWindowOff,
+  kTimerStart,
+  kTimerWait,
+  kPictureSetLoad,
+  kPictureSetFree,
+  kMenuOpen,
+  kMenuClose,
+  kMenu2Open,
+  kMenu2Close,
+  kCloseSubWindow,
+  kRedisplay,
+  kMenuSeenPictures,
+  kMenuEnable,
+  kMenuDisable,
+  kMenuValue,
+  kMenuSeenFiles,
+  kIfSeen,
+  kIfNotSeen,
+  kMenuHide,
+  kExternalWait,
+  kFrameAnimation,
+  kMenuReturn,
+  kTransitionSteps,
+  kCornerWait,
+  kMenuSelect,
+  kScroll,
+  kAnimationWait,
+  kClearWindow,
+  kExternal,
+  kChoice,
+  kEndOfFile,
+  kRegionButton,
+  kWait,
+  kFlag,
+  kPicture,
+  kWindowSelect,
+  kWindowClose,
+  kMusic,
+  kOverlay,
+  kOverlayRemove,
+  kRegister,
+  kSoundEffect,
+  kShow,
+};
+inline constexpr size_t kCommandHandlerCount = static_cast<size_t>(CommandHandler::kShow) + 1;
+
 // ---- Table rows --------------------------------------------------------------------------------
 
 // How a record ends the reader's pass, where the record fixes it.
@@ -86,6 +162,7 @@ struct CommandSpec {
   std::string_view syntax;            // source argument template: words, "{field}" and optional "{field?}"
   std::span<const FieldSpec> fields;  // layout from byte 2 (byte 3 for rows with a fixed sub-code)
   Outcome outcome;
+  CommandHandler handler;
   std::string_view summary;  // one line for authors
 };
 
@@ -93,7 +170,7 @@ struct CommandSpec {
 std::span<const CommandSpec> CommandTable();
 
 // Offset of a row's first field in the record: 3 for rows with a fixed '.' sub-code, else 2.
-inline size_t FirstFieldOffset(const CommandSpec& entry_def) { return entry_def.sub >= 0 ? 3 : 2; }
+inline size_t FirstFieldOffset(const CommandSpec& row) { return row.sub >= 0 ? 3 : 2; }
 
 // ---- Decoded records ---------------------------------------------------------------------------
 
@@ -107,11 +184,20 @@ struct DecodedRecord {
   std::vector<FieldValue> fields;  // one per FieldSpec of the row, constants included
   std::vector<uint8_t> trailing;   // bytes behind the layout (kept so re-encoding is exact)
 
-  // Field access by name; a missing name yields nullptr / 0 / empty.
+  // Field access by name; nullptr when the row has no such field (for fields a caller may look for).
   const FieldValue* Find(std::string_view name) const;
   FieldValue* Find(std::string_view name);
+  // The value of a field the row has. Names come from code, never from data, so asking for a field
+  // the row lacks is a programming error: it trips an assertion in debug builds and, in every
+  // build, is remembered in MissingField() while the answer is 0 / empty.
   int64_t Number(std::string_view name) const;
   std::string_view Text(std::string_view name) const;
+  // The first field name asked of Number or Text that the row does not have; empty when none was.
+  std::string_view MissingField() const { return missing_field_; }
+
+ private:
+  const FieldValue& Require(std::string_view name) const;
+  mutable std::string missing_field_;
 };
 
 // ---- Decoding ----------------------------------------------------------------------------------
@@ -174,6 +260,6 @@ std::vector<const CommandSpec*> FindCommandsByName(std::string_view name);
 // The row of an opcode and sub-code taken first (for building records in code); nullptr if none.
 const CommandSpec* FindCommand(uint8_t opcode, int sub = kNoSubCode);
 // A record with every field at its default (constants filled in), ready to be changed and encoded.
-DecodedRecord MakeRecord(const CommandSpec& entry_def);
+DecodedRecord MakeRecord(const CommandSpec& row);
 
 }  // namespace tessel

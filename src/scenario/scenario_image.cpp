@@ -5,6 +5,7 @@
 
 #include "common/byte_reader.h"
 #include "graphics/archive.h"
+#include "scenario/name_tables.h"
 #include "scenario/variables.h"
 
 namespace tessel {
@@ -23,21 +24,6 @@ void WalkRecords(std::span<const uint8_t> bytes, Visit visit) {
     if (visit(ByteReader(bytes.subspan(pos, static_cast<size_t>(length))), pos)) return;
     pos += static_cast<size_t>(length);
   }
-}
-
-// Slot of the first record named `name` in a flag (slot of 1 byte) or register table (2 bytes).
-std::optional<int> TableSlot(const std::optional<std::vector<uint8_t>>& table, int slot_width, std::string_view name) {
-  if (!table) return std::nullopt;
-  std::optional<int> slot;
-  WalkRecords(*table, [&](ByteReader record, size_t) {
-    record.Skip(1);
-    int value = slot_width == 1 ? record.ReadI8() : record.ReadI16LE();
-    std::string_view record_name = record.ReadCString();
-    if (!record.ok() || record_name != name) return false;
-    slot = value;
-    return true;
-  });
-  return slot;
 }
 
 }  // namespace
@@ -122,7 +108,7 @@ void TScenarioImage::LoadTables() {
 }
 
 int TScenarioImage::RegisterSlot(std::string_view name) const {
-  auto slot = TableSlot(register_table_, 2, name);
+  auto slot = register_table_ ? FindRegisterSlot(*register_table_, name) : std::nullopt;
   if (!slot || *slot < 0 || static_cast<size_t>(*slot) >= kRegisterCount) return -1;
   return *slot;
 }
@@ -133,7 +119,7 @@ int16_t* TScenarioImage::FindRegister(std::string_view name) {
 }
 
 uint8_t* TScenarioImage::FindFlag(std::string_view name) {
-  auto slot = TableSlot(flag_table_, 1, name);
+  auto slot = flag_table_ ? FindFlagSlot(*flag_table_, name) : std::nullopt;
   if (!slot || *slot < 0 || static_cast<size_t>(*slot) >= kFlagCount) return nullptr;
   return &variables_.Flags[static_cast<size_t>(*slot)];
 }

@@ -239,6 +239,9 @@ class TScnPlay {
   void ProceedToReading(bool stop_voice);
   // Records executed since construction (for measurements).
   uint64_t RecordsExecuted() const { return records_executed_; }
+  // Handler requests for a field their record's row does not have: a fault of this code, never of
+  // the scenario, so always 0 (tests check it; debug builds assert on the first one).
+  uint64_t HandlerFieldFaults() const { return handler_field_faults_; }
   // Executes records from the read position until one of them ends the pass (state 1).
   ReadOutcome ReadRecords();
   // Executes one whole record (length byte first) as the reader would; the read position is not
@@ -264,9 +267,10 @@ class TScnPlay {
   bool SkipForward(bool stop_at_else);
   void EndScenario();
 
-  // scn_play_commands.cpp
+  // scn_play_commands.cpp: records are dispatched through their command-table row's handler, one
+  // per CommandHandler value, kept in CommandHandlers.
+  class CommandHandlers;
   ReadOutcome ExecuteRecord(std::span<const uint8_t> record);
-  ReadOutcome ExecuteSystem(const DecodedRecord& record);
   bool EvaluateCondition(const DecodedRecord& record);
 
   // scn_play_marks.cpp
@@ -325,6 +329,7 @@ class TScnPlay {
   int work_per_update_ = kMaxWorkPerUpdate;
   int work_left_ = 0;  // work left for this Update
   uint64_t records_executed_ = 0;
+  uint64_t handler_field_faults_ = 0;
 
   // Variables and marks.
   ScenarioMarks marks_;

@@ -1,7 +1,10 @@
-// TScnPlay record reader and command handlers: every opcode and every '.' sub-command with its
-// outcome (continue, stop, again), the conditions of if/if-not and the flag and register records.
+// TScnPlay record reader and command handlers: one handler per command-table handler id, covering
+// every opcode and '.' sub-command with its outcome (continue, stop, again), the conditions of
+// if/if-not and the flag and register records.
 //
-// Sections: record fields; the reader; opcodes; '.' sub-commands; conditions.
+// Sections: record fields; the reader; dispatch (opcodes, '.' sub-commands); conditions.
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "common/text.h"
@@ -65,293 +68,437 @@ ReadOutcome TScnPlay::ReadRecords() {
   }
 }
 
-// ---- opcodes
+// ---- dispatch
 
 ReadOutcome TScnPlay::Execute(std::span<const uint8_t> record) { return ExecuteRecord(record); }
 
-// Records are decoded with the command table; a record that does not decode (a field past its
-// end, a string without its zero byte, an unknown opcode or form) is passed over.
+// One handler per CommandHandler value. Each gets the player, the decoded record and its bytes,
+// and asks only for fields of the rows that name it.
+class TScnPlay::CommandHandlers {
+ public:
+  using Handler = ReadOutcome (*)(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t> bytes);
+  static const std::array<Handler, kCommandHandlerCount> kTable;
+
+  // ---- opcodes
+
+  static ReadOutcome Nothing(TScnPlay&, const DecodedRecord& r, std::span<const uint8_t>) {
+    return r.command->outcome == Outcome::kAgain ? ReadOutcome::kAgain : ReadOutcome::kContinue;
+  }
+  static ReadOutcome Hook1(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    if (p.hooks.Opcode1) p.hooks.Opcode1(static_cast<int16_t>(r.Number("value")));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome ReadMark(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.ReadMark(static_cast<uint32_t>(r.Number("message")));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome Text(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    std::string text(r.Text("text"));
+    if (p.hooks.TextFilter) p.hooks.TextFilter(text);
+    CutText(text, kMaxFilteredText);
+    p.backlog_->AddText(text);
+    p.state_ = kStateRevealing;
+    p.windows_->ShowText(text);
+    return ReadOutcome::kStop;
+  }
+  static ReadOutcome LineEnd(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    if (p.windows_->Frameless()) return ReadOutcome::kContinue;
+    p.backlog_->AddPageSeparator();
+    if (p.windows_->EndLine()) p.state_ = kStatePageWait;
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome Call(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t> bytes) {
+    p.PushCall(p.image_.CurrentFile(), p.Position());
+    return Jump(p, r, bytes);
+  }
+  static ReadOutcome Jump(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.Jump(std::string(r.Text("target")));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome Voice(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t> bytes) {
+    p.sound_->Voice(bytes.subspan(2));
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome ButtonsClear(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.SetSkip(false);
+    p.buttons_->ClearAll();
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome ButtonsLayout(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.SetSkip(false);
+    p.buttons_->Layout(Int(r, "x"), Int(r, "y"), Int(r, "dx"), Int(r, "dy"));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome ButtonRemove(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.SetSkip(false);
+    p.buttons_->Remove(r.Text("name"));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome ButtonDefine(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.SetSkip(false);
+    p.buttons_->Define(Int(r, "x"), Int(r, "y"), r.Text("name"), r.Text("target"), r.Text("look"));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome Speaker(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    std::string name(r.Text("name"));
+    if (!name.empty() && p.hooks.TextFilter) p.hooks.TextFilter(name);
+    p.windows_->Speaker(name, r.Text("face"));
+    if (!name.empty()) p.backlog_->AddSpeaker(name, p.sound_->ReplayReference());
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome SceneName(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.scene_name_ = std::string(r.Text("name"));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome WindowEffect(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.pictures_->WindowEffect(Int(r, "effect"));
+    return ReadOutcome::kStop;
+  }
+  static ReadOutcome External(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    if (!p.hooks.ExternalCommand) return ReadOutcome::kContinue;
+    return p.hooks.ExternalCommand(r.Text("text")) ? ReadOutcome::kContinue : ReadOutcome::kAgain;
+  }
+  static ReadOutcome Choice(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.SetSkip(false);
+    p.buttons_->Choice(r.Text("text"), r.Text("target"));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome EndOfFile(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) { return p.EndOfFile(); }
+  static ReadOutcome RegionButton(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.buttons_->RegionButton(Int(r, "register"), r.Text("resource"), r.Text("label"), r.Text("target"));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome Wait(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    const int frames = Int(r, "frames");
+    p.countdown_ = frames;
+    p.state_ = frames != 0 ? kStateTimedWait : kStateWaitPlayer;
+    return ReadOutcome::kStop;
+  }
+  static ReadOutcome Flag(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    const int slot = Int(r, "flag");
+    if (slot < 0 || slot >= static_cast<int>(kFlagCount)) return ReadOutcome::kContinue;
+    p.variables_.Flags[slot] = r.Number("op") == '-' ? 0 : 1;
+    if (p.hooks.FlagWritten) p.hooks.FlagWritten(slot);
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome Picture(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.pictures_->SetSlot(Int(r, "slot"), Int(r, "x"), Int(r, "y"), r.Text("name"));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome WindowSelect(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.windows_->SelectRecord(std::string(r.Text("name")));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome WindowClose(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.windows_->SelectRecord("-" + std::string(r.Text("name")));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome Music(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.sound_->Music(static_cast<char>(r.Number("mode")), Int(r, "track"));
+    return ReadOutcome::kStop;
+  }
+  static ReadOutcome Overlay(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    return ShowOverlay(p, r, false);
+  }
+  static ReadOutcome OverlayRemove(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    return ShowOverlay(p, r, true);
+  }
+  static ReadOutcome Register(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    const int slot = Int(r, "register");
+    if (slot < 0 || slot >= static_cast<int>(kRegisterCount)) return ReadOutcome::kContinue;
+    const char op = static_cast<char>(r.Number("op"));
+    const int operand_field = Int(r, "operand");
+    const uint16_t operand =
+        static_cast<uint16_t>(r.Number("rkind") == 'R' ? p.Register(operand_field) : operand_field);
+    int16_t& reg = p.variables_.Registers[slot];
+    if (op == '+') {
+      reg = static_cast<int16_t>(static_cast<uint16_t>(reg) + operand);
+    } else if (op == '-') {
+      reg = static_cast<int16_t>(static_cast<uint16_t>(reg) - operand);
+    } else if (op == '=') {
+      reg = static_cast<int16_t>(operand);
+    }
+    if (p.hooks.RegisterWritten) p.hooks.RegisterWritten(slot, op);
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome SoundEffect(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.sound_->Effect(Int(r, "volume"), Int(r, "flag"), r.Text("name"));
+    return ReadOutcome::kStop;
+  }
+  static ReadOutcome Show(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.pictures_->Show(Int(r, "effect"));
+    return ReadOutcome::kStop;
+  }
+
+  // ---- '.' sub-commands
+
+  static ReadOutcome Stop(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.Stop();
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome If(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    return SkipUnless(p, p.EvaluateCondition(r));
+  }
+  static ReadOutcome IfNot(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    return SkipUnless(p, !p.EvaluateCondition(r));
+  }
+  static ReadOutcome Else(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    // The condition before it held; skip the else block up to the end-of-if.
+    return p.SkipForward(false) ? ReadOutcome::kContinue : ReadOutcome::kStop;
+  }
+  static ReadOutcome Again(TScnPlay&, const DecodedRecord&, std::span<const uint8_t>) { return ReadOutcome::kAgain; }
+  static ReadOutcome Select(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.pictures_->SetKeepWindow(false);
+    p.pictures_->SetCloseSubWindow(false);
+    p.screen_dirty_ = true;
+    p.menus_->Redraw();
+    p.state_ = kStateButtonSelection;
+    if (p.hooks.Proceed) p.hooks.Proceed(p);
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome Return(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    if (!p.call_stack_.empty()) {
+      p.Return();
+    } else {
+      p.state_ = kStateEnded;
+    }
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome WindowNotice(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    if (p.hooks.WindowShownByPlayer) p.hooks.WindowShownByPlayer(r.command->sub == 9 ? 0 : 1);
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome SystemHook(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    if (p.hooks.SystemHook) p.hooks.SystemHook(r.command->sub);
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome KeepWindow(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.pictures_->SetKeepWindow(true);
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome KeepWindowOff(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.pictures_->SetKeepWindow(false);
+    p.screen_dirty_ = true;
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome TimerStart(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.timer_base_ = p.clock_.NowMs();
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome TimerWait(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.deadline_ = p.timer_base_ + static_cast<uint32_t>(r.Number("ms"));
+    const int64_t left = static_cast<int32_t>(p.deadline_ - p.clock_.NowMs());
+    if (left >= 0 && left <= 1000000) p.state_ = kStateDeadline;
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome PictureSetLoad(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.pictures_->LoadPictureSet(r.Text("name"));
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome PictureSetFree(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.pictures_->ReleasePictureSet(r.Text("name"));
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome MenuOpen(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.menus_->Open1(r.Text("name"));
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome MenuClose(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.menus_->Close1();
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome Menu2Open(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.menus_->Open2(r.Text("name"));
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome Menu2Close(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.menus_->Close2();
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome CloseSubWindow(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.pictures_->SetCloseSubWindow(true);
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome Redisplay(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.pictures_->Redisplay();
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome MenuSeenPictures(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.menus_->picture_filter = r.Number("on") != 0;
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome MenuEnable(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.menus_->EnableItem(r.Text("name"));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome MenuDisable(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    const std::string_view items = r.Text("name");
+    p.menus_->DisableItems(items);
+    return items.empty() ? ReadOutcome::kAgain : ReadOutcome::kContinue;
+  }
+  static ReadOutcome MenuValue(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.menus_->selected_item = Int(r, "value");
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome MenuSeenFiles(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.menus_->scenario_filter = r.Number("on") != 0;
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome IfSeen(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    return SkipUnless(p, p.FileSeen(r.Text("file")));
+  }
+  static ReadOutcome IfNotSeen(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    return SkipUnless(p, !p.FileSeen(r.Text("file")));
+  }
+  static ReadOutcome MenuHide(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.menus_->HideItem(r.Text("name"));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome ExternalWait(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    if (p.hooks.ExternalWait && !p.hooks.ExternalWait(r.Text("name"))) p.state_ = kStateExternalWait;
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome FrameAnimation(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.pictures_->PlayFrameAnimation(r.Number("loop") == 'L', r.Text("file"));
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome MenuReturn(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    if (p.menus_->scenario_filter && !p.call_stack_.empty()) p.Return();
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome TransitionSteps(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.pictures_->SetTransitionSteps(Int(r, "value"));
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome CornerWait(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.state_ = kStateCornerWait;
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome MenuSelect(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.menus_->SelectItem(r.Text("name"));
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome Scroll(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+    p.pictures_->Scroll(Int(r, "xlimit"), Int(r, "ylimit"), Int(r, "dx"), Int(r, "dy"));
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome AnimationWait(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.pictures_->SetKeepWindow(false);
+    p.pictures_->SetCloseSubWindow(false);
+    p.screen_dirty_ = true;
+    p.state_ = kStateAnimationWait;
+    if (p.hooks.WaitBegan) p.hooks.WaitBegan(p, kWaitBeganAnimation);
+    return ReadOutcome::kAgain;
+  }
+  static ReadOutcome ClearWindow(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+    p.pictures_->ClearWindow();
+    return ReadOutcome::kAgain;
+  }
+
+ private:
+  // A false condition skips its block; a skip that ran off the end has stopped the scenario, and
+  // the pass ends there.
+  static ReadOutcome SkipUnless(TScnPlay& p, bool condition) {
+    if (!condition && !p.SkipForward(true)) return ReadOutcome::kStop;
+    return ReadOutcome::kContinue;
+  }
+  static ReadOutcome ShowOverlay(TScnPlay& p, const DecodedRecord& r, bool remove) {
+    const bool waits = p.pictures_->Overlay(static_cast<char>(r.Number("kind")), static_cast<uint8_t>(r.Number("mode")),
+                                            remove, r.Text("name"));
+    return waits ? ReadOutcome::kStop : ReadOutcome::kContinue;
+  }
+};
+
+// The handler table, filled by CommandHandler value; every value must have its handler.
+constexpr std::array<TScnPlay::CommandHandlers::Handler, kCommandHandlerCount> TScnPlay::CommandHandlers::kTable = [] {
+  using H = CommandHandlers;
+  using enum CommandHandler;
+  std::array<Handler, kCommandHandlerCount> table{};
+  auto set = [&table](CommandHandler id, Handler handler) { table[static_cast<size_t>(id)] = handler; };
+  set(kNothing, &H::Nothing);
+  set(kHook1, &H::Hook1);
+  set(kReadMark, &H::ReadMark);
+  set(kText, &H::Text);
+  set(kLineEnd, &H::LineEnd);
+  set(kCall, &H::Call);
+  set(kJump, &H::Jump);
+  set(kVoice, &H::Voice);
+  set(kButtonsClear, &H::ButtonsClear);
+  set(kButtonsLayout, &H::ButtonsLayout);
+  set(kButtonRemove, &H::ButtonRemove);
+  set(kButtonDefine, &H::ButtonDefine);
+  set(kSpeaker, &H::Speaker);
+  set(kSceneName, &H::SceneName);
+  set(kWindowEffect, &H::WindowEffect);
+  set(kStop, &H::Stop);
+  set(kIf, &H::If);
+  set(kIfNot, &H::IfNot);
+  set(kElse, &H::Else);
+  set(kEndIf, &H::Again);
+  set(kSelect, &H::Select);
+  set(kReturn, &H::Return);
+  set(kWindowNotice, &H::WindowNotice);
+  set(kSystemHook, &H::SystemHook);
+  set(kKeepWindow, &H::KeepWindow);
+  set(kKeepWindowOff, &H::KeepWindowOff);
+  set(kTimerStart, &H::TimerStart);
+  set(kTimerWait, &H::TimerWait);
+  set(kPictureSetLoad, &H::PictureSetLoad);
+  set(kPictureSetFree, &H::PictureSetFree);
+  set(kMenuOpen, &H::MenuOpen);
+  set(kMenuClose, &H::MenuClose);
+  set(kMenu2Open, &H::Menu2Open);
+  set(kMenu2Close, &H::Menu2Close);
+  set(kCloseSubWindow, &H::CloseSubWindow);
+  set(kRedisplay, &H::Redisplay);
+  set(kMenuSeenPictures, &H::MenuSeenPictures);
+  set(kMenuEnable, &H::MenuEnable);
+  set(kMenuDisable, &H::MenuDisable);
+  set(kMenuValue, &H::MenuValue);
+  set(kMenuSeenFiles, &H::MenuSeenFiles);
+  set(kIfSeen, &H::IfSeen);
+  set(kIfNotSeen, &H::IfNotSeen);
+  set(kMenuHide, &H::MenuHide);
+  set(kExternalWait, &H::ExternalWait);
+  set(kFrameAnimation, &H::FrameAnimation);
+  set(kMenuReturn, &H::MenuReturn);
+  set(kTransitionSteps, &H::TransitionSteps);
+  set(kCornerWait, &H::CornerWait);
+  set(kMenuSelect, &H::MenuSelect);
+  set(kScroll, &H::Scroll);
+  set(kAnimationWait, &H::AnimationWait);
+  set(kClearWindow, &H::ClearWindow);
+  set(kExternal, &H::External);
+  set(kChoice, &H::Choice);
+  set(kEndOfFile, &H::EndOfFile);
+  set(kRegionButton, &H::RegionButton);
+  set(kWait, &H::Wait);
+  set(kFlag, &H::Flag);
+  set(kPicture, &H::Picture);
+  set(kWindowSelect, &H::WindowSelect);
+  set(kWindowClose, &H::WindowClose);
+  set(kMusic, &H::Music);
+  set(kOverlay, &H::Overlay);
+  set(kOverlayRemove, &H::OverlayRemove);
+  set(kRegister, &H::Register);
+  set(kSoundEffect, &H::SoundEffect);
+  set(kShow, &H::Show);
+  return table;
+}();
+
+// Records are decoded with the command table and handled by their row's handler; a record that
+// does not decode (a field past its end, a string without its zero byte, an unknown opcode or
+// form) is passed over.
 ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
+  static_assert(std::ranges::none_of(CommandHandlers::kTable, [](auto handler) { return handler == nullptr; }),
+                "every command handler id needs its handler");
   const DecodeResult decoded = DecodeRecord(record);
   if (!decoded.ok()) return ReadOutcome::kContinue;
   const DecodedRecord& r = decoded.record;
-  const CommandSpec& entry_def = *r.command;
-  switch (entry_def.opcode) {
-    case 0x01:
-      if (hooks.Opcode1) hooks.Opcode1(static_cast<int16_t>(r.Number("value")));
-      return ReadOutcome::kContinue;
-    case 0x07:
-      ReadMark(static_cast<uint32_t>(r.Number("message")));
-      return ReadOutcome::kContinue;
-    case 0x09: {
-      std::string text(r.Text("text"));
-      if (hooks.TextFilter) hooks.TextFilter(text);
-      CutText(text, kMaxFilteredText);
-      backlog_->AddText(text);
-      state_ = kStateRevealing;
-      windows_->ShowText(text);
-      return ReadOutcome::kStop;
-    }
-    case 0x0A:
-      if (windows_->Frameless()) return ReadOutcome::kContinue;
-      backlog_->AddPageSeparator();
-      if (windows_->EndLine()) state_ = kStatePageWait;
-      return ReadOutcome::kAgain;
-    case '!':
-      if (r.Find("call")) PushCall(image_.CurrentFile(), Position());
-      Jump(std::string(r.Text("target")));
-      return ReadOutcome::kContinue;
-    case '#':
-      sound_->Voice(record.subspan(2));
-      return ReadOutcome::kAgain;
-    case '$':
-      SetSkip(false);
-      if (entry_def.name == "buttons.clear") {
-        buttons_->ClearAll();
-      } else if (entry_def.name == "buttons.layout") {
-        buttons_->Layout(Int(r, "x"), Int(r, "y"), Int(r, "dx"), Int(r, "dy"));
-      } else if (entry_def.name == "button.remove") {
-        buttons_->Remove(r.Text("name"));
-      } else {
-        buttons_->Define(Int(r, "x"), Int(r, "y"), r.Text("name"), r.Text("target"), r.Text("look"));
-      }
-      return ReadOutcome::kContinue;
-    case '%': {
-      std::string name(r.Text("name"));
-      if (!name.empty() && hooks.TextFilter) hooks.TextFilter(name);
-      windows_->Speaker(name, r.Text("face"));
-      if (!name.empty()) backlog_->AddSpeaker(name, sound_->ReplayReference());
-      return ReadOutcome::kContinue;
-    }
-    case '&':
-      scene_name_ = std::string(r.Text("name"));
-      return ReadOutcome::kContinue;
-    case '*':
-      pictures_->WindowEffect(Int(r, "effect"));
-      return ReadOutcome::kStop;
-    case kOpcodeSystem:
-      return ExecuteSystem(r);
-    case ':':
-      return ReadOutcome::kContinue;
-    case '>':
-      if (entry_def.fields.empty() || !hooks.ExternalCommand) return ReadOutcome::kContinue;
-      return hooks.ExternalCommand(r.Text("text")) ? ReadOutcome::kContinue : ReadOutcome::kAgain;
-    case '?':
-      SetSkip(false);
-      if (entry_def.name == "choices.clear") {
-        buttons_->ClearAll();
-      } else {
-        buttons_->Choice(r.Text("text"), r.Text("target"));
-      }
-      return ReadOutcome::kContinue;
-    case '@':
-    case 0xFF:
-      return EndOfFile();
-    case 'B':
-      buttons_->RegionButton(Int(r, "register"), r.Text("resource"), r.Text("label"), r.Text("target"));
-      return ReadOutcome::kContinue;
-    case 'C': {
-      const int frames = Int(r, "frames");
-      countdown_ = frames;
-      state_ = frames != 0 ? kStateTimedWait : kStateWaitPlayer;
-      return ReadOutcome::kStop;
-    }
-    case 'F': {
-      const int slot = Int(r, "flag");
-      if (slot < 0 || slot >= static_cast<int>(kFlagCount)) return ReadOutcome::kContinue;
-      variables_.Flags[slot] = r.Number("op") == '-' ? 0 : 1;
-      if (hooks.FlagWritten) hooks.FlagWritten(slot);
-      return ReadOutcome::kContinue;
-    }
-    case 'G':
-      pictures_->SetSlot(Int(r, "slot"), Int(r, "x"), Int(r, "y"), r.Text("name"));
-      return ReadOutcome::kContinue;
-    case 'L':
-      windows_->SelectRecord(entry_def.name == "window.close" ? "-" + std::string(r.Text("name"))
-                                                              : std::string(r.Text("name")));
-      return ReadOutcome::kContinue;
-    case 'M':
-      sound_->Music(static_cast<char>(r.Number("mode")), Int(r, "track"));
-      return ReadOutcome::kStop;
-    case 'P': {
-      if (entry_def.name == "overlay.none") return ReadOutcome::kContinue;
-      const bool waits = pictures_->Overlay(static_cast<char>(r.Number("kind")), static_cast<uint8_t>(r.Number("mode")),
-                                            entry_def.name == "overlay.remove", r.Text("name"));
-      return waits ? ReadOutcome::kStop : ReadOutcome::kContinue;
-    }
-    case 'R': {
-      const int slot = Int(r, "register");
-      if (slot < 0 || slot >= static_cast<int>(kRegisterCount)) return ReadOutcome::kContinue;
-      const char op = static_cast<char>(r.Number("op"));
-      const int operand_field = Int(r, "operand");
-      const uint16_t operand =
-          static_cast<uint16_t>(r.Number("rkind") == 'R' ? Register(operand_field) : operand_field);
-      int16_t& reg = variables_.Registers[slot];
-      if (op == '+') {
-        reg = static_cast<int16_t>(static_cast<uint16_t>(reg) + operand);
-      } else if (op == '-') {
-        reg = static_cast<int16_t>(static_cast<uint16_t>(reg) - operand);
-      } else if (op == '=') {
-        reg = static_cast<int16_t>(operand);
-      }
-      if (hooks.RegisterWritten) hooks.RegisterWritten(slot, op);
-      return ReadOutcome::kContinue;
-    }
-    case 'W':
-      sound_->Effect(Int(r, "volume"), Int(r, "flag"), r.Text("name"));
-      return ReadOutcome::kStop;
-    case '~':
-      pictures_->Show(Int(r, "effect"));
-      return ReadOutcome::kStop;
-    default:
-      return ReadOutcome::kContinue;
-  }
-}
-
-// ---- '.' sub-commands
-
-ReadOutcome TScnPlay::ExecuteSystem(const DecodedRecord& r) {
-  const int sub = r.command->sub;
-  switch (sub) {
-    case 0:
-      Stop();
-      return ReadOutcome::kAgain;
-    case 1:
-    case 2: {
-      bool condition = EvaluateCondition(r);
-      if (sub == 2) condition = !condition;
-      // A skip that ran off the end has stopped the scenario: the pass ends there.
-      if (!condition && !SkipForward(true)) return ReadOutcome::kStop;
-      return ReadOutcome::kContinue;
-    }
-    case 3:
-      // Else: the condition before it held; skip the else block up to the end-of-if.
-      return SkipForward(false) ? ReadOutcome::kContinue : ReadOutcome::kStop;
-    case 4:
-      return ReadOutcome::kAgain;
-    case 5:
-      pictures_->SetKeepWindow(false);
-      pictures_->SetCloseSubWindow(false);
-      screen_dirty_ = true;
-      menus_->Redraw();
-      state_ = kStateButtonSelection;
-      if (hooks.Proceed) hooks.Proceed(*this);
-      return ReadOutcome::kAgain;
-    case 6:
-      if (!call_stack_.empty()) {
-        Return();
-      } else {
-        state_ = kStateEnded;
-      }
-      return ReadOutcome::kAgain;
-    case 9:
-    case 10:
-      if (hooks.WindowShownByPlayer) hooks.WindowShownByPlayer(sub == 9 ? 0 : 1);
-      return ReadOutcome::kAgain;
-    case 11:
-    case 12:
-      if (hooks.SystemHook) hooks.SystemHook(sub);
-      return ReadOutcome::kAgain;
-    case 13:
-      pictures_->SetKeepWindow(true);
-      return ReadOutcome::kContinue;
-    case 14:
-      pictures_->SetKeepWindow(false);
-      screen_dirty_ = true;
-      return ReadOutcome::kAgain;
-    case 16:
-      timer_base_ = clock_.NowMs();
-      return ReadOutcome::kAgain;
-    case 17: {
-      deadline_ = timer_base_ + static_cast<uint32_t>(r.Number("ms"));
-      const int64_t left = static_cast<int32_t>(deadline_ - clock_.NowMs());
-      if (left >= 0 && left <= 1000000) state_ = kStateDeadline;
-      return ReadOutcome::kAgain;
-    }
-    case 18:
-      pictures_->LoadPictureSet(r.Text("name"));
-      return ReadOutcome::kAgain;
-    case 19:
-      pictures_->ReleasePictureSet(r.Text("name"));
-      return ReadOutcome::kAgain;
-    case 20:
-      menus_->Open1(r.Text("name"));
-      return ReadOutcome::kAgain;
-    case 21:
-      menus_->Close1();
-      return ReadOutcome::kAgain;
-    case 22:
-      menus_->Open2(r.Text("name"));
-      return ReadOutcome::kAgain;
-    case 23:
-      menus_->Close2();
-      return ReadOutcome::kAgain;
-    case 24:
-      pictures_->SetCloseSubWindow(true);
-      return ReadOutcome::kContinue;
-    case 25:
-      pictures_->Redisplay();
-      return ReadOutcome::kAgain;
-    case 26:
-      menus_->picture_filter = r.Number("on") != 0;
-      return ReadOutcome::kContinue;
-    case 27:
-      menus_->EnableItem(r.Text("name"));
-      return ReadOutcome::kContinue;
-    case 28: {
-      const std::string_view items = r.Text("name");
-      menus_->DisableItems(items);
-      return items.empty() ? ReadOutcome::kAgain : ReadOutcome::kContinue;
-    }
-    case 29:
-      menus_->selected_item = Int(r, "value");
-      return ReadOutcome::kContinue;
-    case 30:
-      menus_->scenario_filter = r.Number("on") != 0;
-      return ReadOutcome::kContinue;
-    case 31:
-    case 32: {
-      const bool seen = FileSeen(r.Text("file"));
-      if ((sub == 31 ? !seen : seen) && !SkipForward(true)) return ReadOutcome::kStop;
-      return ReadOutcome::kContinue;
-    }
-    case 33:
-      menus_->HideItem(r.Text("name"));
-      return ReadOutcome::kContinue;
-    case 34:
-      if (hooks.ExternalWait && !hooks.ExternalWait(r.Text("name"))) state_ = kStateExternalWait;
-      return ReadOutcome::kAgain;
-    case 35:
-      pictures_->PlayFrameAnimation(r.Number("loop") == 'L', r.Text("file"));
-      return ReadOutcome::kAgain;
-    case 36:
-      if (menus_->scenario_filter && !call_stack_.empty()) Return();
-      return ReadOutcome::kAgain;
-    case 39:
-      pictures_->SetTransitionSteps(Int(r, "value"));
-      return ReadOutcome::kAgain;
-    case 40:
-      state_ = kStateCornerWait;
-      return ReadOutcome::kAgain;
-    case 41:
-      menus_->SelectItem(r.Text("name"));
-      return ReadOutcome::kContinue;
-    case 42:
-      pictures_->Scroll(Int(r, "xlimit"), Int(r, "ylimit"), Int(r, "dx"), Int(r, "dy"));
-      return ReadOutcome::kAgain;
-    case 43:
-      pictures_->SetKeepWindow(false);
-      pictures_->SetCloseSubWindow(false);
-      screen_dirty_ = true;
-      state_ = kStateAnimationWait;
-      if (hooks.WaitBegan) hooks.WaitBegan(*this, kWaitBeganAnimation);
-      return ReadOutcome::kAgain;
-    case 44:
-      pictures_->ClearWindow();
-      return ReadOutcome::kAgain;
-    default:  // 7, 8, 15, 37, 38 and above 44: nothing
-      return ReadOutcome::kAgain;
-  }
+  const ReadOutcome outcome = CommandHandlers::kTable[static_cast<size_t>(r.command->handler)](*this, r, record);
+  // A handler asking for a field its row lacks is a fault of this code, not of the scenario.
+  if (!r.MissingField().empty()) ++handler_field_faults_;
+  return outcome;
 }
 
 // ---- conditions

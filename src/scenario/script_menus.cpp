@@ -29,7 +29,7 @@ bool ScriptMenus::MenuFileExists(std::string_view name, bool second_archive) con
 void ScriptMenus::Open1(std::string_view name) {
   open1_ = false;
   name1_.clear();
-  disabled_.clear();
+  disable_patterns_.clear();
   hidden_.clear();
   selected_.clear();
   if (!MenuFileExists(name, true)) return;
@@ -71,13 +71,13 @@ void ScriptMenus::DestroyAll() {
 }
 
 void ScriptMenus::EnableItem(std::string_view item) {
-  std::erase(disabled_, std::string(item));
+  std::erase(disable_patterns_, std::string(item));
   std::erase(hidden_, std::string(item));
 }
 
-void ScriptMenus::DisableItems(std::string_view entry_def) {
-  if (entry_def.empty()) return;
-  disabled_.emplace_back(entry_def);
+void ScriptMenus::DisableItems(std::string_view pattern) {
+  if (pattern.empty()) return;
+  disable_patterns_.emplace_back(pattern);
 }
 
 void ScriptMenus::HideItem(std::string_view item) { hidden_.emplace_back(item); }

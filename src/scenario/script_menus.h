@@ -23,7 +23,7 @@ class ScriptMenus {
   void DestroyAll();                       // both menus, without restoring the screen
   void EnableItem(std::string_view item);  // '.' 27
   // '.' 28: empty: none; "ALL": all; "*prefix": items starting with prefix; else the named item.
-  void DisableItems(std::string_view entry_def);
+  void DisableItems(std::string_view pattern);
   void HideItem(std::string_view item);    // '.' 33
   void SelectItem(std::string_view item);  // '.' 41
   void Redraw();                           // '.' 5: the open menus drawn again
@@ -36,8 +36,8 @@ class ScriptMenus {
   bool Open1IsOpen() const { return open1_; }
   const std::string& Menu1Name() const { return name1_; }
   const std::string& Menu2Name() const { return name2_; }
-  // Items disabled by '.' 28 and hidden by '.' 33 (names; "ALL" and "*prefix" kept as given).
-  const std::vector<std::string>& DisabledItems() const { return disabled_; }
+  // Patterns of items disabled by '.' 28: item names, "ALL" and "*prefix", kept as given.
+  const std::vector<std::string>& DisablePatterns() const { return disable_patterns_; }
 
   // '.' 26 and '.' 30 seen-filters, and the selected-menu-item value ('.' 29).
   bool picture_filter = false;
@@ -52,7 +52,7 @@ class ScriptMenus {
   bool open2_ = false;
   std::string name1_;
   std::string name2_;
-  std::vector<std::string> disabled_;
+  std::vector<std::string> disable_patterns_;
   std::vector<std::string> hidden_;
   std::string selected_;
 };

@@ -45,10 +45,10 @@ Bytes Record(const DecodedRecord& r) {
 }
 
 // A record of the row with non-default values everywhere (slots 5, strings in CP932).
-DecodedRecord Sample(const CommandSpec& entry_def, int variant) {
-  DecodedRecord r = MakeRecord(entry_def);
-  for (size_t i = 0; i < entry_def.fields.size(); ++i) {
-    const FieldSpec& f = entry_def.fields[i];
+DecodedRecord Sample(const CommandSpec& row, int variant) {
+  DecodedRecord r = MakeRecord(row);
+  for (size_t i = 0; i < row.fields.size(); ++i) {
+    const FieldSpec& f = row.fields[i];
     FieldValue& v = r.fields[i];
     if (f.constant) continue;
     if (f.role == FieldRole::kFlag || f.role == FieldRole::kRegister || f.role == FieldRole::kRegisterOrValue) {
@@ -104,13 +104,13 @@ DecodedRecord Sample(const CommandSpec& entry_def, int variant) {
 class EveryCommand : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EveryCommand, DecompilesAndCompilesToTheSameBytes) {
-  const CommandSpec& entry_def = CommandTable()[GetParam()];
+  const CommandSpec& row = CommandTable()[GetParam()];
   DecompileTables tables;
   tables.flags = {{Sjis("見た"), 5}, {"$Flg.fname00", 8}};
   tables.registers = {{Sjis("好感度"), 5}, {"$.UmberPoint", 9}};
   int done = 0;
   for (int variant : {0, 1}) {
-    DecodedRecord r = Sample(entry_def, variant);
+    DecodedRecord r = Sample(row, variant);
     if (EncodeRecord(r).error == RecordError::kFormMismatch) continue;  // e.g. a value that selects another form
     Bytes file = Record(r);
     file.insert(file.end(), {2, '@', 0});
@@ -120,8 +120,7 @@ TEST_P(EveryCommand, DecompilesAndCompilesToTheSameBytes) {
       // Written as the command itself, not as raw bytes.
       std::string source = DecompileFile(file, tables);
       EXPECT_EQ(source.find("@raw"), std::string::npos) << source;
-      EXPECT_NE(source.find(entry_def.opcode == ':' ? "*" : "@" + std::string(entry_def.name)), std::string::npos)
-          << source;
+      EXPECT_NE(source.find(row.opcode == ':' ? "*" : "@" + std::string(row.name)), std::string::npos) << source;
     }
     ++done;
   }

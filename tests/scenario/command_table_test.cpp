@@ -16,10 +16,10 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // A record of the row with a non-default value in every field.
-DecodedRecord SampleRecord(const CommandSpec& entry_def) {
-  DecodedRecord r = MakeRecord(entry_def);
-  for (size_t i = 0; i < entry_def.fields.size(); ++i) {
-    const FieldSpec& f = entry_def.fields[i];
+DecodedRecord SampleRecord(const CommandSpec& row) {
+  DecodedRecord r = MakeRecord(row);
+  for (size_t i = 0; i < row.fields.size(); ++i) {
+    const FieldSpec& f = row.fields[i];
     FieldValue& v = r.fields[i];
     if (f.constant) continue;
     switch (f.type) {
@@ -62,23 +62,22 @@ DecodedRecord SampleRecord(const CommandSpec& entry_def) {
 class EveryRow : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EveryRow, EncodeThenDecodeGivesTheSameFields) {
-  const CommandSpec& entry_def = CommandTable()[GetParam()];
+  const CommandSpec& row = CommandTable()[GetParam()];
   for (bool defaults : {false, true}) {
-    DecodedRecord in = defaults ? MakeRecord(entry_def) : SampleRecord(entry_def);
-    if (defaults && entry_def.match == FormMatch::kAlways && entry_def.opcode == kOpcodeSystem &&
-        entry_def.sub == kAnySubCode)
+    DecodedRecord in = defaults ? MakeRecord(row) : SampleRecord(row);
+    if (defaults && row.match == FormMatch::kAlways && row.opcode == kOpcodeSystem && row.sub == kAnySubCode)
       in.fields[0].number = 7;  // the catch-all row needs a sub-code without a row of its own
     EncodeResult enc = EncodeRecord(in);
-    ASSERT_TRUE(enc.ok()) << entry_def.name << ": " << RecordErrorText(enc.error) << " " << enc.field;
+    ASSERT_TRUE(enc.ok()) << row.name << ": " << RecordErrorText(enc.error) << " " << enc.field;
     EXPECT_EQ(enc.bytes[0], enc.bytes.size());
-    EXPECT_EQ(enc.bytes[1], entry_def.opcode);
+    EXPECT_EQ(enc.bytes[1], row.opcode);
     DecodeResult dec = DecodeRecord(enc.bytes);
-    ASSERT_TRUE(dec.ok()) << entry_def.name << ": " << RecordErrorText(dec.error);
-    EXPECT_EQ(dec.record.command, &entry_def) << entry_def.name;
+    ASSERT_TRUE(dec.ok()) << row.name << ": " << RecordErrorText(dec.error);
+    EXPECT_EQ(dec.record.command, &row) << row.name;
     ASSERT_EQ(dec.record.fields.size(), in.fields.size());
     for (size_t i = 0; i < in.fields.size(); ++i) {
-      EXPECT_EQ(dec.record.fields[i].number, in.fields[i].number) << entry_def.name << "." << entry_def.fields[i].name;
-      EXPECT_EQ(dec.record.fields[i].text, in.fields[i].text) << entry_def.name << "." << entry_def.fields[i].name;
+      EXPECT_EQ(dec.record.fields[i].number, in.fields[i].number) << row.name << "." << row.fields[i].name;
+      EXPECT_EQ(dec.record.fields[i].text, in.fields[i].text) << row.name << "." << row.fields[i].name;
     }
     EXPECT_TRUE(dec.record.trailing.empty());
   }
@@ -204,6 +203,28 @@ TEST(CommandTable, EncoderRefusesWhatThePlayerWouldMisread) {
   EXPECT_TRUE(EncodeRecord(text).ok());  // 2 + 252 + 1 = 255
   text.Find("text")->text = std::string(253, 'a');
   EXPECT_EQ(EncodeRecord(text).error, RecordError::kTooLong);
+}
+
+// Field names come from code: asking a record for a field its row lacks trips an assertion in
+// debug builds and is remembered in every build, instead of reading as a silent 0.
+TEST(DecodedRecordFields, AFieldTheRowLacksIsAFault) {
+  const DecodedRecord wait = MakeRecord(*FindCommand('C'));
+  EXPECT_EQ(wait.Number("frames"), 0);
+  EXPECT_EQ(wait.Find("x"), nullptr);  // Find is the query for a field that may be absent
+  EXPECT_TRUE(wait.MissingField().empty());
+  EXPECT_DEBUG_DEATH(wait.Number("x"), "does not have");
+  EXPECT_DEBUG_DEATH(wait.Text("y"), "does not have");
+#ifdef NDEBUG
+  EXPECT_EQ(wait.MissingField(), "x");  // the first name asked for is kept
+#endif
+}
+
+// A row that does nothing ends the pass only as "continue" or "again", which its handler returns.
+TEST(CommandTable, RowsThatDoNothingContinueOrGoAgain) {
+  for (const CommandSpec& row : CommandTable()) {
+    if (row.handler != CommandHandler::kNothing) continue;
+    EXPECT_TRUE(row.outcome == Outcome::kContinue || row.outcome == Outcome::kAgain) << row.name;
+  }
 }
 
 }  // namespace

@@ -14,21 +14,37 @@ TEST_F(OutcomeTest, HandlersEndAsTheTableSays) {
   AddFile("Main", Join({Record("label", {{"name", "x"}}), Record("endif"), Record("endif"), Record("end")}));
   Open();
   int checked = 0;
-  for (const CommandSpec& entry_def : CommandTable()) {
-    if (entry_def.outcome == Outcome::kVaries) continue;
-    DecodedRecord rec = MakeRecord(entry_def);
-    if (entry_def.sub == kAnySubCode) rec.fields[0].number = 200;  // a sub-code without a row
+  for (const CommandSpec& row : CommandTable()) {
+    if (row.outcome == Outcome::kVaries) continue;
+    DecodedRecord rec = MakeRecord(row);
+    if (row.sub == kAnySubCode) rec.fields[0].number = 200;  // a sub-code without a row
     EncodeResult bytes = EncodeRecord(rec);
     if (!bytes.ok()) continue;  // a form whose default fields read back as another form
     ASSERT_TRUE(Start("Main"));
     const ReadOutcome outcome = player->Execute(bytes.bytes);
-    const ReadOutcome expected = entry_def.outcome == Outcome::kContinue ? ReadOutcome::kContinue
-                                 : entry_def.outcome == Outcome::kStop   ? ReadOutcome::kStop
-                                                                         : ReadOutcome::kAgain;
-    EXPECT_EQ(static_cast<int>(outcome), static_cast<int>(expected)) << entry_def.name << " sub " << entry_def.sub;
+    const ReadOutcome expected = row.outcome == Outcome::kContinue ? ReadOutcome::kContinue
+                                 : row.outcome == Outcome::kStop   ? ReadOutcome::kStop
+                                                                   : ReadOutcome::kAgain;
+    EXPECT_EQ(static_cast<int>(outcome), static_cast<int>(expected)) << row.name << " sub " << row.sub;
     ++checked;
   }
   EXPECT_GT(checked, 60);
+}
+
+// Every row's handler, run on records of that row with default fields, asks only for fields the
+// row has.
+TEST_F(OutcomeTest, HandlersAskOnlyForTheirRowsFields) {
+  AddFile("Main", Join({Record("label", {{"name", "x"}}), Record("endif"), Record("endif"), Record("end")}));
+  Open();
+  for (const CommandSpec& row : CommandTable()) {
+    DecodedRecord rec = MakeRecord(row);
+    if (row.sub == kAnySubCode) rec.fields[0].number = 200;
+    EncodeResult bytes = EncodeRecord(rec);
+    if (!bytes.ok()) continue;
+    ASSERT_TRUE(Start("Main"));
+    player->Execute(bytes.bytes);
+    EXPECT_EQ(player->HandlerFieldFaults(), 0u) << row.name << " sub " << row.sub;
+  }
 }
 
 struct MarkCase {

@@ -10,8 +10,8 @@
 namespace tessel::test {
 
 std::vector<uint8_t> Record(std::string_view keyword, std::vector<FieldInit> fields) {
-  for (const CommandSpec* entry_def : FindCommandsByName(keyword)) {
-    DecodedRecord rec = MakeRecord(*entry_def);
+  for (const CommandSpec* row : FindCommandsByName(keyword)) {
+    DecodedRecord rec = MakeRecord(*row);
     bool fits = true;
     for (const FieldInit& f : fields) {
       FieldValue* v = rec.Find(f.name);

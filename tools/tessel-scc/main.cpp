@@ -156,19 +156,19 @@ int Ids(const std::vector<std::string>& paths) {
 }
 
 int Commands() {
-  for (const CommandSpec& entry_def : CommandTable()) {
-    std::string line = "@" + std::string(entry_def.name);
-    if (!entry_def.syntax.empty()) line += " " + std::string(entry_def.syntax);
+  for (const CommandSpec& row : CommandTable()) {
+    std::string line = "@" + std::string(row.name);
+    if (!row.syntax.empty()) line += " " + std::string(row.syntax);
     char code[32];
-    if (entry_def.sub >= 0)
-      std::snprintf(code, sizeof code, "'.' %d", entry_def.sub);
-    else if (entry_def.sub == kAnySubCode)
+    if (row.sub >= 0)
+      std::snprintf(code, sizeof code, "'.' %d", row.sub);
+    else if (row.sub == kAnySubCode)
       std::snprintf(code, sizeof code, "'.' other");
-    else if (entry_def.opcode >= 0x20 && entry_def.opcode < 0x7F)
-      std::snprintf(code, sizeof code, "'%c'", entry_def.opcode);
+    else if (row.opcode >= 0x20 && row.opcode < 0x7F)
+      std::snprintf(code, sizeof code, "'%c'", row.opcode);
     else
-      std::snprintf(code, sizeof code, "0x%02X", entry_def.opcode);
-    std::printf("%-12s %-60s %s\n", code, line.c_str(), std::string(entry_def.summary).c_str());
+      std::snprintf(code, sizeof code, "0x%02X", row.opcode);
+    std::printf("%-12s %-60s %s\n", code, line.c_str(), std::string(row.summary).c_str());
   }
   return 0;
 }

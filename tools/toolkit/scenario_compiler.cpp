@@ -128,9 +128,9 @@ std::vector<TemplatePart> SplitTemplate(std::string_view syntax) {
   return parts;
 }
 
-int FieldIndex(const CommandSpec& entry_def, std::string_view name) {
-  for (size_t i = 0; i < entry_def.fields.size(); ++i)
-    if (entry_def.fields[i].name == name) return static_cast<int>(i);
+int FieldIndex(const CommandSpec& row, std::string_view name) {
+  for (size_t i = 0; i < row.fields.size(); ++i)
+    if (row.fields[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
@@ -184,9 +184,8 @@ bool ParseSlotRef(const Token& t, bool flag, size_t field, Item& item, int line,
   return true;
 }
 
-bool ParseField(const CommandSpec& entry_def, size_t fi, const Token& t, Item& item, int line, int column,
-                std::string& why) {
-  const FieldSpec& f = entry_def.fields[fi];
+bool ParseField(const CommandSpec& row, size_t fi, const Token& t, Item& item, int line, int column, std::string& why) {
+  const FieldSpec& f = row.fields[fi];
   DecodedRecord& rec = item.record;
   FieldValue& v = rec.fields[fi];
   switch (f.role) {
@@ -197,11 +196,11 @@ bool ParseField(const CommandSpec& entry_def, size_t fi, const Token& t, Item& i
     case FieldRole::kRegisterOrValue: {
       // The operand-kind byte is the field before the operand's pair (set here, never written).
       int kind = -1;
-      for (size_t k = 0; k < entry_def.fields.size(); ++k)
-        if (entry_def.fields[k].role == FieldRole::kOperandKind) kind = static_cast<int>(k);
+      for (size_t k = 0; k < row.fields.size(); ++k)
+        if (row.fields[k].role == FieldRole::kOperandKind) kind = static_cast<int>(k);
       if (t.kind == Token::kNumber || t.kind == Token::kChar) {
         v.number = t.number;
-        if (kind >= 0) rec.fields[kind].number = entry_def.fields[kind].default_number;
+        if (kind >= 0) rec.fields[kind].number = row.fields[kind].default_number;
         return true;
       }
       if (!ParseSlotRef(t, false, fi, item, line, column, rec, why)) {
@@ -256,12 +255,12 @@ bool ParseField(const CommandSpec& entry_def, size_t fi, const Token& t, Item& i
   return false;
 }
 
-bool ParseRow(const CommandSpec& entry_def, const std::vector<Token>& tokens, size_t line_end, int line,
+bool ParseRow(const CommandSpec& row, const std::vector<Token>& tokens, size_t line_end, int line,
               const std::string& text, Item& item, RowError& err) {
-  item.record = MakeRecord(entry_def);
+  item.record = MakeRecord(row);
   item.refs.clear();
   size_t t = 0;
-  for (const TemplatePart& part : SplitTemplate(entry_def.syntax)) {
+  for (const TemplatePart& part : SplitTemplate(row.syntax)) {
     if (t >= tokens.size()) {
       if (part.optional) break;
       err = {t, line_end, "missing " + std::string(part.field ? part.word : "'" + std::string(part.word) + "'")};
@@ -274,9 +273,9 @@ bool ParseRow(const CommandSpec& entry_def, const std::vector<Token>& tokens, si
         return false;
       }
     } else {
-      int fi = FieldIndex(entry_def, part.word);
+      int fi = FieldIndex(row, part.word);
       std::string why;
-      if (fi < 0 || !ParseField(entry_def, fi, tok, item, line, ColumnOf(text, tok.offset), why)) {
+      if (fi < 0 || !ParseField(row, fi, tok, item, line, ColumnOf(text, tok.offset), why)) {
         err = {t, tok.offset, why};
         return false;
       }
@@ -322,11 +321,11 @@ class FileParser {
     diags_.Error(src_.path, line_no_, ColumnOf(line_, offset), std::move(message));
   }
 
-  Item& Add(const CommandSpec& entry_def, size_t offset) {
+  Item& Add(const CommandSpec& row, size_t offset) {
     Item item;
     item.line = line_no_;
     item.column = ColumnOf(line_, offset);
-    item.record = MakeRecord(entry_def);
+    item.record = MakeRecord(row);
     out_.items.push_back(std::move(item));
     return out_.items.back();
   }
@@ -751,11 +750,11 @@ void CheckTargets(const Parsed& parsed, const CompileOptions& options, Diagnosti
     const ParsedFile& f = parsed.files[i];
     for (const Item& item : f.items) {
       if (item.is_raw()) continue;
-      const CommandSpec& entry_def = *item.record.command;
-      for (size_t k = 0; k < entry_def.fields.size(); ++k) {
-        if (entry_def.fields[k].role != FieldRole::kTarget) continue;
+      const CommandSpec& row = *item.record.command;
+      for (size_t k = 0; k < row.fields.size(); ++k) {
+        if (row.fields[k].role != FieldRole::kTarget) continue;
         const std::string& target = item.record.fields[k].text;
-        const bool jump = entry_def.opcode == '!';
+        const bool jump = row.opcode == '!';
         if (!jump && !target.empty() && target[0] == '.') continue;  // buttons and choices: no jump
         if (!target.empty() && target[0] == '@') {
           if (!options.check_other_files) continue;
@@ -904,59 +903,6 @@ CompileOutput Compile(const std::vector<SourceFile>& sources, const CompileOptio
 }
 
 // ---- Tables and archive ------------------------------------------------------------------------
-
-std::optional<std::vector<uint8_t>> WriteFlagTable(std::span<const TableEntry> entries) {
-  ByteWriter w;
-  for (const TableEntry& e : entries) {
-    const size_t length = 2 + e.name.size() + 1;
-    if (length > 127 || e.slot < -1 || e.slot > 127 || e.name.find('\0') != std::string::npos) return std::nullopt;
-    w.WriteU8(static_cast<uint8_t>(length));
-    w.WriteU8(static_cast<uint8_t>(static_cast<int8_t>(e.slot)));
-    w.WriteCString(e.name);
-  }
-  w.WriteU8(0);
-  return std::move(w.bytes());
-}
-
-std::optional<std::vector<uint8_t>> WriteRegisterTable(std::span<const TableEntry> entries) {
-  ByteWriter w;
-  for (const TableEntry& e : entries) {
-    const size_t length = 3 + e.name.size() + 1;
-    if (length > 127 || e.slot < -1 || e.slot > 32767 || e.name.find('\0') != std::string::npos) return std::nullopt;
-    w.WriteU8(static_cast<uint8_t>(length));
-    w.WriteI16LE(static_cast<int16_t>(e.slot));
-    w.WriteCString(e.name);
-  }
-  w.WriteU8(0);
-  return std::move(w.bytes());
-}
-
-namespace {
-
-std::optional<std::vector<TableEntry>> ReadTable(std::span<const uint8_t> bytes, int slot_size) {
-  std::vector<TableEntry> out;
-  size_t pos = 0;
-  while (true) {
-    if (pos >= bytes.size()) return std::nullopt;  // no closing zero byte
-    const int8_t length = static_cast<int8_t>(bytes[pos]);
-    if (length == 0) return out;
-    if (length < 2 + slot_size || pos + static_cast<size_t>(length) > bytes.size()) return std::nullopt;
-    ByteReader r(bytes.subspan(pos, static_cast<size_t>(length)));
-    r.Skip(1);
-    TableEntry e;
-    e.slot = slot_size == 1 ? r.ReadI8() : r.ReadI16LE();
-    std::string_view name = r.ReadCString();
-    if (!r.ok() || r.remaining() != 0) return std::nullopt;
-    e.name.assign(name);
-    out.push_back(std::move(e));
-    pos += static_cast<size_t>(length);
-  }
-}
-
-}  // namespace
-
-std::optional<std::vector<TableEntry>> ReadFlagTable(std::span<const uint8_t> bytes) { return ReadTable(bytes, 1); }
-std::optional<std::vector<TableEntry>> ReadRegisterTable(std::span<const uint8_t> bytes) { return ReadTable(bytes, 2); }
 
 std::vector<uint8_t> BuildArchive(const CompileOutput& output) {
   std::vector<ArchiveEntry> entries;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scenario/name_tables.h"
+
 namespace tessel::scc {
 
 struct Diagnostic {
@@ -31,13 +33,6 @@ struct CompileOptions {
   bool check_other_files = true;  // check "@file" targets against the compiled files
 };
 
-// One name of "FlgTbl" or "RegTbl" with its slot (-1: the name has no storage).
-struct TableEntry {
-  std::string name;  // CP932
-  int slot = -1;
-  bool operator==(const TableEntry&) const = default;
-};
-
 struct CompiledFile {
   std::string entry;  // CP932 entry name
   std::vector<uint8_t> bytes;
@@ -52,14 +47,6 @@ struct CompileOutput {
 };
 
 CompileOutput Compile(const std::vector<SourceFile>& sources, const CompileOptions& options);
-
-// Table entries as bytes ("FlgTbl": length i8, slot i8, name; "RegTbl": length i8, slot i16, name;
-// each ending with a zero byte). Empty optional when a name or slot does not fit.
-std::optional<std::vector<uint8_t>> WriteFlagTable(std::span<const TableEntry> entries);
-std::optional<std::vector<uint8_t>> WriteRegisterTable(std::span<const TableEntry> entries);
-// Reads a table; stops at its zero byte; empty optional when a record runs past the data.
-std::optional<std::vector<TableEntry>> ReadFlagTable(std::span<const uint8_t> bytes);
-std::optional<std::vector<TableEntry>> ReadRegisterTable(std::span<const uint8_t> bytes);
 
 // The whole "tessel.scb" image: every compiled file, then "FlgTbl" and "RegTbl". Empty when the
 // archive writer refuses a name.

@@ -40,9 +40,9 @@ class Printer {
 
   // "@name args" for a decoded record, or nothing when the template cannot show it exactly.
   std::optional<std::string> Command(const DecodedRecord& rec) const {
-    const CommandSpec& entry_def = *rec.command;
+    const CommandSpec& row = *rec.command;
     if (!rec.trailing.empty()) return std::nullopt;
-    if (entry_def.opcode == ':') {
+    if (row.opcode == ':') {
       std::string_view name = rec.Text("name");
       if (!name.empty() && IsPlainCp932(name)) {
         std::string utf8 = PlainCp932ToUtf8(name);
@@ -56,9 +56,9 @@ class Printer {
       std::string_view word;
     };
     std::vector<Part> parts;
-    std::vector<bool> shown(entry_def.fields.size(), false);
+    std::vector<bool> shown(row.fields.size(), false);
     {
-      std::string_view s = entry_def.syntax;
+      std::string_view s = row.syntax;
       size_t i = 0;
       while (i < s.size()) {
         while (i < s.size() && s[i] == ' ') ++i;
@@ -75,15 +75,15 @@ class Printer {
             w.remove_suffix(1);
           }
           p.word = w;
-          for (size_t k = 0; k < entry_def.fields.size(); ++k)
-            if (entry_def.fields[k].name == w) shown[k] = true;
+          for (size_t k = 0; k < row.fields.size(); ++k)
+            if (row.fields[k].name == w) shown[k] = true;
         }
         parts.push_back(p);
         i = j;
       }
     }
-    for (size_t k = 0; k < entry_def.fields.size(); ++k) {
-      const FieldSpec& f = entry_def.fields[k];
+    for (size_t k = 0; k < row.fields.size(); ++k) {
+      const FieldSpec& f = row.fields[k];
       if (shown[k] || f.constant) continue;
       if (f.role == FieldRole::kOperandKind) {
         if (rec.fields[k].number != 'R' && rec.fields[k].number != f.default_number) return std::nullopt;
@@ -100,17 +100,17 @@ class Printer {
         continue;
       }
       size_t k = 0;
-      while (entry_def.fields[k].name != p.word) ++k;
+      while (row.fields[k].name != p.word) ++k;
       auto w = Value(rec, k);
       if (!w) return std::nullopt;
       words.push_back(*w);
-      omittable.push_back(p.optional && IsDefault(entry_def.fields[k], rec.fields[k]));
+      omittable.push_back(p.optional && IsDefault(row.fields[k], rec.fields[k]));
     }
     while (!words.empty() && omittable.back()) {
       words.pop_back();
       omittable.pop_back();
     }
-    std::string line = "@" + std::string(entry_def.name);
+    std::string line = "@" + std::string(row.name);
     for (const std::string& w : words) line += " " + w;
     return line;
   }
