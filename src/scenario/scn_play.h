@@ -20,6 +20,7 @@
 
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/services.h"
 #include "scenario/scenario_image.h"
 #include "scenario/scenario_marks.h"
 #include "scenario/scn_play_hooks.h"
@@ -81,6 +82,8 @@ class TScnPlay {
  public:
   // The clock times the deadline waits; messages report missing files and pictures.
   TScnPlay(platform::Clock& clock, platform::MessageBox& messages);
+  // The same from the platform services the shell hands out.
+  explicit TScnPlay(platform::Services& services) : TScnPlay(services.clock, services.messages) {}
   ~TScnPlay();
   TScnPlay(const TScnPlay&) = delete;
   TScnPlay& operator=(const TScnPlay&) = delete;

@@ -50,7 +50,7 @@ bool TMainForm::InitGame() {
   // 1-2. The screen, the vector blend, and the player bound to the compositor.
   box_->CreateScreen(800, 600);
   box_->SetMmx(true);
-  player_ = std::make_unique<TScnPlay>(services_.clock, services_.messages);
+  player_ = std::make_unique<TScnPlay>(services_);
   player_->AttachCompositor(box_.get());
   // 3. Frames are held until the window is shown.
   frames_held_ = true;
