@@ -86,13 +86,14 @@ TEST_F(TesselHeadless, ASecondCopyEndsAtOnceWithCodeOne) {
 
 TEST_F(TesselHeadless, StartUpFailuresShowTheirMessageAndEndWithCodeThree) {
   const fs::path script = folder_.Write("s.txt", "1 quit\n");
-  RunResult no_data = RunHeadless("--data '" + Path("nowhere") + "' --config '" + Config().string() + "' '" +
-                                  script.string() + "'");
+  RunResult no_data =
+      RunHeadless("--data '" + Path("nowhere") + "' --config '" + Config().string() + "' '" + script.string() + "'");
   EXPECT_EQ(no_data.status, 3) << no_data.output;
   EXPECT_NE(no_data.output.find("ゲームの実行に必要なファイルが不足しています。"), std::string::npos) << no_data.output;
   RunResult small = RunHeadless("--desktop 640x480 " + Args("2", "1 quit\n"));
   EXPECT_EQ(small.status, 3) << small.output;
-  EXPECT_NE(small.output.find("画面モードが800x600ドット以上でないと起動できません"), std::string::npos) << small.output;
+  EXPECT_NE(small.output.find("画面モードが800x600ドット以上でないと起動できません"), std::string::npos)
+      << small.output;
   RunResult bad = RunHeadless(Args("3", "1 hover 3 4\n"));
   EXPECT_EQ(bad.status, 4);
   EXPECT_NE(bad.output.find("line 1: unknown event \"hover\""), std::string::npos) << bad.output;
