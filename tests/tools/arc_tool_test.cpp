@@ -1,6 +1,5 @@
 // tessel-arc: create and extract round trips, listing, refused names and error messages.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "common/text.h"
 #include "graphics/archive.h"
+#include "support/run_command.h"
 #include "toolkit/cli.h"
 
 namespace tessel {
@@ -17,10 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
+using RunResult = test::CommandResult;
 
 std::string Quote(const std::string& s) {
   std::string out = "'";
@@ -37,15 +34,7 @@ RunResult RunArc(const std::vector<std::string>& args) {
   std::string command = Quote(std::string(TESSEL_TOOLS_DIR) + "/tessel-arc");
   for (const auto& a : args) command += " " + Quote(a);
   command += " 2>&1";
-  RunResult result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) result.output.append(buf, n);
-  int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return test::RunCommand(command);
 }
 
 void WriteFile(const fs::path& path, std::string_view bytes) {

@@ -1,12 +1,12 @@
 // tessel-pic: PNG to picture records and back, options, and its error messages.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 
 #include "graphics/picture_writer.h"
+#include "support/run_command.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"
 
@@ -15,22 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolResult {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
+using ToolResult = test::CommandResult;
 
 ToolResult RunPic(const std::string& args) {
   const std::string command = std::string("'") + TESSEL_TOOLS_DIR + "/tessel-pic' " + args + " 2>&1";
-  ToolResult result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) result.output.append(buf, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return test::RunCommand(command);
 }
 
 class PicTool : public ::testing::Test {

@@ -10,6 +10,7 @@
 
 #include "common/text.h"
 #include "graphics/animation.h"
+#include "support/run_command.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"
 
@@ -18,22 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status;
-  std::string output;  // standard output and error
-};
+using RunResult = test::CommandResult;
 
 RunResult RunTool(const std::string& args) {
   const std::string command = std::string(TESSEL_TOOLS_DIR) + "/tessel-bal " + args + " 2>&1";
-  RunResult result{-1, ""};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return test::RunCommand(command);
 }
 
 class TesselBal : public testing::Test {

@@ -1,7 +1,6 @@
 // tessel-headless: the whole sample game run from a script without a window; the same run with the
 // same seed gives the same files; a second copy and a failed start-up end with their exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <sstream>
 
 #include "platform/instance_lock.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace tessel {
@@ -16,22 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
+using RunResult = test::CommandResult;
 
 RunResult RunHeadless(const std::string& args) {
   const std::string command = "'" + std::string(TESSEL_TOOLS_DIR) + "/tessel-headless' " + args + " 2>&1";
-  RunResult result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) result.output.append(buf, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return test::RunCommand(command);
 }
 
 std::string ReadText(const fs::path& path) {

@@ -1,7 +1,6 @@
 // tessel-mbf end to end: build a set from PNG files and a manifest, list it, extract it, and
 // rebuild the same set from the extracted manifest.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "common/text.h"
 #include "graphics/picture_set.h"
+#include "support/run_command.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"
 
@@ -19,22 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
+using ToolRun = test::CommandResult;
 
 ToolRun RunTool(const std::string& args) {
   std::string command = std::string(TESSEL_TOOLS_DIR) + "/tessel-mbf " + args + " 2>&1";
-  ToolRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return test::RunCommand(command);
 }
 
 tools::RgbaImage Picture(int w, int h, bool alpha, int seed) {

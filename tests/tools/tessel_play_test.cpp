@@ -1,7 +1,6 @@
 // tessel-play: a scenario run headless from a script of input, with state dumps and screenshots;
 // the same run twice gives the same files; errors name the script line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "graphics/archive.h"
 #include "graphics/dib_unit.h"
 #include "graphics/picture_writer.h"
+#include "support/run_command.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"
 #include "toolkit/scenario_compiler.h"
@@ -21,22 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
+using RunResult = test::CommandResult;
 
 RunResult RunPlay(const std::string& args) {
   const std::string command = "'" + std::string(TESSEL_TOOLS_DIR) + "/tessel-play' " + args + " 2>&1";
-  RunResult result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) result.output.append(buf, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return test::RunCommand(command);
 }
 
 std::string ReadText(const fs::path& path) {

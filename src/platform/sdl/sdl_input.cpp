@@ -35,9 +35,18 @@ bool SdlInput::PollEvent(InputEvent& event) {
 
 void SdlInput::WaitEvent(uint32_t timeout_ms) {
   if (!pending_.empty() || QuitSignalPending() || timeout_ms == 0) return;
+  const int timeout = static_cast<int>(std::min<uint32_t>(timeout_ms, INT_MAX));
+  // Drivers without a display (dummy, offscreen) cannot wait on one: SDL would poll every
+  // millisecond. Nothing outside can send them events, so the wait is a plain sleep.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0)) {
+    SDL_PumpEvents();
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) SDL_Delay(static_cast<Uint32>(timeout));
+    return;
+  }
   // A null event only waits; the event stays queued for PollEvent. A signal does not wake SDL,
   // but the wait never outlasts the frame it was asked for.
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeout_ms, INT_MAX)));
+  SDL_WaitEventTimeout(nullptr, timeout);
 }
 
 }  // namespace tessel::platform

@@ -1,0 +1,14 @@
+// Runs a built program through the shell for the tool tests, collecting its exit status and output.
+#pragma once
+#include <string>
+
+namespace tessel::test {
+
+struct CommandResult {
+  int status = -1;     // the exit code; -1 when the command could not run or was killed
+  std::string output;  // what the command wrote to its standard output (callers add 2>&1)
+};
+
+CommandResult RunCommand(const std::string& shell_command);
+
+}  // namespace tessel::test
