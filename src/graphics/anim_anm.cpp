@@ -42,28 +42,28 @@ bool ReadAnmBlock(BalSource& source, uint64_t offset, TAnm& anm) {
   if (!HasMagic(r.ReadBytes(3), "ANM")) return false;
   const int version = static_cast<int>(r.ReadU8()) - '0';
   r.Skip(2);
-  const uint16_t sequenceCount = r.ReadU16LE();
+  const uint16_t sequence_count = r.ReadU16LE();
   r.Skip(2);
-  const uint16_t patternCount = r.ReadU16LE();
+  const uint16_t pattern_count = r.ReadU16LE();
 
   anm.Version = version;
   anm.Patterns.clear();
   anm.Sequences.clear();
   uint64_t pos = offset + kAnmHeaderSize;
 
-  const size_t headerSize = PatternHeaderSize(version);
-  for (int i = 0; i < patternCount; ++i) {
-    if (!source.Read(pos, headerSize, buf)) return false;
-    pos += headerSize;
+  const size_t header_size = PatternHeaderSize(version);
+  for (int i = 0; i < pattern_count; ++i) {
+    if (!source.Read(pos, header_size, buf)) return false;
+    pos += header_size;
     ByteReader h(buf);
     h.Skip(2);
-    const uint16_t itemCount = h.ReadU16LE();
+    const uint16_t item_count = h.ReadU16LE();
     AnimPattern pattern;
-    pattern.Name = FixedName(h.ReadBytes(headerSize - 4));
-    if (!source.Read(pos, uint64_t{itemCount} * kItemSize, buf)) return false;
-    pos += uint64_t{itemCount} * kItemSize;
+    pattern.Name = FixedName(h.ReadBytes(header_size - 4));
+    if (!source.Read(pos, uint64_t{item_count} * kItemSize, buf)) return false;
+    pos += uint64_t{item_count} * kItemSize;
     ByteReader items(buf);
-    pattern.Items.resize(itemCount);
+    pattern.Items.resize(item_count);
     for (auto& item : pattern.Items) {
       const uint16_t cell = items.ReadU16LE();
       item.Cell = version < 2 ? static_cast<uint16_t>(cell >> 8) : cell;  // old files keep it in the high byte
@@ -74,19 +74,19 @@ bool ReadAnmBlock(BalSource& source, uint64_t offset, TAnm& anm) {
     anm.Patterns.push_back(std::move(pattern));
   }
 
-  for (int i = 0; i < sequenceCount; ++i) {
+  for (int i = 0; i < sequence_count; ++i) {
     if (!source.Read(pos, kSequenceHeaderSize, buf)) return false;
     pos += kSequenceHeaderSize;
     ByteReader h(buf);
     h.Skip(2);
-    const uint16_t commandCount = h.ReadU16LE();
+    const uint16_t command_count = h.ReadU16LE();
     AnimSequence sequence;
     sequence.Name = FixedName(h.ReadBytes(kSequenceHeaderSize - 4));
-    if (!source.Read(pos, uint64_t{commandCount} * kCommandSize, buf)) return false;
-    pos += uint64_t{commandCount} * kCommandSize;
+    if (!source.Read(pos, uint64_t{command_count} * kCommandSize, buf)) return false;
+    pos += uint64_t{command_count} * kCommandSize;
     ByteReader commands(buf);
-    sequence.Commands.reserve(commandCount);
-    for (int k = 0; k < commandCount; ++k) sequence.Commands.push_back(ParseCommand(commands, version));
+    sequence.Commands.reserve(command_count);
+    for (int k = 0; k < command_count; ++k) sequence.Commands.push_back(ParseCommand(commands, version));
     anm.Sequences.push_back(std::move(sequence));
   }
   return true;
@@ -104,13 +104,13 @@ bool WriteAnmBlock(ByteWriter& w, const std::vector<AnimPattern>& patterns, cons
   w.WriteZeros(2);
   w.WriteU16LE(static_cast<uint16_t>(patterns.size()));
 
-  const size_t headerSize = PatternHeaderSize(version);
+  const size_t header_size = PatternHeaderSize(version);
   for (const auto& pattern : patterns) {
     if (pattern.Items.size() > 0xFFFF) return Fail(error, "pattern '" + pattern.Name + "' has more than 65535 items");
     w.WriteZeros(2);
     w.WriteU16LE(static_cast<uint16_t>(pattern.Items.size()));
-    if (!WriteFixedName(w, pattern.Name, headerSize - 4)) {
-      return Fail(error, "pattern name '" + pattern.Name + "' is longer than " + std::to_string(headerSize - 5) +
+    if (!WriteFixedName(w, pattern.Name, header_size - 4)) {
+      return Fail(error, "pattern name '" + pattern.Name + "' is longer than " + std::to_string(header_size - 5) +
                              " bytes in version " + std::to_string(version));
     }
     for (const auto& item : pattern.Items) {

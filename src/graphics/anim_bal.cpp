@@ -64,11 +64,11 @@ namespace {
 bool LoadBlocks(BalSource& source, std::span<const uint8_t> header, TAnm& anm, TDBL& cells) {
   ByteReader r(header);
   r.Seek(8);
-  const uint32_t anmOffset = r.ReadU32LE();
+  const uint32_t anm_offset = r.ReadU32LE();
   r.Seek(16);
-  const uint32_t db0Offset = r.ReadU32LE();
-  if (!ReadAnmBlock(source, anmOffset, anm)) return false;
-  return ReadDb0Block(source, db0Offset, cells);
+  const uint32_t db0_offset = r.ReadU32LE();
+  if (!ReadAnmBlock(source, anm_offset, anm)) return false;
+  return ReadDb0Block(source, db0_offset, cells);
 }
 
 }  // namespace
@@ -177,20 +177,20 @@ void SOANM::SetName(std::string_view name) {
   }
 }
 
-std::vector<uint8_t> WriteBal(const AnimFileContent& content, int anmVersion, int db0Version, std::string* error) {
+std::vector<uint8_t> WriteBal(const AnimFileContent& content, int anm_version, int db0_version, std::string* error) {
   ByteWriter w;
   w.WriteBytes(std::string_view("BAL0"));
   w.WriteZeros(anim_detail::kBalHeaderSize - 4);
-  const size_t anmOffset = w.size();
-  if (!anim_detail::WriteAnmBlock(w, content.Patterns, content.Sequences, anmVersion, error)) return {};
-  const size_t db0Offset = w.size();
-  if (!anim_detail::WriteDb0Block(w, content.Cells, db0Version, error)) return {};
+  const size_t anm_offset = w.size();
+  if (!anim_detail::WriteAnmBlock(w, content.Patterns, content.Sequences, anm_version, error)) return {};
+  const size_t db0_offset = w.size();
+  if (!anim_detail::WriteDb0Block(w, content.Cells, db0_version, error)) return {};
   if (w.size() > 0xFFFFFFFFu) {
     if (error) *error = "file larger than 4 GiB";
     return {};
   }
-  w.PatchU32LE(8, static_cast<uint32_t>(anmOffset));
-  w.PatchU32LE(16, static_cast<uint32_t>(db0Offset));
+  w.PatchU32LE(8, static_cast<uint32_t>(anm_offset));
+  w.PatchU32LE(16, static_cast<uint32_t>(db0_offset));
   return std::move(w.bytes());
 }
 

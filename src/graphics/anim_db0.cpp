@@ -28,7 +28,7 @@ std::optional<AnimCellImage> LocateImage(std::span<const uint8_t> data, int64_t 
   r.Skip(2);  // planes
   const uint16_t bits = r.ReadU16LE();
   r.Skip(16);  // compression, image size, resolutions
-  const uint32_t colorsUsed = r.ReadU32LE();
+  const uint32_t colors_used = r.ReadU32LE();
   r.Skip(4);
   if (!r.ok()) return std::nullopt;
   if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return std::nullopt;
@@ -37,22 +37,22 @@ std::optional<AnimCellImage> LocateImage(std::span<const uint8_t> data, int64_t 
   image.Width = width;
   image.Height = height;
   image.BitsPerPixel = bits;
-  uint64_t paletteBytes;
+  uint64_t palette_bytes;
   if (bits == 8) {
-    paletteBytes = kPaletteSize;  // 8-bit cells always carry 256 entries
+    palette_bytes = kPaletteSize;  // 8-bit cells always carry 256 entries
     image.Stride = (width + 3) & ~3;
   } else if (bits == 32) {
-    paletteBytes = colorsUsed;  // bytes, as the colour-used count gives them
+    palette_bytes = colors_used;  // bytes, as the colour-used count gives them
     image.Stride = width * 4;
   } else {
     return std::nullopt;
   }
-  const uint64_t paletteOffset = static_cast<uint64_t>(offset) + kFileHeaderSize + kInfoHeaderSize;
-  const uint64_t pixelOffset = paletteOffset + paletteBytes;
-  const uint64_t end = pixelOffset + static_cast<uint64_t>(image.Stride) * static_cast<uint64_t>(height);
+  const uint64_t palette_offset = static_cast<uint64_t>(offset) + kFileHeaderSize + kInfoHeaderSize;
+  const uint64_t pixel_offset = palette_offset + palette_bytes;
+  const uint64_t end = pixel_offset + static_cast<uint64_t>(image.Stride) * static_cast<uint64_t>(height);
   if (end > data.size()) return std::nullopt;
-  image.PaletteOffset = static_cast<size_t>(paletteOffset);
-  image.PixelOffset = static_cast<size_t>(pixelOffset);
+  image.PaletteOffset = static_cast<size_t>(palette_offset);
+  image.PixelOffset = static_cast<size_t>(pixel_offset);
   return image;
 }
 
@@ -83,20 +83,20 @@ void TDBL::CheckImages() {
 std::vector<uint8_t> BuildCellImage(const AnimCellSource& cell) {
   if (cell.BitsPerPixel != 8 && cell.BitsPerPixel != 32) return {};
   if (cell.Width <= 0 || cell.Height <= 0 || cell.Width > kMaxPictureSide || cell.Height > kMaxPictureSide) return {};
-  const size_t bytesPerPixel = static_cast<size_t>(cell.BitsPerPixel / 8);
+  const size_t bytes_per_pixel = static_cast<size_t>(cell.BitsPerPixel / 8);
   const size_t width = static_cast<size_t>(cell.Width);
   const size_t height = static_cast<size_t>(cell.Height);
-  if (cell.Pixels.size() != width * height * bytesPerPixel) return {};
+  if (cell.Pixels.size() != width * height * bytes_per_pixel) return {};
   const size_t stride = cell.BitsPerPixel == 8 ? (width + 3) & ~size_t{3} : width * 4;
-  const size_t paletteBytes = cell.BitsPerPixel == 8 ? kPaletteSize : 0;
-  const size_t pixelOffset = kFileHeaderSize + kInfoHeaderSize + paletteBytes;
-  const size_t total = pixelOffset + stride * height;
+  const size_t palette_bytes = cell.BitsPerPixel == 8 ? kPaletteSize : 0;
+  const size_t pixel_offset = kFileHeaderSize + kInfoHeaderSize + palette_bytes;
+  const size_t total = pixel_offset + stride * height;
 
   ByteWriter w;
   w.WriteBytes(std::string_view("BM"));
   w.WriteU32LE(static_cast<uint32_t>(total));
   w.WriteZeros(4);
-  w.WriteU32LE(static_cast<uint32_t>(pixelOffset));
+  w.WriteU32LE(static_cast<uint32_t>(pixel_offset));
   w.WriteU32LE(kInfoHeaderSize);
   w.WriteI32LE(cell.Width);
   w.WriteI32LE(cell.Height);  // positive: bottom-up rows
@@ -116,9 +116,9 @@ std::vector<uint8_t> BuildCellImage(const AnimCellSource& cell) {
     }
   }
   for (size_t row = height; row-- > 0;) {
-    const uint8_t* src = cell.Pixels.data() + row * width * bytesPerPixel;
-    w.WriteBytes(std::span<const uint8_t>(src, width * bytesPerPixel));
-    w.WriteZeros(stride - width * bytesPerPixel);
+    const uint8_t* src = cell.Pixels.data() + row * width * bytes_per_pixel;
+    w.WriteBytes(std::span<const uint8_t>(src, width * bytes_per_pixel));
+    w.WriteZeros(stride - width * bytes_per_pixel);
   }
   return std::move(w.bytes());
 }
@@ -139,11 +139,11 @@ bool ReadDb0Block(BalSource& source, uint64_t offset, TDBL& cells) {
   const uint32_t count = r.ReadU32LE();
 
   // count cell records and the end record; version 0 records are 16 bytes, later ones 32.
-  const uint64_t recordSize = RecordSize(cells.Version);
-  const uint64_t recordBytes = (uint64_t{count} + 1) * recordSize;
-  if (!source.Read(offset + kDb0HeaderSize, recordBytes, buf)) return false;
+  const uint64_t record_size = RecordSize(cells.Version);
+  const uint64_t record_bytes = (uint64_t{count} + 1) * record_size;
+  if (!source.Read(offset + kDb0HeaderSize, record_bytes, buf)) return false;
   ByteReader records(buf);
-  const uint64_t headerAndRecords = kDb0HeaderSize + recordBytes;
+  const uint64_t header_and_records = kDb0HeaderSize + record_bytes;
   std::vector<AnimCellRecord> parsed(static_cast<size_t>(count) + 1);
   for (auto& record : parsed) {
     const size_t start = records.position();
@@ -152,18 +152,18 @@ bool ReadDb0Block(BalSource& source, uint64_t offset, TDBL& cells) {
     record.HasBitmap = records.ReadU32LE();
     records.Skip(2);
     record.Flags = records.ReadU16LE();
-    record.DataOffset = static_cast<int64_t>(records.ReadU32LE()) - static_cast<int64_t>(headerAndRecords);
-    records.Seek(start + recordSize);
+    record.DataOffset = static_cast<int64_t>(records.ReadU32LE()) - static_cast<int64_t>(header_and_records);
+    records.Seek(start + record_size);
   }
   // The end record's offset gives the length of the cell data.
-  const int64_t dataLength = std::max<int64_t>(parsed.back().DataOffset, 0);
+  const int64_t data_length = std::max<int64_t>(parsed.back().DataOffset, 0);
   parsed.pop_back();
   cells.Records = std::move(parsed);
   cells.CellCount = count;
-  const bool haveData = source.Read(offset + headerAndRecords, static_cast<uint64_t>(dataLength), cells.Data);
-  if (!haveData) cells.Data.clear();
+  const bool have_data = source.Read(offset + header_and_records, static_cast<uint64_t>(data_length), cells.Data);
+  if (!have_data) cells.Data.clear();
   cells.CheckImages();
-  return haveData;
+  return have_data;
 }
 
 bool WriteDb0Block(ByteWriter& w, const std::vector<AnimCellSource>& cells, int version, std::string* error) {
@@ -181,29 +181,29 @@ bool WriteDb0Block(ByteWriter& w, const std::vector<AnimCellSource>& cells, int 
                   std::to_string(kMaxPictureSide) + " and one pixel value per pixel");
     }
   }
-  const size_t recordSize = RecordSize(version);
-  const uint64_t headerAndRecords = kDb0HeaderSize + (cells.size() + 1) * uint64_t{recordSize};
-  uint64_t dataEnd = headerAndRecords;
-  for (const auto& image : images) dataEnd += image.size();
-  if (dataEnd > 0xFFFFFFFFu) return fail("cell data larger than 4 GiB");
+  const size_t record_size = RecordSize(version);
+  const uint64_t header_and_records = kDb0HeaderSize + (cells.size() + 1) * uint64_t{record_size};
+  uint64_t data_end = header_and_records;
+  for (const auto& image : images) data_end += image.size();
+  if (data_end > 0xFFFFFFFFu) return fail("cell data larger than 4 GiB");
 
   w.WriteBytes(std::string_view("DB0"));
   w.WriteU8(static_cast<uint8_t>('0' + version));
   w.WriteZeros(4);
   w.WriteU32LE(static_cast<uint32_t>(cells.size()));
   w.WriteZeros(4);
-  uint64_t dataOffset = headerAndRecords;
+  uint64_t data_offset = header_and_records;
   for (size_t i = 0; i <= cells.size(); ++i) {
-    const bool isEnd = i == cells.size();
-    const size_t imageSize = isEnd ? 0 : images[i].size();
-    w.WriteI16LE(isEnd ? 0 : cells[i].X);
-    w.WriteI16LE(isEnd ? 0 : cells[i].Y);
-    w.WriteU32LE(static_cast<uint32_t>(imageSize));  // non-zero: the cell has a bitmap
+    const bool is_end = i == cells.size();
+    const size_t image_size = is_end ? 0 : images[i].size();
+    w.WriteI16LE(is_end ? 0 : cells[i].X);
+    w.WriteI16LE(is_end ? 0 : cells[i].Y);
+    w.WriteU32LE(static_cast<uint32_t>(image_size));  // non-zero: the cell has a bitmap
     w.WriteZeros(2);
-    w.WriteU16LE(!isEnd && cells[i].Opaque ? kCellOpaqueFlags : 0);
-    w.WriteU32LE(static_cast<uint32_t>(dataOffset));
-    w.WriteZeros(recordSize - 16);
-    dataOffset += imageSize;
+    w.WriteU16LE(!is_end && cells[i].Opaque ? kCellOpaqueFlags : 0);
+    w.WriteU32LE(static_cast<uint32_t>(data_offset));
+    w.WriteZeros(record_size - 16);
+    data_offset += image_size;
   }
   for (const auto& image : images) w.WriteBytes(image);
   return true;

@@ -115,16 +115,16 @@ void RestoreCell(const AnimCanvas& canvas, TDIBUnit* unit, const TDIBUnit* from,
   if (p.left >= from->Width || p.top >= from->Height) return;
   p.width = std::min(p.width, from->Width - p.left);
   p.height = std::min(p.height, from->Height - p.top);
-  const int dstBpp = unit->BytesPerPixel;
-  const int srcBpp = from->BytesPerPixel;
+  const int dst_bpp = unit->BytesPerPixel;
+  const int src_bpp = from->BytesPerPixel;
   // Transparent 8-bit cells only painted where the index is not 0; everything else painted the
   // whole rectangle (opaque 8-bit cells included, so that their index-0 pixels are restored too).
-  const bool byIndex = p.image->BitsPerPixel == 8 && !p.opaque;
+  const bool by_index = p.image->BitsPerPixel == 8 && !p.opaque;
   for (int32_t row = 0; row < p.height; ++row) {
-    const uint8_t* index = byIndex ? CellRow(bal, p, row) : nullptr;
-    const uint8_t* src = Row(from, p.top + row) + static_cast<size_t>(p.left) * srcBpp;
-    uint8_t* dst = Row(unit, p.top + row) + static_cast<size_t>(p.left) * dstBpp;
-    for (int32_t col = 0; col < p.width; ++col, src += srcBpp, dst += dstBpp) {
+    const uint8_t* index = by_index ? CellRow(bal, p, row) : nullptr;
+    const uint8_t* src = Row(from, p.top + row) + static_cast<size_t>(p.left) * src_bpp;
+    uint8_t* dst = Row(unit, p.top + row) + static_cast<size_t>(p.left) * dst_bpp;
+    for (int32_t col = 0; col < p.width; ++col, src += src_bpp, dst += dst_bpp) {
       if (index && index[col] == 0) continue;
       dst[0] = src[0];
       dst[1] = src[1];

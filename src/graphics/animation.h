@@ -218,10 +218,10 @@ struct AnimFileContent {
 // The bitmap file image of one cell (file header, info header, colour table, bottom-up rows).
 std::vector<uint8_t> BuildCellImage(const AnimCellSource& cell);
 
-// A complete "BAL0" file. `anmVersion` 0 to 9, `db0Version` 0 to 9. Empty, with `error` set,
+// A complete "BAL0" file. `anm_version` 0 to 9, `db0_version` 0 to 9. Empty, with `error` set,
 // when the content cannot be stored in those versions (names too long, cell indices or command
 // words too large for an old layout, sizes beyond the format's fields).
-std::vector<uint8_t> WriteBal(const AnimFileContent& content, int anmVersion, int db0Version,
+std::vector<uint8_t> WriteBal(const AnimFileContent& content, int anm_version, int db0_version,
                               std::string* error = nullptr);
 
 }  // namespace tessel

@@ -113,9 +113,9 @@ class TDIBBox {
   TDIBUnit* FindResident(std::string_view name);
   void FreeResidents();
 
-  // Reads a picture set from the handle (which it closes), remembering `archivePath` for parts
+  // Reads a picture set from the handle (which it closes), remembering `archive_path` for parts
   // decoded later; named by the file-name part of `name`; kept in PictureSets.
-  TMBF* LoadPictureSet(std::string_view archivePath, platform::FileHandle handle, std::string_view name);
+  TMBF* LoadPictureSet(std::string_view archive_path, platform::FileHandle handle, std::string_view name);
   // First set whose name equals `name` exactly (case matters).
   TMBF* FindPictureSet(std::string_view name);
   // Destroys `set` when it is in PictureSets.
@@ -135,7 +135,7 @@ class TDIBBox {
   // Copies all pixel bytes when dst and src have the same width, height and bit count. Defaults: src.
   void CopyAll(TDIBUnit* dst, TDIBUnit* src);
   // Copies a width x height rectangle, converting pixel sizes. Defaults: dst, src. Marks.
-  void CopyRect(TDIBUnit* dst, int32_t dstX, int32_t dstY, TDIBUnit* src, int32_t srcX, int32_t srcY, int32_t width,
+  void CopyRect(TDIBUnit* dst, int32_t dst_x, int32_t dst_y, TDIBUnit* src, int32_t src_x, int32_t src_y, int32_t width,
                 int32_t height);
   // Fills the whole of `target` from the area of `from` whose top-left corner is (x, y), clipped.
   // Defaults: target, from.
@@ -167,7 +167,7 @@ class TDIBBox {
   // Defaults: all three.
   void ShapeCopy(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y, TDIBUnit* shape);
   // Block mosaic of src into dst (same size and bit count; nothing for blockSize <= 1). Defaults: both.
-  void Mosaic(TDIBUnit* dst, TDIBUnit* src, int32_t blockSize);
+  void Mosaic(TDIBUnit* dst, TDIBUnit* src, int32_t block_size);
   // Row `row` of dst = row `row` of src rotated left by `offset` pixels. Defaults: both.
   void ShiftRow(TDIBUnit* dst, TDIBUnit* src, int32_t offset, int32_t row);
   // Every blue, green and red byte c becomes 255 - c. Defaults: unit. Does not mark.
@@ -189,7 +189,7 @@ class TDIBBox {
   // Outline of a rounded rectangle (right and bottom exclusive, corners ellipseWidth x ellipseHeight)
   // drawn with the pen, centred on the outline, into the screen; marks the rectangle grown by 2 on
   // every side. Nothing without screen, pen or brush.
-  void RoundRect(const Rect& rect, int32_t ellipseWidth, int32_t ellipseHeight);
+  void RoundRect(const Rect& rect, int32_t ellipse_width, int32_t ellipse_height);
 
   // ---- State ----
 
@@ -231,7 +231,7 @@ class TDIBBox {
   // font, else a new cache of its own with `capacity` entries.
   void AttachCache(tagTXTLAYOUT* layout, int32_t capacity);
   // New face for the layout; its cache (and so every layout sharing it) is emptied and re-made.
-  void SetLayoutFont(tagTXTLAYOUT* layout, std::string_view faceName);
+  void SetLayoutFont(tagTXTLAYOUT* layout, std::string_view face_name);
   // Every glyph of MainCache is rendered again on next use.
   void FlushMainCache();
 
@@ -285,10 +285,10 @@ class TDIBBox {
   // The glyph with the four shadow copies and the glyph itself blended in one pass (all five
   // corners inside the target).
   void BlitGlyphWithShadow(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetrics& metrics, int32_t x, int32_t y,
-                           int32_t shadowIndex, Rect& drawn);
+                           int32_t shadow_index, Rect& drawn);
   // For one colour channel value c: entry [v * 256 + x] = the channel x after blending ink value v
   // in c (x itself for v = 0 and 1). Built on first use.
-  const uint8_t* InkTable(uint8_t channelValue);
+  const uint8_t* InkTable(uint8_t channel_value);
   std::vector<std::unique_ptr<uint8_t[]>> ink_tables_;
   std::vector<uint8_t> padded_glyph_;
   std::vector<uint8_t> blit_scratch_;

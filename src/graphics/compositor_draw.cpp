@@ -33,9 +33,9 @@ struct Area {
 };
 
 // A srcW x srcH area placed with its top-left corner at (x, y) on a dstW x dstH unit.
-std::optional<Area> Place(int32_t dstW, int32_t dstH, int64_t srcW, int64_t srcH, int64_t x, int64_t y) {
-  if (x >= dstW || y >= dstH || x + srcW <= 0 || y + srcH <= 0) return std::nullopt;
-  int64_t sx = 0, sy = 0, w = srcW, h = srcH;
+std::optional<Area> Place(int32_t dst_w, int32_t dst_h, int64_t src_w, int64_t src_h, int64_t x, int64_t y) {
+  if (x >= dst_w || y >= dst_h || x + src_w <= 0 || y + src_h <= 0) return std::nullopt;
+  int64_t sx = 0, sy = 0, w = src_w, h = src_h;
   if (x < 0) {
     sx = -x;
     w += x;
@@ -46,8 +46,8 @@ std::optional<Area> Place(int32_t dstW, int32_t dstH, int64_t srcW, int64_t srcH
     h += y;
     y = 0;
   }
-  if (x + w > dstW) w = dstW - x;
-  if (y + h > dstH) h = dstH - y;
+  if (x + w > dst_w) w = dst_w - x;
+  if (y + h > dst_h) h = dst_h - y;
   if (w <= 0 || h <= 0) return std::nullopt;
   return Area{static_cast<int32_t>(sx), static_cast<int32_t>(sy), static_cast<int32_t>(x),
               static_cast<int32_t>(y),  static_cast<int32_t>(w),  static_cast<int32_t>(h)};
@@ -60,20 +60,20 @@ bool Covers(const TDIBUnit* unit, const Area& a) {
 }
 
 // One row of an opaque copy between units of the same size or of 3 and 4 bytes a pixel.
-inline void CopyRow(uint8_t* dst, const uint8_t* src, int32_t pixels, int32_t dstBpp, int32_t srcBpp) {
-  if (dstBpp == srcBpp)
-    CopyBytes(dst, src, static_cast<size_t>(pixels) * dstBpp);
+inline void CopyRow(uint8_t* dst, const uint8_t* src, int32_t pixels, int32_t dst_bpp, int32_t src_bpp) {
+  if (dst_bpp == src_bpp)
+    CopyBytes(dst, src, static_cast<size_t>(pixels) * dst_bpp);
   else
-    ConvertCopy(dst, src, pixels, dstBpp, srcBpp);
+    ConvertCopy(dst, src, pixels, dst_bpp, src_bpp);
 }
 
 // One row of halved channels: packed 3-byte rows through the row kernel, others through HalveCopy.
-inline void HalveRowOf(SimdLevel level, uint8_t* dst, const uint8_t* src, int32_t pixels, int32_t dstBpp,
-                       int32_t srcBpp) {
-  if (dstBpp == 3 && srcBpp == 3)
+inline void HalveRowOf(SimdLevel level, uint8_t* dst, const uint8_t* src, int32_t pixels, int32_t dst_bpp,
+                       int32_t src_bpp) {
+  if (dst_bpp == 3 && src_bpp == 3)
     kernels::HalveRow(level, src, dst, pixels * 3);
   else
-    HalveCopy(dst, src, pixels, dstBpp, srcBpp);
+    HalveCopy(dst, src, pixels, dst_bpp, src_bpp);
 }
 
 // Units an opaque copy can join.
@@ -134,22 +134,22 @@ void TDIBBox::CopyAll(TDIBUnit* dst, TDIBUnit* src) {
   for (int32_t y = 0; y < dst->Height; ++y) std::memcpy(Px(dst, 0, y), Px(src, 0, y), row);
 }
 
-void TDIBBox::CopyRect(TDIBUnit* dst, int32_t dstX, int32_t dstY, TDIBUnit* src, int32_t srcX, int32_t srcY,
+void TDIBBox::CopyRect(TDIBUnit* dst, int32_t dst_x, int32_t dst_y, TDIBUnit* src, int32_t src_x, int32_t src_y,
                        int32_t width, int32_t height) {
   dst = OrScreen(dst);
   src = OrScreen(src);
   if (!Usable(dst) || !Usable(src) || dst == src || !Copyable(dst, src)) return;
   int64_t w = width, h = height;
-  if (dstX >= dst->Width || dstY >= dst->Height) return;
-  w = std::min<int64_t>(w, int64_t{dst->Width} - dstX);
-  h = std::min<int64_t>(h, int64_t{dst->Height} - dstY);
-  if (srcX >= src->Width || srcY >= src->Height) return;
-  w = std::min<int64_t>(w, int64_t{src->Width} - srcX);
-  h = std::min<int64_t>(h, int64_t{src->Height} - srcY);
-  if (dstX < 0 || dstY < 0 || srcX < 0 || srcY < 0 || w <= 0 || h <= 0) return;
-  if (dst == Screen.get()) Screen->AddDirtyRect(dstX, dstY, static_cast<int32_t>(h), static_cast<int32_t>(w));
+  if (dst_x >= dst->Width || dst_y >= dst->Height) return;
+  w = std::min<int64_t>(w, int64_t{dst->Width} - dst_x);
+  h = std::min<int64_t>(h, int64_t{dst->Height} - dst_y);
+  if (src_x >= src->Width || src_y >= src->Height) return;
+  w = std::min<int64_t>(w, int64_t{src->Width} - src_x);
+  h = std::min<int64_t>(h, int64_t{src->Height} - src_y);
+  if (dst_x < 0 || dst_y < 0 || src_x < 0 || src_y < 0 || w <= 0 || h <= 0) return;
+  if (dst == Screen.get()) Screen->AddDirtyRect(dst_x, dst_y, static_cast<int32_t>(h), static_cast<int32_t>(w));
   for (int32_t j = 0; j < h; ++j)
-    CopyRow(Px(dst, dstX, dstY + j), Px(src, srcX, srcY + j), static_cast<int32_t>(w), dst->BytesPerPixel,
+    CopyRow(Px(dst, dst_x, dst_y + j), Px(src, src_x, src_y + j), static_cast<int32_t>(w), dst->BytesPerPixel,
             src->BytesPerPixel);
 }
 
@@ -235,11 +235,11 @@ void TDIBBox::Blend(TDIBUnit* dst, TDIBUnit* src, TDIBUnit* other, int32_t x, in
     // Whole rows through the row kernels; a checkerboard writes through a byte pattern per row parity.
     std::vector<uint8_t> patterns;
     if (checker) {
-      const size_t rowBytes = static_cast<size_t>(p->width) * 3;
-      patterns.assign(rowBytes * 2, 0);
+      const size_t row_bytes = static_cast<size_t>(p->width) * 3;
+      patterns.assign(row_bytes * 2, 0);
       for (int32_t parity = 0; parity < 2; ++parity)
         for (int32_t k = 0; k < count; ++k)
-          std::memset(&patterns[parity * rowBytes + static_cast<size_t>(parity + k * 2) * 3], 0xFF, 3);
+          std::memset(&patterns[parity * row_bytes + static_cast<size_t>(parity + k * 2) * 3], 0xFF, 3);
     }
     for (int32_t j = 0; j < p->height; ++j) {
       const uint8_t* s = Px(src, p->srcX, p->srcY + j);
@@ -279,14 +279,14 @@ void TDIBBox::RuleWipe(TDIBUnit* dst, TDIBUnit* src, int32_t threshold, TDIBUnit
   // Both tests become "src where (mask <= limit) == srcWhenAtMost".
   const uint32_t t = static_cast<uint32_t>(threshold);
   uint8_t limit = 255;
-  bool srcWhenAtMost = true;
+  bool src_when_at_most = true;
   if (below) {
     if (t == 0)
-      srcWhenAtMost = false;  // nothing is below 0
+      src_when_at_most = false;  // nothing is below 0
     else if (t <= 255)
       limit = static_cast<uint8_t>(t - 1);
   } else {
-    srcWhenAtMost = false;
+    src_when_at_most = false;
     if (t < 255) limit = static_cast<uint8_t>(t);
   }
   const bool packed = dst->BytesPerPixel == 3 && src->BytesPerPixel == 3 && other->BytesPerPixel == 3;
@@ -296,12 +296,12 @@ void TDIBBox::RuleWipe(TDIBUnit* dst, TDIBUnit* src, int32_t threshold, TDIBUnit
     const uint8_t* o = Px(other, p->dstX, p->dstY + j);
     uint8_t* d = Px(dst, p->dstX, p->dstY + j);
     if (packed) {
-      kernels::WipeRow(Simd, s, o, m, d, p->width, limit, srcWhenAtMost);
+      kernels::WipeRow(Simd, s, o, m, d, p->width, limit, src_when_at_most);
       continue;
     }
     for (int32_t i = 0; i < p->width; ++i) {
       const uint8_t* from =
-          ((m[i] <= limit) == srcWhenAtMost) ? s + i * src->BytesPerPixel : o + i * other->BytesPerPixel;
+          ((m[i] <= limit) == src_when_at_most) ? s + i * src->BytesPerPixel : o + i * other->BytesPerPixel;
       std::memcpy(d + i * dst->BytesPerPixel, from, 3);
     }
   }
@@ -386,12 +386,12 @@ void TDIBBox::MaskedCopy(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y, TDI
   if (!IsColour(dst) || !IsColour(src) || dst->Width != src->Width || dst->Height != src->Height) return;
   auto p = ClipPlace(dst, mask, x, y);
   if (!p) return;
-  const bool byAlpha = mask->FileAlpha && mask->BytesPerPixel == 4;
+  const bool by_alpha = mask->FileAlpha && mask->BytesPerPixel == 4;
   for (int32_t j = 0; j < p->height; ++j) {
     const uint8_t* m = Px(mask, p->srcX, p->srcY + j);
     const uint8_t* s = Px(src, p->dstX, p->dstY + j);
     uint8_t* d = Px(dst, p->dstX, p->dstY + j);
-    if (!byAlpha) {
+    if (!by_alpha) {
       CopyRow(d, s, p->width, dst->BytesPerPixel, src->BytesPerPixel);
       continue;
     }
@@ -424,16 +424,16 @@ bool SameShape(const TDIBUnit* a, const TDIBUnit* b) {
 
 }  // namespace
 
-void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, int32_t blockSize) {
+void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, int32_t block_size) {
   dst = OrScreen(dst);
   src = OrScreen(src);
-  if (!Usable(dst) || !Usable(src) || dst == src || !SameShape(dst, src) || blockSize <= 1) return;
-  const int32_t n = blockSize, bpp = dst->BytesPerPixel, width = dst->Width, height = dst->Height;
+  if (!Usable(dst) || !Usable(src) || dst == src || !SameShape(dst, src) || block_size <= 1) return;
+  const int32_t n = block_size, bpp = dst->BytesPerPixel, width = dst->Width, height = dst->Height;
   const int32_t first = n / 2 + 1;
   // The sample row moves on by the width of the row's last block before cutting: n, or the first
   // block's width when that block is the only one.
   const int32_t advance = width < n / 2 + 2 ? first : n;
-  const size_t rowBytes = static_cast<size_t>(width) * bpp;
+  const size_t row_bytes = static_cast<size_t>(width) * bpp;
   int64_t sample = 0;
   for (int64_t top = 0; top < height; top += n, sample += advance) {
     const uint8_t* s = Px(src, 0, static_cast<int32_t>(std::min<int64_t>(sample, height - 1)));
@@ -454,7 +454,7 @@ void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, int32_t blockSize) {
       }
     }
     const int64_t bottom = std::min<int64_t>(top + n, height);
-    for (int64_t row = top + 1; row < bottom; ++row) std::memcpy(Px(dst, 0, static_cast<int32_t>(row)), d, rowBytes);
+    for (int64_t row = top + 1; row < bottom; ++row) std::memcpy(Px(dst, 0, static_cast<int32_t>(row)), d, row_bytes);
   }
 }
 
@@ -555,7 +555,7 @@ bool InsideRounded(double cx, double cy, double x0, double y0, double x1, double
 
 }  // namespace
 
-void TDIBBox::RoundRect(const Rect& rect, int32_t ellipseWidth, int32_t ellipseHeight) {
+void TDIBBox::RoundRect(const Rect& rect, int32_t ellipse_width, int32_t ellipse_height) {
   TDIBUnit* screen = Screen.get();
   if (!Usable(screen) || !IsColour(screen) || !Pen || !Brush) return;
   screen->AddDirtyRect(rect.left - 2, rect.top - 2, rect.bottom - rect.top + 4, rect.right - rect.left + 4);
@@ -563,7 +563,7 @@ void TDIBBox::RoundRect(const Rect& rect, int32_t ellipseWidth, int32_t ellipseH
   // The pen is centred on the outline of the figure [left, right) x [top, bottom): it covers the band
   // between the figure grown by width / 2 and shrunk by the rest of the width.
   const int32_t grow = Pen->Width / 2, shrink = Pen->Width - Pen->Width / 2;
-  const double rx = ellipseWidth / 2.0, ry = ellipseHeight / 2.0;
+  const double rx = ellipse_width / 2.0, ry = ellipse_height / 2.0;
   const double ox0 = static_cast<double>(rect.left) - grow, oy0 = static_cast<double>(rect.top) - grow;
   const double ox1 = static_cast<double>(rect.right) + grow, oy1 = static_cast<double>(rect.bottom) + grow;
   const double ix0 = static_cast<double>(rect.left) + shrink, iy0 = static_cast<double>(rect.top) + shrink;

@@ -48,9 +48,9 @@ void BlendMmxScalar(const uint8_t* src, const uint8_t* other, uint8_t* dst, int3
 }
 
 void WipeScalar(const uint8_t* src, const uint8_t* other, const uint8_t* mask, uint8_t* dst, int32_t pixels,
-                uint8_t limit, bool srcWhenAtMost) {
+                uint8_t limit, bool src_when_at_most) {
   for (int32_t i = 0; i < pixels; ++i) {
-    const uint8_t* from = ((mask[i] <= limit) == srcWhenAtMost) ? src : other;
+    const uint8_t* from = ((mask[i] <= limit) == src_when_at_most) ? src : other;
     dst[i * 3] = from[i * 3];
     dst[i * 3 + 1] = from[i * 3 + 1];
     dst[i * 3 + 2] = from[i * 3 + 2];
@@ -203,9 +203,9 @@ __attribute__((target("ssse3"))) inline void SplitSprite(const uint8_t* sprite, 
 
 // Per-byte condition mask <= limit, spread to three bytes a pixel, as 0xFF/0.
 __attribute__((target("ssse3"))) void WipeSsse3(const uint8_t* src, const uint8_t* other, const uint8_t* mask,
-                                                uint8_t* dst, int32_t pixels, uint8_t limit, bool srcWhenAtMost) {
+                                                uint8_t* dst, int32_t pixels, uint8_t limit, bool src_when_at_most) {
   const __m128i lim = _mm_set1_epi8(static_cast<char>(limit));
-  const __m128i flip = srcWhenAtMost ? _mm_setzero_si128() : _mm_set1_epi8(-1);
+  const __m128i flip = src_when_at_most ? _mm_setzero_si128() : _mm_set1_epi8(-1);
   int32_t i = 0;
   for (; i + 16 <= pixels; i += 16) {
     const __m128i m = Load(mask + i);
@@ -218,7 +218,7 @@ __attribute__((target("ssse3"))) void WipeSsse3(const uint8_t* src, const uint8_
       Store(dst + at, Select(t[k], Load(src + at), Load(other + at)));
     }
   }
-  WipeScalar(src + i * 3, other + i * 3, mask + i, dst + i * 3, pixels - i, limit, srcWhenAtMost);
+  WipeScalar(src + i * 3, other + i * 3, mask + i, dst + i * 3, pixels - i, limit, src_when_at_most);
 }
 
 // c = clamp(m + offset, 0, 255) with saturating byte arithmetic.
@@ -374,9 +374,9 @@ TESSEL_AVX2 inline void Spread3X(__m256i m, __m256i out[3]) {
 }
 
 TESSEL_AVX2 void WipeAvx2(const uint8_t* src, const uint8_t* other, const uint8_t* mask, uint8_t* dst, int32_t pixels,
-                          uint8_t limit, bool srcWhenAtMost) {
+                          uint8_t limit, bool src_when_at_most) {
   const __m256i lim = _mm256_set1_epi8(static_cast<char>(limit));
-  const __m256i flip = srcWhenAtMost ? _mm256_setzero_si256() : _mm256_set1_epi8(-1);
+  const __m256i flip = src_when_at_most ? _mm256_setzero_si256() : _mm256_set1_epi8(-1);
   int32_t i = 0;
   for (; i + 32 <= pixels; i += 32) {
     const __m256i m = LoadX(mask + i);
@@ -389,7 +389,7 @@ TESSEL_AVX2 void WipeAvx2(const uint8_t* src, const uint8_t* other, const uint8_
       StoreX(dst + at, SelectX(t[k], LoadX(src + at), LoadX(other + at)));
     }
   }
-  WipeScalar(src + i * 3, other + i * 3, mask + i, dst + i * 3, pixels - i, limit, srcWhenAtMost);
+  WipeScalar(src + i * 3, other + i * 3, mask + i, dst + i * 3, pixels - i, limit, src_when_at_most);
 }
 
 TESSEL_AVX2 inline __m256i OffsetMaskX(__m256i m, int32_t offset) {
@@ -434,13 +434,13 @@ TESSEL_AVX2 inline void Join24(__m256i p0, __m256i p1, __m256i p2, __m256i p3, _
 
 // Thirty-two sprite pixels (128 bytes) as 96 colour bytes and 96 alpha bytes.
 TESSEL_AVX2 inline void SplitSpriteX(const uint8_t* sprite, __m256i colours[3], __m256i alphas[3]) {
-  const __m256i pickColours = Pair(Load(kColours), Load(kColours));
-  const __m256i pickAlphas = Pair(Load(kAlphas), Load(kAlphas));
+  const __m256i pick_colours = Pair(Load(kColours), Load(kColours));
+  const __m256i pick_alphas = Pair(Load(kAlphas), Load(kAlphas));
   const __m256i s0 = LoadX(sprite), s1 = LoadX(sprite + 32), s2 = LoadX(sprite + 64), s3 = LoadX(sprite + 96);
-  Join24(_mm256_shuffle_epi8(s0, pickColours), _mm256_shuffle_epi8(s1, pickColours),
-         _mm256_shuffle_epi8(s2, pickColours), _mm256_shuffle_epi8(s3, pickColours), colours);
-  Join24(_mm256_shuffle_epi8(s0, pickAlphas), _mm256_shuffle_epi8(s1, pickAlphas), _mm256_shuffle_epi8(s2, pickAlphas),
-         _mm256_shuffle_epi8(s3, pickAlphas), alphas);
+  Join24(_mm256_shuffle_epi8(s0, pick_colours), _mm256_shuffle_epi8(s1, pick_colours),
+         _mm256_shuffle_epi8(s2, pick_colours), _mm256_shuffle_epi8(s3, pick_colours), colours);
+  Join24(_mm256_shuffle_epi8(s0, pick_alphas), _mm256_shuffle_epi8(s1, pick_alphas),
+         _mm256_shuffle_epi8(s2, pick_alphas), _mm256_shuffle_epi8(s3, pick_alphas), alphas);
 }
 
 TESSEL_AVX2 void SpriteOverAvx2(const BlendTable& table, const uint8_t* sprite, const uint8_t* under, uint8_t* out,
@@ -481,30 +481,30 @@ TESSEL_AVX2 void SpriteOverAvx2(const BlendTable& table, const uint8_t* sprite, 
 // ---- Dispatch ----
 
 void BlendTableRow(SimdLevel level, const BlendTable& table, const uint8_t* src, const uint8_t* other, uint8_t* dst,
-                   int32_t bytes, int32_t blendLevel, const uint8_t* select) {
+                   int32_t bytes, int32_t blend_level, const uint8_t* select) {
 #if TESSEL_X86
-  if (level >= SimdLevel::Avx2) return BlendTableAvx2(table, src, other, dst, bytes, blendLevel, select);
-  if (level >= SimdLevel::Sse2) return BlendTableSse2(table, src, other, dst, bytes, blendLevel, select);
+  if (level >= SimdLevel::Avx2) return BlendTableAvx2(table, src, other, dst, bytes, blend_level, select);
+  if (level >= SimdLevel::Sse2) return BlendTableSse2(table, src, other, dst, bytes, blend_level, select);
 #endif
-  BlendTableScalar(table, src, other, dst, bytes, blendLevel, select);
+  BlendTableScalar(table, src, other, dst, bytes, blend_level, select);
 }
 
 void BlendMmxRow(SimdLevel level, const uint8_t* src, const uint8_t* other, uint8_t* dst, int32_t bytes,
-                 int32_t blendLevel, const uint8_t* select) {
+                 int32_t blend_level, const uint8_t* select) {
 #if TESSEL_X86
-  if (level >= SimdLevel::Avx2) return BlendMmxAvx2(src, other, dst, bytes, blendLevel, select);
-  if (level >= SimdLevel::Sse2) return BlendMmxSse2(src, other, dst, bytes, blendLevel, select);
+  if (level >= SimdLevel::Avx2) return BlendMmxAvx2(src, other, dst, bytes, blend_level, select);
+  if (level >= SimdLevel::Sse2) return BlendMmxSse2(src, other, dst, bytes, blend_level, select);
 #endif
-  BlendMmxScalar(src, other, dst, bytes, blendLevel, select);
+  BlendMmxScalar(src, other, dst, bytes, blend_level, select);
 }
 
 void WipeRow(SimdLevel level, const uint8_t* src, const uint8_t* other, const uint8_t* mask, uint8_t* dst,
-             int32_t pixels, uint8_t limit, bool srcWhenAtMost) {
+             int32_t pixels, uint8_t limit, bool src_when_at_most) {
 #if TESSEL_X86
-  if (level >= SimdLevel::Avx2) return WipeAvx2(src, other, mask, dst, pixels, limit, srcWhenAtMost);
-  if (level >= SimdLevel::Ssse3) return WipeSsse3(src, other, mask, dst, pixels, limit, srcWhenAtMost);
+  if (level >= SimdLevel::Avx2) return WipeAvx2(src, other, mask, dst, pixels, limit, src_when_at_most);
+  if (level >= SimdLevel::Ssse3) return WipeSsse3(src, other, mask, dst, pixels, limit, src_when_at_most);
 #endif
-  WipeScalar(src, other, mask, dst, pixels, limit, srcWhenAtMost);
+  WipeScalar(src, other, mask, dst, pixels, limit, src_when_at_most);
 }
 
 void SoftWipeRow(SimdLevel level, const BlendTable& table, const uint8_t* src, const uint8_t* other,

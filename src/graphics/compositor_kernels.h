@@ -17,17 +17,17 @@ namespace tessel::kernels {
 // of `bytes` bytes. With `select`, only bytes whose select byte is 0xFF are written (the others keep
 // what dst held); select bytes must be 0 or 0xFF.
 void BlendTableRow(SimdLevel level, const BlendTable& table, const uint8_t* src, const uint8_t* other, uint8_t* dst,
-                   int32_t bytes, int32_t blendLevel, const uint8_t* select);
+                   int32_t bytes, int32_t blend_level, const uint8_t* select);
 
 // Constant cross-fade, multimedia-register arithmetic: dst = (src * level >> 8) +
 // (other * (255 - level) >> 8) for each byte; `select` as for BlendTableRow.
 void BlendMmxRow(SimdLevel level, const uint8_t* src, const uint8_t* other, uint8_t* dst, int32_t bytes,
-                 int32_t blendLevel, const uint8_t* select);
+                 int32_t blend_level, const uint8_t* select);
 
 // Rule wipe over `pixels` pixels with an 8-bit mask (one byte a pixel): dst = src where
 // (mask <= limit) == srcWhenAtMost, else other. limit 0..255.
 void WipeRow(SimdLevel level, const uint8_t* src, const uint8_t* other, const uint8_t* mask, uint8_t* dst,
-             int32_t pixels, uint8_t limit, bool srcWhenAtMost);
+             int32_t pixels, uint8_t limit, bool src_when_at_most);
 
 // Soft rule wipe: c = clamp(mask + offset, 0, 255); dst = table[c][src] + table[255 - c][other].
 void SoftWipeRow(SimdLevel level, const BlendTable& table, const uint8_t* src, const uint8_t* other,

@@ -6,10 +6,10 @@
 
 namespace tessel {
 
-TMBF* TDIBBox::LoadPictureSet(std::string_view archivePath, platform::FileHandle handle, std::string_view name) {
+TMBF* TDIBBox::LoadPictureSet(std::string_view archive_path, platform::FileHandle handle, std::string_view name) {
   RegistryPtr<TMBF> set(new TMBF(), [](TMBF* s) { delete s; });
   // A set that cannot be read stays empty (no parts) but is registered all the same.
-  set->Load(std::string(archivePath), handle);
+  set->Load(std::string(archive_path), handle);
   set->Name = FileNamePart(name);
   PictureSets.push_back(std::move(set));
   return PictureSets.back().get();

@@ -171,9 +171,9 @@ void TDIBBox::ReleaseUnusedCaches() {
   }
 }
 
-void TDIBBox::SetLayoutFont(tagTXTLAYOUT* layout, std::string_view faceName) {
+void TDIBBox::SetLayoutFont(tagTXTLAYOUT* layout, std::string_view face_name) {
   if (layout == nullptr) return;
-  layout->Font.Name.assign(faceName);
+  layout->Font.Name.assign(face_name);
   if (layout->Cache) layout->Cache->SetFont(layout->Font);
 }
 
@@ -250,16 +250,16 @@ void TDIBBox::NewLine(tagTXTLAYOUT* layout) {
   layout->PenY += layout->LineGap + layout->Font.CharHeight();
 }
 
-const uint8_t* TDIBBox::InkTable(uint8_t channelValue) {
+const uint8_t* TDIBBox::InkTable(uint8_t channel_value) {
   if (ink_tables_.empty()) ink_tables_.resize(256);
-  std::unique_ptr<uint8_t[]>& table = ink_tables_[channelValue];
+  std::unique_ptr<uint8_t[]>& table = ink_tables_[channel_value];
   if (!table) {
     table = std::make_unique<uint8_t[]>(64 * 256);
     for (int v = 0; v < 64; ++v)
       for (int x = 0; x < 256; ++x)
         table[v * 256 + x] = v < kMinInkLevel
                                  ? static_cast<uint8_t>(x)
-                                 : static_cast<uint8_t>(BlendTable[4 * v][channelValue] + BlendTable[255 - 4 * v][x]);
+                                 : static_cast<uint8_t>(BlendTable[4 * v][channel_value] + BlendTable[255 - 4 * v][x]);
   }
   return table.get();
 }
@@ -299,7 +299,7 @@ void TDIBBox::BlitGlyph(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetr
 }
 
 void TDIBBox::BlitGlyphWithShadow(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetrics& metrics, int32_t x,
-                                  int32_t y, int32_t shadowIndex, Rect& drawn) {
+                                  int32_t y, int32_t shadow_index, Rect& drawn) {
   // The glyph in a zero frame two pixels wide, so that every copy reads inside it: padded (i, j)
   // is glyph (i - 2, j - 2).
   int32_t gw = metrics.InkWidth;
@@ -320,7 +320,7 @@ void TDIBBox::BlitGlyphWithShadow(TDIBUnit* target, const uint8_t* bitmap, const
   int32_t top = y - 1;
   int32_t w = std::min(gw + 2, target->Width - left);
   int32_t h = std::min(gh + 2, target->Height - top);
-  TextColour shadow = PaletteColour(shadowIndex);
+  TextColour shadow = PaletteColour(shadow_index);
   TextColour colour = PaletteColour(ColourIndex);
   TextColour halo = PaletteColour(OutlineIndex);
   bool outline = Outline;

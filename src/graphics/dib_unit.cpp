@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "common/byte_reader.h"
@@ -31,7 +31,7 @@ constexpr uint32_t kBitFields = 3;
 // One code of the picture compression produces at most 255 bytes from at least 2 input bytes.
 constexpr int64_t kMaxCompressionRatio = 128;
 
-int32_t StrideOf(int32_t width, int32_t bytesPerPixel) { return (width * bytesPerPixel + 3) & ~3; }
+int32_t StrideOf(int32_t width, int32_t bytes_per_pixel) { return (width * bytes_per_pixel + 3) & ~3; }
 
 // Reads up to `count` bytes from the handle in chunks, so that a claimed size larger than the file
 // costs no more memory than the file holds. Returns the bytes read.
@@ -105,12 +105,12 @@ void TDIBUnit::SetGdiSurface(bool flag) {
 
 // Fills the size members and the info header of a unit made by this program: 24-bit units as
 // plain RGB, 4-byte units with bit fields, the colour-used count 12 and the three channel masks.
-void TDIBUnit::SetFormat(int32_t width, int32_t height, int32_t bytesPerPixel) {
+void TDIBUnit::SetFormat(int32_t width, int32_t height, int32_t bytes_per_pixel) {
   Width = width;
   Height = height;
-  BytesPerPixel = bytesPerPixel;
-  Stride = StrideOf(width, bytesPerPixel);
-  HasAlpha = bytesPerPixel == 4;
+  BytesPerPixel = bytes_per_pixel;
+  Stride = StrideOf(width, bytes_per_pixel);
+  HasAlpha = bytes_per_pixel == 4;
   Info = BitmapInfo{};
   BitmapInfoHeader& h = Info.Header;
   h.Size = 40;
@@ -120,8 +120,8 @@ void TDIBUnit::SetFormat(int32_t width, int32_t height, int32_t bytesPerPixel) {
   h.SizeImage = static_cast<uint32_t>(Stride) * static_cast<uint32_t>(height);
   // The bit count follows the pixel size, so that units of different pixel sizes never compare
   // as the same format.
-  h.BitCount = static_cast<uint16_t>(bytesPerPixel * 8);
-  if (bytesPerPixel == 4) {
+  h.BitCount = static_cast<uint16_t>(bytes_per_pixel * 8);
+  if (bytes_per_pixel == 4) {
     h.Compression = kBitFields;
     h.ClrUsed = 12;
     Info.Colors[0] = 0xFF0000;
@@ -130,10 +130,10 @@ void TDIBUnit::SetFormat(int32_t width, int32_t height, int32_t bytesPerPixel) {
   }
 }
 
-void TDIBUnit::CreateBlank(int32_t width, int32_t height, int32_t bitsPerPixel) {
+void TDIBUnit::CreateBlank(int32_t width, int32_t height, int32_t bits_per_pixel) {
   if (Width != 0) return;
   if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) return;
-  const int32_t bytes = bitsPerPixel == 8 ? 1 : bitsPerPixel == 16 ? 2 : bitsPerPixel == 32 ? 4 : 3;
+  const int32_t bytes = bits_per_pixel == 8 ? 1 : bits_per_pixel == 16 ? 2 : bits_per_pixel == 32 ? 4 : 3;
   SetFormat(width, height, bytes);
   FileAlpha = 0;
   // Blank units hold one spare row of Stride bytes below their last row (height + 1 rows in all).
@@ -143,38 +143,38 @@ void TDIBUnit::CreateBlank(int32_t width, int32_t height, int32_t bitsPerPixel) 
 
 // ---- picture decoding ----
 
-void TDIBUnit::LoadPicture(platform::FileHandle handle, uint32_t size, bool closeAfter) {
+void TDIBUnit::LoadPicture(platform::FileHandle handle, uint32_t size, bool close_after) {
   Decode(handle, size);
-  if (closeAfter) platform::Close(handle);
+  if (close_after) platform::Close(handle);
 }
 
 void TDIBUnit::Decode(platform::FileHandle handle, uint32_t size) {
   const int64_t start = platform::Tell(handle);
   if (start < 0) return;
-  const int64_t fileSize = platform::FileSize(handle);
+  const int64_t file_size = platform::FileSize(handle);
   // Bytes from the picture start to the end of the file; unbounded when the size is unknown.
   const int64_t available =
-      fileSize >= 0 ? std::max<int64_t>(0, fileSize - start) : std::numeric_limits<int64_t>::max();
+      file_size >= 0 ? std::max<int64_t>(0, file_size - start) : std::numeric_limits<int64_t>::max();
 
-  uint8_t fileHeader[kFileHeaderSize];
-  if (platform::ReadBytes(handle, fileHeader, sizeof fileHeader) != static_cast<long>(sizeof fileHeader)) return;
-  if (std::memcmp(fileHeader + 6, "JFIF", 4) == 0) {
+  uint8_t file_header[kFileHeaderSize];
+  if (platform::ReadBytes(handle, file_header, sizeof file_header) != static_cast<long>(sizeof file_header)) return;
+  if (std::memcmp(file_header + 6, "JFIF", 4) == 0) {
     DecodeJpegAt(handle, start, size, available);
     return;
   }
-  const bool plain = fileHeader[0] == 'B' && fileHeader[1] == 'M';
-  const bool compressed = fileHeader[0] == 'B' && fileHeader[1] == 'C';
+  const bool plain = file_header[0] == 'B' && file_header[1] == 'M';
+  const bool compressed = file_header[0] == 'B' && file_header[1] == 'C';
   if (!plain && !compressed) return;
-  ByteReader fh(fileHeader, sizeof fileHeader);
+  ByteReader fh(file_header, sizeof file_header);
   fh.Seek(2);
-  const uint32_t bfSize = fh.ReadU32LE();
-  const int16_t placeX = fh.ReadI16LE();
-  const int16_t placeY = fh.ReadI16LE();
-  const uint32_t bfOffBits = fh.ReadU32LE();
+  const uint32_t bf_size = fh.ReadU32LE();
+  const int16_t place_x = fh.ReadI16LE();
+  const int16_t place_y = fh.ReadI16LE();
+  const uint32_t bf_off_bits = fh.ReadU32LE();
 
-  uint8_t infoBytes[kInfoHeaderSize];
-  if (platform::ReadBytes(handle, infoBytes, sizeof infoBytes) != static_cast<long>(sizeof infoBytes)) return;
-  ByteReader ir(infoBytes, sizeof infoBytes);
+  uint8_t info_bytes[kInfoHeaderSize];
+  if (platform::ReadBytes(handle, info_bytes, sizeof info_bytes) != static_cast<long>(sizeof info_bytes)) return;
+  ByteReader ir(info_bytes, sizeof info_bytes);
   const BitmapInfoHeader header = ParseInfoHeader(ir);
 
   // Refusals that leave the unit as it was.
@@ -187,22 +187,22 @@ void TDIBUnit::Decode(platform::FileHandle handle, uint32_t size) {
   if (header.ClrUsed > 256) return;
   // Plain pictures hold their rows as they are: run-length and other compressed bitmaps are not read.
   if (plain && header.Compression != 0 && header.Compression != kBitFields) return;
-  const int32_t bytesPerPixel = bits / 8;
-  const int32_t stride = bits == 32 ? header.Width * 4 : StrideOf(header.Width, bytesPerPixel);
-  const int64_t rowBytes = static_cast<int64_t>(stride) * header.Height;
-  if (plain && static_cast<int64_t>(bfOffBits) + rowBytes > available) return;
-  if (compressed && (static_cast<int64_t>(bfSize) > available || bfOffBits > bfSize)) return;
+  const int32_t bytes_per_pixel = bits / 8;
+  const int32_t stride = bits == 32 ? header.Width * 4 : StrideOf(header.Width, bytes_per_pixel);
+  const int64_t row_bytes = static_cast<int64_t>(stride) * header.Height;
+  if (plain && static_cast<int64_t>(bf_off_bits) + row_bytes > available) return;
+  if (compressed && (static_cast<int64_t>(bf_size) > available || bf_off_bits > bf_size)) return;
 
   ResetPicture();
   PosX = PosY = 0;
   Info.Header = header;
   Width = header.Width;
   Height = header.Height;
-  BytesPerPixel = bytesPerPixel;
+  BytesPerPixel = bytes_per_pixel;
   Stride = stride;
   if (bits == 24 || bits == 32) {
-    PosX = placeX;
-    PosY = placeY;
+    PosX = place_x;
+    PosY = place_y;
   }
   if (bits == 32) {
     HasAlpha = true;
@@ -210,24 +210,24 @@ void TDIBUnit::Decode(platform::FileHandle handle, uint32_t size) {
   }
 
   // Colour table (8-bit palettes; the masks of 32-bit pictures, replaced by the standard ones).
-  size_t tableBytes = 0;
+  size_t table_bytes = 0;
   if (header.ClrUsed > 0) {
-    tableBytes = bits == 32 ? 12 : static_cast<size_t>(header.ClrUsed) * 4;
+    table_bytes = bits == 32 ? 12 : static_cast<size_t>(header.ClrUsed) * 4;
   } else if (bits == 8) {
-    tableBytes = 1024;
+    table_bytes = 1024;
   }
-  if (tableBytes > 0) {
+  if (table_bytes > 0) {
     if (!platform::SeekTo(handle, start + static_cast<int64_t>(kFileHeaderSize) + header.Size)) {
       ResetPicture();
       return;
     }
     uint8_t table[1024];
-    if (platform::ReadBytes(handle, table, tableBytes) != static_cast<long>(tableBytes)) {
+    if (platform::ReadBytes(handle, table, table_bytes) != static_cast<long>(table_bytes)) {
       ResetPicture();
       return;
     }
-    ByteReader tr(table, tableBytes);
-    for (size_t k = 0; k < tableBytes / 4; ++k) Info.Colors[k] = tr.ReadU32LE();
+    ByteReader tr(table, table_bytes);
+    for (size_t k = 0; k < table_bytes / 4; ++k) Info.Colors[k] = tr.ReadU32LE();
   }
   if (bits == 32) {
     Info.Colors[0] = 0xFF0000;
@@ -235,15 +235,15 @@ void TDIBUnit::Decode(platform::FileHandle handle, uint32_t size) {
     Info.Colors[2] = 0xFF;
   }
 
-  if (!platform::SeekTo(handle, start + static_cast<int64_t>(bfOffBits))) {
+  if (!platform::SeekTo(handle, start + static_cast<int64_t>(bf_off_bits))) {
     ResetPicture();
     return;
   }
-  const size_t pixelBytes = static_cast<size_t>(rowBytes);
+  const size_t pixel_bytes = static_cast<size_t>(row_bytes);
 
   if (plain) {
-    Allocate(pixelBytes + kPictureSpareBytes);
-    if (platform::ReadBytes(handle, Pixels, pixelBytes) != static_cast<long>(pixelBytes)) {
+    Allocate(pixel_bytes + kPictureSpareBytes);
+    if (platform::ReadBytes(handle, Pixels, pixel_bytes) != static_cast<long>(pixel_bytes)) {
       ResetPicture();
       return;
     }
@@ -253,17 +253,17 @@ void TDIBUnit::Decode(platform::FileHandle handle, uint32_t size) {
 
   // "BC": the record's bfSize bytes from the block on (the picture format reads that many even
   // though the block is shorter), bounded by what the file holds.
-  const uint64_t want = std::min<uint64_t>(bfSize, static_cast<uint64_t>(available - bfOffBits));
+  const uint64_t want = std::min<uint64_t>(bf_size, static_cast<uint64_t>(available - bf_off_bits));
   const std::vector<uint8_t> block = ReadUpTo(handle, want);
-  platform::SeekTo(handle, start + static_cast<int64_t>(bfSize));
-  if (static_cast<int64_t>(pixelBytes) > kMaxCompressionRatio * static_cast<int64_t>(block.size()) + 2) {
+  platform::SeekTo(handle, start + static_cast<int64_t>(bf_size));
+  if (static_cast<int64_t>(pixel_bytes) > kMaxCompressionRatio * static_cast<int64_t>(block.size()) + 2) {
     ResetPicture();
     return;
   }
-  Allocate(pixelBytes + kPictureSpareBytes);
+  Allocate(pixel_bytes + kPictureSpareBytes);
   const int64_t produced = DecompressPicture(block, std::span<uint8_t>(Pixels, pixel_bytes_));
   if (produced <= 0) return;  // bad block: no HasImage, the memory stays as allocated
-  if (bytesPerPixel > 1) UndoHorizontalPrediction(Pixels, Width, Height, Stride, bytesPerPixel);
+  if (bytes_per_pixel > 1) UndoHorizontalPrediction(Pixels, Width, Height, Stride, bytes_per_pixel);
   HasImage = true;
 }
 
@@ -335,10 +335,10 @@ std::unique_ptr<TDIBUnit> TDIBUnit::ScaledCopy(int32_t width, int32_t height) co
       ++r;
     }
     const uint8_t* src = RowStart(r);
-    const uint8_t* srcEnd = src + static_cast<size_t>(Width - 1) * b;  // last pixel of the row
+    const uint8_t* src_end = src + static_cast<size_t>(Width - 1) * b;  // last pixel of the row
     uint8_t* dst = copy->RowStart(j);
     for (int32_t x = 0; x < width; ++x) {
-      std::memcpy(dst, std::min(src, srcEnd), static_cast<size_t>(b));
+      std::memcpy(dst, std::min(src, src_end), static_cast<size_t>(b));
       dst += b;
       f -= Width;
       while (f <= 0) {

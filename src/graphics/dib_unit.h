@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "graphics/pixel_memory.h"
-
 #include "graphics/rect.h"
 #include "platform/file_io.h"
 
@@ -51,13 +50,13 @@ class TDIBUnit {
 
   void SetGdiSurface(bool flag);
   // 8 -> 1 byte a pixel, 16 -> 2, 32 -> 4 with alpha, anything else -> 3. No-op once sized.
-  void CreateBlank(int32_t width, int32_t height, int32_t bitsPerPixel);
+  void CreateBlank(int32_t width, int32_t height, int32_t bits_per_pixel);
   // Decodes one "BM", "BC" or JPEG picture at the handle's current position. `size` is the bytes
   // available for a JPEG picture (0: unknown, and a JPEG picture is then not decoded). The handle
-  // is closed on return when `closeAfter`; otherwise it is left after the picture ("BM": after the
+  // is closed on return when `close_after`; otherwise it is left after the picture ("BM": after the
   // pixel rows, "BC": at the picture start + bfSize). Never reports an error: a refused picture
   // leaves the unit without HasImage (see dib_unit.cpp for what is refused).
-  void LoadPicture(platform::FileHandle handle, uint32_t size, bool closeAfter);
+  void LoadPicture(platform::FileHandle handle, uint32_t size, bool close_after);
   // Same size, format, flags, header, position and pixel bytes (not the names).
   std::unique_ptr<TDIBUnit> Clone() const;
   // Nearest-neighbour copy of the given size, same format and position; null for a unit without
@@ -108,7 +107,7 @@ class TDIBUnit {
   void Release();
   void ResetPicture();
   void Allocate(size_t bytes);
-  void SetFormat(int32_t width, int32_t height, int32_t bytesPerPixel);
+  void SetFormat(int32_t width, int32_t height, int32_t bytes_per_pixel);
   void Decode(platform::FileHandle handle, uint32_t size);
   void DecodeJpegAt(platform::FileHandle handle, int64_t start, uint32_t size, int64_t available);
 

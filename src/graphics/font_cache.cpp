@@ -128,11 +128,11 @@ void TFontCash::MoveToFront(int32_t entry) {
   MostRecent = entry;
 }
 
-const uint8_t* TFontCash::Glyph(uint32_t code, GlyphMetrics* metricsOut) {
+const uint8_t* TFontCash::Glyph(uint32_t code, GlyphMetrics* metrics_out) {
   GlyphMetrics empty;
   int32_t s = IndexSlot(code);
   if (s < 0 || Capacity <= 0) {
-    if (metricsOut) *metricsOut = empty;
+    if (metrics_out) *metrics_out = empty;
     return nullptr;
   }
   int32_t hit = Index[s];
@@ -154,24 +154,24 @@ const uint8_t* TFontCash::Glyph(uint32_t code, GlyphMetrics* metricsOut) {
     e.Code = static_cast<int32_t>(code);
     Index[s] = hit;
   }
-  if (metricsOut) *metricsOut = Entries[hit].Metrics;
+  if (metrics_out) *metrics_out = Entries[hit].Metrics;
   return Entries[hit].Bitmap;
 }
 
 // ---- Rendering ----
 
-bool TFontCash::Render(uint32_t code, GlyphMetrics* metricsOut, uint8_t* bitmap, size_t capacity) {
+bool TFontCash::Render(uint32_t code, GlyphMetrics* metrics_out, uint8_t* bitmap, size_t capacity) {
   GlyphRasterizer* raster = Supersample == 2 ? big_raster_.get() : raster_.get();
   if (raster == nullptr || bitmap == nullptr || !raster->Render(code, work_)) return false;
   ++RenderCount;
   GlyphMetrics metrics;
   bool ok = Supersample == 2 ? RenderSupersampled(work_, &metrics, bitmap, capacity)
                              : RenderNormal(work_, &metrics, bitmap, capacity);
-  if (ok && metricsOut) *metricsOut = metrics;
+  if (ok && metrics_out) *metrics_out = metrics;
   return ok;
 }
 
-bool TFontCash::RenderNormal(const GrayGlyph& glyph, GlyphMetrics* metricsOut, uint8_t* bitmap, size_t capacity) {
+bool TFontCash::RenderNormal(const GrayGlyph& glyph, GlyphMetrics* metrics_out, uint8_t* bitmap, size_t capacity) {
   const auto& ramp = LevelRamp();
   // The ink box is cut to the cell (and the buffer), so that a glyph always fits its slot.
   int32_t w = std::min(glyph.Metrics.InkWidth, std::max(CellW, 0));
@@ -200,13 +200,13 @@ bool TFontCash::RenderNormal(const GrayGlyph& glyph, GlyphMetrics* metricsOut, u
       if (touches) row[x] = kHaloLevel;
     }
   }
-  *metricsOut = glyph.Metrics;
-  metricsOut->InkWidth = out_w;
-  metricsOut->InkHeight = out_h;
+  *metrics_out = glyph.Metrics;
+  metrics_out->InkWidth = out_w;
+  metrics_out->InkHeight = out_h;
   return true;
 }
 
-bool TFontCash::RenderSupersampled(const GrayGlyph& big, GlyphMetrics* metricsOut, uint8_t* bitmap, size_t capacity) {
+bool TFontCash::RenderSupersampled(const GrayGlyph& big, GlyphMetrics* metrics_out, uint8_t* bitmap, size_t capacity) {
   const auto& ramp = LevelRamp();
   int32_t cell = std::max(CellW, 0);
   int32_t out_w = cell + 2;
@@ -240,11 +240,11 @@ bool TFontCash::RenderSupersampled(const GrayGlyph& big, GlyphMetrics* metricsOu
       if ((x > 0 && row[x - 1] >= kMinInkLevel) || (above && above[x] > kHaloLevel)) row[x] = kHaloLevel;
     }
   }
-  metricsOut->InkWidth = out_w;
-  metricsOut->InkHeight = out_h;
-  metricsOut->OriginX = 0;
-  metricsOut->OriginY = big.Metrics.OriginY / 2;
-  metricsOut->CellAdvance = big.Metrics.CellAdvance / 2;
+  metrics_out->InkWidth = out_w;
+  metrics_out->InkHeight = out_h;
+  metrics_out->OriginX = 0;
+  metrics_out->OriginY = big.Metrics.OriginY / 2;
+  metrics_out->CellAdvance = big.Metrics.CellAdvance / 2;
   return true;
 }
 

@@ -67,10 +67,10 @@ class TFontCash {
   // The cached bitmap of `code` (rendered first when absent) and its metrics. The bitmap holds
   // Metrics.InkHeight rows of (InkWidth + 3) & ~3 bytes; empty metrics when the character cannot
   // be rendered. Null only for codes that have no index slot (the metrics are then empty).
-  const uint8_t* Glyph(uint32_t code, GlyphMetrics* metricsOut);
+  const uint8_t* Glyph(uint32_t code, GlyphMetrics* metrics_out);
   // Renders one glyph bitmap into `bitmap` (`capacity` bytes; the glyph is cut to fit the cell
   // and the buffer). False, with nothing written, when the character cannot be rendered.
-  bool Render(uint32_t code, GlyphMetrics* metricsOut, uint8_t* bitmap, size_t capacity);
+  bool Render(uint32_t code, GlyphMetrics* metrics_out, uint8_t* bitmap, size_t capacity);
 
   // Bytes of one slot: (CellH + 2) rows of (CellW + 5) & ~3 bytes.
   size_t SlotBytes() const;
@@ -95,8 +95,8 @@ class TFontCash {
 
  private:
   void MoveToFront(int32_t entry);
-  bool RenderNormal(const GrayGlyph& glyph, GlyphMetrics* metricsOut, uint8_t* bitmap, size_t capacity);
-  bool RenderSupersampled(const GrayGlyph& big, GlyphMetrics* metricsOut, uint8_t* bitmap, size_t capacity);
+  bool RenderNormal(const GrayGlyph& glyph, GlyphMetrics* metrics_out, uint8_t* bitmap, size_t capacity);
+  bool RenderSupersampled(const GrayGlyph& big, GlyphMetrics* metrics_out, uint8_t* bitmap, size_t capacity);
 
   std::unique_ptr<GlyphRasterizer> raster_;
   std::unique_ptr<GlyphRasterizer> big_raster_;

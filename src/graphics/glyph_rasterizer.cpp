@@ -139,8 +139,8 @@ class FaceRegistry {
     return face;
   }
 
-  const FontFile& Resolve(std::string_view faceName) {
-    std::string key(faceName);
+  const FontFile& Resolve(std::string_view face_name) {
+    std::string key(face_name);
     auto it = names_.find(key);
     if (it != names_.end()) return it->second;
     static const std::string gothic = Utf8ToCp932("ＭＳ ゴシック").value_or("");
@@ -175,7 +175,7 @@ uint32_t Cp932ToUnicode(uint32_t code) {
   return UnicodeTable()[code];
 }
 
-FontFile ResolveFontFile(std::string_view faceName) { return FaceRegistry::Get().Resolve(faceName); }
+FontFile ResolveFontFile(std::string_view face_name) { return FaceRegistry::Get().Resolve(face_name); }
 
 // ---- GlyphRasterizer ----
 

@@ -63,7 +63,7 @@ struct FontFile {
   int Index = 0;
   bool operator==(const FontFile&) const = default;
 };
-FontFile ResolveFontFile(std::string_view faceName);
+FontFile ResolveFontFile(std::string_view face_name);
 
 // One font at one pixel size. Faces are opened once per process and shared; each rasteriser has
 // its own size.

@@ -31,7 +31,7 @@ void OnOutput(j_common_ptr) {}
 
 }  // namespace
 
-bool DecodeJpeg(std::span<const uint8_t> data, int32_t maxSide, size_t spareBytes, JpegPicture& out) {
+bool DecodeJpeg(std::span<const uint8_t> data, int32_t max_side, size_t spare_bytes, JpegPicture& out) {
   out = JpegPicture{};
   if (data.empty()) return false;
   jpeg_decompress_struct cinfo;
@@ -52,8 +52,8 @@ bool DecodeJpeg(std::span<const uint8_t> data, int32_t maxSide, size_t spareByte
   cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
   jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&cinfo, TRUE);
-  if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.image_width > static_cast<JDIMENSION>(maxSide) ||
-      cinfo.image_height > static_cast<JDIMENSION>(maxSide) ||
+  if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.image_width > static_cast<JDIMENSION>(max_side) ||
+      cinfo.image_height > static_cast<JDIMENSION>(max_side) ||
       (cinfo.jpeg_color_space != JCS_GRAYSCALE && cinfo.jpeg_color_space != JCS_YCbCr &&
        cinfo.jpeg_color_space != JCS_RGB)) {
     jpeg_destroy_decompress(&cinfo);
@@ -68,9 +68,9 @@ bool DecodeJpeg(std::span<const uint8_t> data, int32_t maxSide, size_t spareByte
   const int32_t width = static_cast<int32_t>(cinfo.output_width);
   const int32_t height = static_cast<int32_t>(cinfo.output_height);
   const int32_t stride = (width * 3 + 3) & ~3;
-  const size_t rowsBytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
+  const size_t rows_bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
   // Zero-filled: every row is written below; the padding and spare bytes stay 0.
-  out.Pixels = AllocatePixels(rowsBytes + spareBytes);
+  out.Pixels = AllocatePixels(rows_bytes + spare_bytes);
   if (!out.Pixels) {
     jpeg_destroy_decompress(&cinfo);
     return false;
@@ -93,7 +93,7 @@ bool DecodeJpeg(std::span<const uint8_t> data, int32_t maxSide, size_t spareByte
   out.Width = width;
   out.Height = height;
   out.Stride = stride;
-  out.Bytes = rowsBytes + spareBytes;
+  out.Bytes = rows_bytes + spare_bytes;
   return true;
 }
 

@@ -19,7 +19,7 @@ struct JpegPicture {
 };
 
 // Decodes `data`; false (and `out` empty) for anything libjpeg reports as an error or as corrupt
-// data, for pictures wider or taller than `maxSide`, and for colour spaces without an RGB form.
-bool DecodeJpeg(std::span<const uint8_t> data, int32_t maxSide, size_t spareBytes, JpegPicture& out);
+// data, for pictures wider or taller than `max_side`, and for colour spaces without an RGB form.
+bool DecodeJpeg(std::span<const uint8_t> data, int32_t max_side, size_t spare_bytes, JpegPicture& out);
 
 }  // namespace tessel

@@ -42,12 +42,12 @@ int64_t DecompressPicture(std::span<const uint8_t> in, std::span<uint8_t> out) {
   uint8_t version = r.ReadU8();
   if (!r.ok()) return kPictureDamaged;
   if (version != '4') return kPictureBadVersion;
-  const int64_t rowLength = r.ReadI16LE();
-  const int64_t rowCount = r.ReadI16LE();
+  const int64_t row_length = r.ReadI16LE();
+  const int64_t row_count = r.ReadI16LE();
   const uint8_t first = r.ReadU8();
   const uint8_t second = r.ReadU8();
   if (!r.ok()) return kPictureDamaged;
-  const int64_t n = rowLength * rowCount;
+  const int64_t n = row_length * row_count;
   if (n < 0 || static_cast<uint64_t>(n) + kPictureSpareBytes > out.size()) return kPictureDamaged;
 
   // The codes are read through a bounded index into the block: every read below first checks
@@ -83,8 +83,8 @@ int64_t DecompressPicture(std::span<const uint8_t> in, std::span<uint8_t> out) {
       pos += 2;
       from = i - 1 - (c & 0x1F);
     } else {
-      const bool countByte = c < 0x40 ? (c & 7) == 7 : (c & 3) == 3;
-      if (countByte) {
+      const bool count_byte = c < 0x40 ? (c & 7) == 7 : (c & 3) == 3;
+      if (count_byte) {
         if (pos >= size) return kPictureDamaged;
         count = src[pos++];
       } else {
@@ -94,7 +94,7 @@ int64_t DecompressPicture(std::span<const uint8_t> in, std::span<uint8_t> out) {
         from = i - (((c >> 3) & 7) + 1);
       } else {
         const int64_t offset = (c >> 2) & 0x0F;
-        from = c < 0x80 ? i - (rowLength + 8) + offset : i - (2 * rowLength + 8) + offset;
+        from = c < 0x80 ? i - (row_length + 8) + offset : i - (2 * row_length + 8) + offset;
       }
     }
     if (from < 0 || from + count > limit || i + count > limit) return kPictureDamaged;
@@ -110,12 +110,12 @@ int64_t DecompressPicture(std::span<const uint8_t> in, std::span<uint8_t> out) {
 
 namespace {
 
-// Length of the run at `i` that a forward copy from `i - distance` reproduces, up to `maxLength`.
-inline int MatchLength(const uint8_t* data, size_t i, size_t distance, int maxLength) {
+// Length of the run at `i` that a forward copy from `i - distance` reproduces, up to `max_length`.
+inline int MatchLength(const uint8_t* data, size_t i, size_t distance, int max_length) {
   const uint8_t* a = data + i;
   const uint8_t* b = data + i - distance;
   int k = 0;
-  while (k < maxLength && a[k] == b[k]) ++k;
+  while (k < max_length && a[k] == b[k]) ++k;
   return k;
 }
 
@@ -130,38 +130,38 @@ struct Match {
 
 class Compressor {
  public:
-  Compressor(std::span<const uint8_t> data, int rowLength, int rowCount)
-      : data_(data.data()), n_(static_cast<size_t>(rowLength) * static_cast<size_t>(rowCount)), a_(rowLength) {
+  Compressor(std::span<const uint8_t> data, int row_length, int row_count)
+      : data_(data.data()), n_(static_cast<size_t>(row_length) * static_cast<size_t>(row_count)), a_(row_length) {
     out_.WriteBytes(std::string_view("TX04"));
-    out_.WriteI16LE(static_cast<int16_t>(rowLength));
-    out_.WriteI16LE(static_cast<int16_t>(rowCount));
+    out_.WriteI16LE(static_cast<int16_t>(row_length));
+    out_.WriteI16LE(static_cast<int16_t>(row_count));
   }
 
   std::vector<uint8_t> Run() {
     out_.WriteU8(n_ > 0 ? data_[0] : 0);
     out_.WriteU8(n_ > 1 ? data_[1] : 0);
     size_t i = 2;
-    size_t literalStart = 2;
+    size_t literal_start = 2;
     while (i < n_) {
       Match m = Best(i);
       if (m.length >= 2 && m.Gain() > 0) {
-        FlushLiterals(literalStart, i);
+        FlushLiterals(literal_start, i);
         Emit(m);
         i += static_cast<size_t>(m.length);
-        literalStart = i;
+        literal_start = i;
       } else {
         ++i;
       }
     }
-    FlushLiterals(literalStart, std::min(i, n_));
+    FlushLiterals(literal_start, std::min(i, n_));
     return std::move(out_.bytes());
   }
 
  private:
-  void Consider(Match& best, size_t i, int64_t distance, int maxLength, int family, int offset) {
+  void Consider(Match& best, size_t i, int64_t distance, int max_length, int family, int offset) {
     if (distance < 1 || static_cast<size_t>(distance) > i) return;
     if (data_[i] != data_[i - distance]) return;
-    const int length = MatchLength(data_, i, static_cast<size_t>(distance), maxLength);
+    const int length = MatchLength(data_, i, static_cast<size_t>(distance), max_length);
     if (length < 2) return;
     Match m;
     m.length = length;
@@ -204,15 +204,15 @@ class Compressor {
   }
 
   Match Best(size_t i) {
-    const int maxLength = static_cast<int>(std::min<size_t>(255, n_ - i));
+    const int max_length = static_cast<int>(std::min<size_t>(255, n_ - i));
     Match best;
-    if (maxLength < 2) return best;
-    for (int d = 1; d <= 8; ++d) Consider(best, i, d, maxLength, 0, 0);
-    for (int o = 0; o < 16; ++o) Consider(best, i, static_cast<int64_t>(a_) + 8 - o, maxLength, 1, o);
-    for (int o = 0; o < 16; ++o) Consider(best, i, 2 * static_cast<int64_t>(a_) + 8 - o, maxLength, 2, o);
+    if (max_length < 2) return best;
+    for (int d = 1; d <= 8; ++d) Consider(best, i, d, max_length, 0, 0);
+    for (int o = 0; o < 16; ++o) Consider(best, i, static_cast<int64_t>(a_) + 8 - o, max_length, 1, o);
+    for (int o = 0; o < 16; ++o) Consider(best, i, 2 * static_cast<int64_t>(a_) + 8 - o, max_length, 2, o);
     // The three-byte form only pays where nothing cheaper reached as far.
-    if (best.length < maxLength) {
-      for (int d = 1; d <= 32; ++d) Consider(best, i, d, maxLength, 3, 0);
+    if (best.length < max_length) {
+      for (int d = 1; d <= 32; ++d) Consider(best, i, d, max_length, 3, 0);
     }
     return best;
   }
@@ -240,16 +240,16 @@ class Compressor {
 
 }  // namespace
 
-std::vector<uint8_t> CompressPicture(std::span<const uint8_t> data, int rowLength, int rowCount) {
-  if (rowLength < 1 || rowCount < 1 || rowLength > 32767 || rowCount > 32767 ||
-      data.size() < static_cast<size_t>(rowLength) * static_cast<size_t>(rowCount)) {
+std::vector<uint8_t> CompressPicture(std::span<const uint8_t> data, int row_length, int row_count) {
+  if (row_length < 1 || row_count < 1 || row_length > 32767 || row_count > 32767 ||
+      data.size() < static_cast<size_t>(row_length) * static_cast<size_t>(row_count)) {
     return {};
   }
-  return Compressor(data, rowLength, rowCount).Run();
+  return Compressor(data, row_length, row_count).Run();
 }
 
-void ApplyHorizontalPrediction(uint8_t* rows, int width, int height, int stride, int bytesPerPixel) {
-  const int n = bytesPerPixel;
+void ApplyHorizontalPrediction(uint8_t* rows, int width, int height, int stride, int bytes_per_pixel) {
+  const int n = bytes_per_pixel;
   for (int y = 0; y < height; ++y) {
     uint8_t* row = rows + static_cast<size_t>(y) * static_cast<size_t>(stride);
     for (int b = (width - 1) * n + n - 1; b >= n; --b) row[b] = static_cast<uint8_t>(row[b] - row[b - n]);
@@ -290,8 +290,8 @@ void UndoRows(uint8_t* rows, int width, int height, int stride) {
 
 }  // namespace
 
-void UndoHorizontalPrediction(uint8_t* rows, int width, int height, int stride, int bytesPerPixel) {
-  switch (bytesPerPixel) {
+void UndoHorizontalPrediction(uint8_t* rows, int width, int height, int stride, int bytes_per_pixel) {
+  switch (bytes_per_pixel) {
     case 1:
       return UndoRows<1>(rows, width, height, stride);
     case 2:

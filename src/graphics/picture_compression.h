@@ -26,11 +26,11 @@ int64_t DecompressPicture(std::span<const uint8_t> in, std::span<uint8_t> out);
 
 // Compresses `data` (rowCount rows of rowLength bytes each, both 1..32767) into a block that
 // DecompressPicture turns back into exactly `data`.
-std::vector<uint8_t> CompressPicture(std::span<const uint8_t> data, int rowLength, int rowCount);
+std::vector<uint8_t> CompressPicture(std::span<const uint8_t> data, int row_length, int row_count);
 
-// Horizontal prediction over rows of `stride` bytes: each of the `width` pixels of `bytesPerPixel`
+// Horizontal prediction over rows of `stride` bytes: each of the `width` pixels of `bytes_per_pixel`
 // bytes after the first becomes the difference to the pixel on its left (modulo 256), and back.
-void ApplyHorizontalPrediction(uint8_t* rows, int width, int height, int stride, int bytesPerPixel);
-void UndoHorizontalPrediction(uint8_t* rows, int width, int height, int stride, int bytesPerPixel);
+void ApplyHorizontalPrediction(uint8_t* rows, int width, int height, int stride, int bytes_per_pixel);
+void UndoHorizontalPrediction(uint8_t* rows, int width, int height, int stride, int bytes_per_pixel);
 
 }  // namespace tessel

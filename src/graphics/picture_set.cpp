@@ -72,66 +72,66 @@ void TMBF::Reset() {
   Recent.fill(-1);
 }
 
-bool TMBF::Load(const std::string& archivePath, platform::FileHandle handle, uint32_t size) {
+bool TMBF::Load(const std::string& archive_path, platform::FileHandle handle, uint32_t size) {
   platform::ScopedHandle owned(handle);
-  ArchivePath = archivePath;
+  ArchivePath = archive_path;
   Recent.fill(-1);
 
   const int64_t start = platform::Tell(handle);
-  const int64_t fileSize = platform::FileSize(handle);
-  if (start < 0 || fileSize < start) return false;
-  int64_t end = fileSize;
+  const int64_t file_size = platform::FileSize(handle);
+  if (start < 0 || file_size < start) return false;
+  int64_t end = file_size;
   if (size != 0) end = std::min<int64_t>(end, start + size);
   // File positions are kept as 32-bit values.
   end = std::min<int64_t>(end, std::numeric_limits<int32_t>::max());
   if (start > end) return false;
 
-  uint8_t headerBytes[kPictureSetHeaderSize];
-  if (platform::ReadBytes(handle, headerBytes, sizeof headerBytes) != static_cast<long>(sizeof headerBytes)) {
+  uint8_t header_bytes[kPictureSetHeaderSize];
+  if (platform::ReadBytes(handle, header_bytes, sizeof header_bytes) != static_cast<long>(sizeof header_bytes)) {
     return false;
   }
-  if (std::memcmp(headerBytes, "MBF0", 4) != 0) return false;
-  ByteReader header(headerBytes, sizeof headerBytes);
+  if (std::memcmp(header_bytes, "MBF0", 4) != 0) return false;
+  ByteReader header(header_bytes, sizeof header_bytes);
   header.Skip(4);
   const uint32_t count = header.ReadU32LE();
-  const uint32_t tableEnd = header.ReadU32LE();
+  const uint32_t table_end = header.ReadU32LE();
   const uint32_t flags = header.ReadU32LE();
-  const uint32_t totalSize = header.ReadU32LE();
+  const uint32_t total_size = header.ReadU32LE();
 
-  Lazy = totalSize >= LazyThreshold;
+  Lazy = total_size >= LazyThreshold;
   Reset();
 
   // The name table must lie inside the set, and every picture needs at least a file header.
   const int64_t available = end - start;
-  if (tableEnd < kPictureSetHeaderSize || tableEnd > available) return false;
-  const bool hasBase = (flags & kPictureSetBaseFlag) != 0;
-  const uint64_t pictures = static_cast<uint64_t>(count) + (hasBase ? 1 : 0);
-  if (pictures > static_cast<uint64_t>(available - tableEnd) / kPictureFileHeaderSize) return false;
+  if (table_end < kPictureSetHeaderSize || table_end > available) return false;
+  const bool has_base = (flags & kPictureSetBaseFlag) != 0;
+  const uint64_t pictures = static_cast<uint64_t>(count) + (has_base ? 1 : 0);
+  if (pictures > static_cast<uint64_t>(available - table_end) / kPictureFileHeaderSize) return false;
 
-  std::vector<uint8_t> table(tableEnd - kPictureSetHeaderSize);
+  std::vector<uint8_t> table(table_end - kPictureSetHeaderSize);
   if (platform::ReadBytes(handle, table.data(), table.size()) != static_cast<long>(table.size())) return false;
   std::vector<std::string> names = ReadNames(table, static_cast<size_t>(pictures));
   table = {};
 
-  int64_t pos = start + tableEnd;
-  size_t nameIndex = 0;
-  if (hasBase) {
+  int64_t pos = start + table_end;
+  size_t name_index = 0;
+  if (has_base) {
     if (names.empty()) return false;
-    ++nameIndex;  // the base picture's record
-    uint32_t recordSize = CheckRecord(handle, pos, end);
-    if (recordSize == 0 || !platform::SeekTo(handle, pos)) return false;
+    ++name_index;  // the base picture's record
+    uint32_t record_size = CheckRecord(handle, pos, end);
+    if (record_size == 0 || !platform::SeekTo(handle, pos)) return false;
     Base = std::make_unique<TDIBUnit>();
     Base->LoadPicture(handle, 0, false);
-    pos += recordSize;
+    pos += record_size;
   }
 
-  for (uint32_t i = 0; i < count && nameIndex < names.size(); ++i, ++nameIndex) {
-    uint32_t recordSize = CheckRecord(handle, pos, end);
-    if (recordSize == 0) break;
+  for (uint32_t i = 0; i < count && name_index < names.size(); ++i, ++name_index) {
+    uint32_t record_size = CheckRecord(handle, pos, end);
+    if (record_size == 0) break;
     tagUNITCASH part;
     part.Index = static_cast<int32_t>(i);
     part.FilePos = static_cast<int32_t>(pos);
-    part.Name = std::move(names[nameIndex]);
+    part.Name = std::move(names[name_index]);
     if (!Lazy) {
       if (!platform::SeekTo(handle, pos)) break;
       part.Unit = std::make_unique<TDIBUnit>();
@@ -139,7 +139,7 @@ bool TMBF::Load(const std::string& archivePath, platform::FileHandle handle, uin
       part.Unit->Name = part.Name;
     }
     // The next record starts where this one's size says, wherever the decoder stopped reading.
-    pos += recordSize;
+    pos += record_size;
     Parts.push_back(std::move(part));
   }
   CachedCount = 0;
@@ -218,13 +218,13 @@ std::vector<uint8_t> WritePictureSet(const std::optional<PictureSetEntry>& base,
     w.WriteU8(0);
     w.WriteCString(e->Name);
   }
-  const size_t tableEnd = w.size();
-  uint64_t total = tableEnd;
+  const size_t table_end = w.size();
+  uint64_t total = table_end;
   for (const auto& r : records) total += r.size();
   if (total > std::numeric_limits<uint32_t>::max()) return {};
   w.bytes().reserve(static_cast<size_t>(total));
   for (const auto& r : records) w.WriteBytes(r);
-  w.PatchU32LE(8, static_cast<uint32_t>(tableEnd));
+  w.PatchU32LE(8, static_cast<uint32_t>(table_end));
   w.PatchU32LE(16, static_cast<uint32_t>(total));
   return std::move(w.bytes());
 }

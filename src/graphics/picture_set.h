@@ -41,12 +41,12 @@ class TMBF {
   TMBF& operator=(const TMBF&) = delete;
 
   // Reads the set at the handle's current position and closes the handle on every path.
-  // `archivePath` names the file that holds the set (lazy parts are read from it again).
+  // `archive_path` names the file that holds the set (lazy parts are read from it again).
   // `size`, when not 0, is the number of bytes the set may occupy from that position (an archive
   // entry's size); otherwise the set may reach the end of the file. Returns false on a wrong magic
   // or a damaged header (the set stays empty); a damaged record later in the file ends the set
   // there, keeping the parts read before it (true).
-  bool Load(const std::string& archivePath, platform::FileHandle handle, uint32_t size = 0);
+  bool Load(const std::string& archive_path, platform::FileHandle handle, uint32_t size = 0);
 
   int PartCount() const { return static_cast<int>(Parts.size()); }
   // The decoded part, or none for an index outside 0 .. count-1. In a lazy set a later decode of

@@ -18,22 +18,22 @@ void BuildBlendTable(BlendTable& table) {
   }
 }
 
-void CopyBytes(uint8_t* dst, const uint8_t* src, size_t byteCount) { std::memcpy(dst, src, byteCount); }
+void CopyBytes(uint8_t* dst, const uint8_t* src, size_t byte_count) { std::memcpy(dst, src, byte_count); }
 
-void ConvertCopy(uint8_t* dst, const uint8_t* src, int pixelCount, int dstBytesPerPixel, int srcBytesPerPixel) {
-  if (pixelCount <= 0) return;
-  const size_t n = static_cast<size_t>(pixelCount);
-  if (dstBytesPerPixel == srcBytesPerPixel && (dstBytesPerPixel == 3 || dstBytesPerPixel == 4)) {
-    std::memcpy(dst, src, n * static_cast<size_t>(dstBytesPerPixel));
+void ConvertCopy(uint8_t* dst, const uint8_t* src, int pixel_count, int dst_bytes_per_pixel, int src_bytes_per_pixel) {
+  if (pixel_count <= 0) return;
+  const size_t n = static_cast<size_t>(pixel_count);
+  if (dst_bytes_per_pixel == src_bytes_per_pixel && (dst_bytes_per_pixel == 3 || dst_bytes_per_pixel == 4)) {
+    std::memcpy(dst, src, n * static_cast<size_t>(dst_bytes_per_pixel));
     return;
   }
-  if (dstBytesPerPixel == 3 && srcBytesPerPixel == 4) {
+  if (dst_bytes_per_pixel == 3 && src_bytes_per_pixel == 4) {
     for (size_t i = 0; i < n; ++i, dst += 3, src += 4) {
       dst[0] = src[0];
       dst[1] = src[1];
       dst[2] = src[2];
     }
-  } else if (dstBytesPerPixel == 4 && srcBytesPerPixel == 3) {
+  } else if (dst_bytes_per_pixel == 4 && src_bytes_per_pixel == 3) {
     for (size_t i = 0; i < n; ++i, dst += 4, src += 3) {
       dst[0] = src[0];
       dst[1] = src[1];
@@ -42,25 +42,25 @@ void ConvertCopy(uint8_t* dst, const uint8_t* src, int pixelCount, int dstBytesP
   }
 }
 
-void BlendWithTables(const uint8_t* tableA, const uint8_t* tableB, const uint8_t* srcA, uint8_t* dst,
-                     const uint8_t* srcB, int srcAStep, int dstStep, int srcBStep, int pixelCount) {
-  for (int i = 0; i < pixelCount; ++i) {
-    for (int k = 0; k < 3; ++k) dst[k] = static_cast<uint8_t>(tableA[srcA[k]] + tableB[srcB[k]]);
-    srcA += srcAStep;
-    dst += dstStep;
-    srcB += srcBStep;
+void BlendWithTables(const uint8_t* table_a, const uint8_t* table_b, const uint8_t* src_a, uint8_t* dst,
+                     const uint8_t* src_b, int src_a_step, int dst_step, int src_b_step, int pixel_count) {
+  for (int i = 0; i < pixel_count; ++i) {
+    for (int k = 0; k < 3; ++k) dst[k] = static_cast<uint8_t>(table_a[src_a[k]] + table_b[src_b[k]]);
+    src_a += src_a_step;
+    dst += dst_step;
+    src_b += src_b_step;
   }
 }
 
-void BlendConstantScalar(const uint8_t* srcA, uint8_t* dst, const uint8_t* srcB, int srcAStep, int dstStep,
-                         int srcBStep, int alpha, int pixelCount) {
+void BlendConstantScalar(const uint8_t* src_a, uint8_t* dst, const uint8_t* src_b, int src_a_step, int dst_step,
+                         int src_b_step, int alpha, int pixel_count) {
   alpha = std::clamp(alpha, 0, 255);
   const int beta = 255 - alpha;
-  for (int i = 0; i < pixelCount; ++i) {
-    for (int k = 0; k < 3; ++k) dst[k] = static_cast<uint8_t>(((srcA[k] * alpha) >> 8) + ((srcB[k] * beta) >> 8));
-    srcA += srcAStep;
-    dst += dstStep;
-    srcB += srcBStep;
+  for (int i = 0; i < pixel_count; ++i) {
+    for (int k = 0; k < 3; ++k) dst[k] = static_cast<uint8_t>(((src_a[k] * alpha) >> 8) + ((src_b[k] * beta) >> 8));
+    src_a += src_a_step;
+    dst += dst_step;
+    src_b += src_b_step;
   }
 }
 
@@ -70,12 +70,12 @@ namespace {
 // 16 bytes at a time: (a * alpha >> 8) + (b * beta >> 8) per byte, in 16-bit lanes.
 inline __m128i BlendBytes(__m128i a, __m128i b, __m128i alpha, __m128i beta) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i aLo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), alpha), 8);
-  const __m128i aHi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), alpha), 8);
-  const __m128i bLo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), beta), 8);
-  const __m128i bHi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), beta), 8);
+  const __m128i a_lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), alpha), 8);
+  const __m128i a_hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), alpha), 8);
+  const __m128i b_lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), beta), 8);
+  const __m128i b_hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), beta), 8);
   // Each sum is at most 254, so packing does not saturate.
-  return _mm_packus_epi16(_mm_add_epi16(aLo, bLo), _mm_add_epi16(aHi, bHi));
+  return _mm_packus_epi16(_mm_add_epi16(a_lo, b_lo), _mm_add_epi16(a_hi, b_hi));
 }
 
 inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -88,56 +88,56 @@ inline uint32_t Load4(const uint8_t* p) {
 
 }  // namespace
 
-void BlendConstantMmx(const uint8_t* srcA, uint8_t* dst, const uint8_t* srcB, int srcAStep, int dstStep, int srcBStep,
-                      int alpha, int pixelCount) {
-  if (pixelCount <= 0) return;
+void BlendConstantMmx(const uint8_t* src_a, uint8_t* dst, const uint8_t* src_b, int src_a_step, int dst_step,
+                      int src_b_step, int alpha, int pixel_count) {
+  if (pixel_count <= 0) return;
   alpha = std::clamp(alpha, 0, 255);
   const __m128i va = _mm_set1_epi16(static_cast<short>(alpha));
   const __m128i vb = _mm_set1_epi16(static_cast<short>(255 - alpha));
   int i = 0;
-  if (srcAStep == 3 && dstStep == 3 && srcBStep == 3) {
+  if (src_a_step == 3 && dst_step == 3 && src_b_step == 3) {
     // Packed 24-bit rows: every byte of the run is a channel, so the run is blended as bytes
     // (16 at a time, then the rest one by one; dst may be one of the sources).
-    const size_t bytes = static_cast<size_t>(pixelCount) * 3;
+    const size_t bytes = static_cast<size_t>(pixel_count) * 3;
     size_t k = 0;
     for (; k + 16 <= bytes; k += 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), BlendBytes(Load16(srcA + k), Load16(srcB + k), va, vb));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), BlendBytes(Load16(src_a + k), Load16(src_b + k), va, vb));
     }
-    for (; k < bytes; ++k) dst[k] = static_cast<uint8_t>(((srcA[k] * alpha) >> 8) + ((srcB[k] * (255 - alpha)) >> 8));
+    for (; k < bytes; ++k) dst[k] = static_cast<uint8_t>(((src_a[k] * alpha) >> 8) + ((src_b[k] * (255 - alpha)) >> 8));
     return;
-  } else if (srcAStep == 4 && dstStep == 4 && srcBStep == 4) {
+  } else if (src_a_step == 4 && dst_step == 4 && src_b_step == 4) {
     // 32-bit rows: blend 4 pixels at a time and keep the destination's fourth bytes. The last
     // pixel ends 3 bytes into its 4, so full blocks stop before it.
     const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; i + 4 < pixelCount; i += 4) {
+    for (; i + 4 < pixel_count; i += 4) {
       const size_t k = static_cast<size_t>(i) * 4;
       const __m128i old = Load16(dst + k);
-      const __m128i blended = BlendBytes(Load16(srcA + k), Load16(srcB + k), va, vb);
+      const __m128i blended = BlendBytes(Load16(src_a + k), Load16(src_b + k), va, vb);
       const __m128i merged = _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, blended));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), merged);
     }
-  } else if (srcAStep >= 3 && srcBStep >= 3) {
+  } else if (src_a_step >= 3 && src_b_step >= 3) {
     // Any other steps (the checkerboard cross-fade): gather four pixels of 4 bytes each (every
     // pixel but the last of the run has a fourth byte inside the run), write back 3 bytes each.
-    for (; i + 4 < pixelCount; i += 4) {
-      const uint8_t* a = srcA + static_cast<ptrdiff_t>(i) * srcAStep;
-      const uint8_t* b = srcB + static_cast<ptrdiff_t>(i) * srcBStep;
+    for (; i + 4 < pixel_count; i += 4) {
+      const uint8_t* a = src_a + static_cast<ptrdiff_t>(i) * src_a_step;
+      const uint8_t* b = src_b + static_cast<ptrdiff_t>(i) * src_b_step;
       const __m128i va4 =
-          _mm_set_epi32(static_cast<int>(Load4(a + 3 * srcAStep)), static_cast<int>(Load4(a + 2 * srcAStep)),
-                        static_cast<int>(Load4(a + srcAStep)), static_cast<int>(Load4(a)));
+          _mm_set_epi32(static_cast<int>(Load4(a + 3 * src_a_step)), static_cast<int>(Load4(a + 2 * src_a_step)),
+                        static_cast<int>(Load4(a + src_a_step)), static_cast<int>(Load4(a)));
       const __m128i vb4 =
-          _mm_set_epi32(static_cast<int>(Load4(b + 3 * srcBStep)), static_cast<int>(Load4(b + 2 * srcBStep)),
-                        static_cast<int>(Load4(b + srcBStep)), static_cast<int>(Load4(b)));
+          _mm_set_epi32(static_cast<int>(Load4(b + 3 * src_b_step)), static_cast<int>(Load4(b + 2 * src_b_step)),
+                        static_cast<int>(Load4(b + src_b_step)), static_cast<int>(Load4(b)));
       alignas(16) uint8_t out[16];
       _mm_store_si128(reinterpret_cast<__m128i*>(out), BlendBytes(va4, vb4, va, vb));
-      uint8_t* d = dst + static_cast<ptrdiff_t>(i) * dstStep;
-      for (int p = 0; p < 4; ++p) std::memcpy(d + static_cast<ptrdiff_t>(p) * dstStep, out + p * 4, 3);
+      uint8_t* d = dst + static_cast<ptrdiff_t>(i) * dst_step;
+      for (int p = 0; p < 4; ++p) std::memcpy(d + static_cast<ptrdiff_t>(p) * dst_step, out + p * 4, 3);
     }
   }
-  if (i < pixelCount) {
-    BlendConstantScalar(srcA + static_cast<ptrdiff_t>(i) * srcAStep, dst + static_cast<ptrdiff_t>(i) * dstStep,
-                        srcB + static_cast<ptrdiff_t>(i) * srcBStep, srcAStep, dstStep, srcBStep, alpha,
-                        pixelCount - i);
+  if (i < pixel_count) {
+    BlendConstantScalar(src_a + static_cast<ptrdiff_t>(i) * src_a_step, dst + static_cast<ptrdiff_t>(i) * dst_step,
+                        src_b + static_cast<ptrdiff_t>(i) * src_b_step, src_a_step, dst_step, src_b_step, alpha,
+                        pixel_count - i);
   }
 }
 
@@ -154,9 +154,9 @@ bool HasMmx() { return false; }
 
 #endif
 
-void BlendAlpha(uint8_t* dst, const uint8_t* src, int pixelCount, int dstExtraStep, const BlendTable& table) {
-  const int dstStep = 3 + dstExtraStep;
-  for (int i = 0; i < pixelCount; ++i, dst += dstStep, src += 4) {
+void BlendAlpha(uint8_t* dst, const uint8_t* src, int pixel_count, int dst_extra_step, const BlendTable& table) {
+  const int dst_step = 3 + dst_extra_step;
+  for (int i = 0; i < pixel_count; ++i, dst += dst_step, src += 4) {
     const uint8_t a = src[3];
     if (a == 0) continue;
     const uint8_t* ta = table[a];
@@ -167,8 +167,8 @@ void BlendAlpha(uint8_t* dst, const uint8_t* src, int pixelCount, int dstExtraSt
   }
 }
 
-void HalveCopy(uint8_t* dst, const uint8_t* src, int pixelCount, int dstStep, int srcStep) {
-  for (int i = 0; i < pixelCount; ++i, dst += dstStep, src += srcStep) {
+void HalveCopy(uint8_t* dst, const uint8_t* src, int pixel_count, int dst_step, int src_step) {
+  for (int i = 0; i < pixel_count; ++i, dst += dst_step, src += src_step) {
     dst[0] = static_cast<uint8_t>(src[0] >> 1);
     dst[1] = static_cast<uint8_t>(src[1] >> 1);
     dst[2] = static_cast<uint8_t>(src[2] >> 1);

@@ -32,10 +32,10 @@ __attribute__((target("avx2"))) inline __m128i InkAlpha(__m128i v) {
 
 }  // namespace
 
-__attribute__((target("avx2"))) void ShadowBlitAvx2(const uint8_t* padded, int pitch, uint8_t* firstRow,
-                                                    ptrdiff_t rowStep, int width, int height, int bytesPerPixel,
+__attribute__((target("avx2"))) void ShadowBlitAvx2(const uint8_t* padded, int pitch, uint8_t* first_row,
+                                                    ptrdiff_t row_step, int width, int height, int bytes_per_pixel,
                                                     const ShadowBlitColours& colours, uint8_t* scratch) {
-  const int bpp = bytesPerPixel;
+  const int bpp = bytes_per_pixel;
   const int groups = bpp;  // 16-byte groups per 16 pixels
   // Per group: which pixel each byte belongs to (0x80: none, for the alpha byte), which pixel's
   // alpha byte it is (4-byte pixels), and the colours of its channel.
@@ -61,8 +61,8 @@ __attribute__((target("avx2"))) void ShadowBlitAvx2(const uint8_t* padded, int p
   const __m128i one = _mm_set1_epi8(1);
   const int chunks = (width + 15) / 16;
   const size_t row_bytes = static_cast<size_t>(width) * bpp;
-  uint8_t* row = firstRow;
-  for (int r = 0; r < height; ++r, row += rowStep) {
+  uint8_t* row = first_row;
+  for (int r = 0; r < height; ++r, row += row_step) {
     const uint8_t* above = padded + static_cast<size_t>(r) * pitch;
     const uint8_t* same = above + pitch;
     const uint8_t* below = same + pitch;

@@ -89,10 +89,10 @@ inline constexpr TextWindowSpec kTextWindows[] = {
     {"FileM", 18, 234, 72, 26, 3, -1, 2, 0, 14, 8, nullptr, 0, 0, 1024},
 };
 
-// Creates the game's text windows in `box`, in table order, each with the face `fontName` (CP932)
+// Creates the game's text windows in `box`, in table order, each with the face `font_name` (CP932)
 // at its size: a frame picture is taken from the resident units, else loaded from "DATA\" + name in
-// `mainArchive` (may be null), else from the loose file "DATA\" + name (a window whose picture is
+// `main_archive` (may be null), else from the loose file "DATA\" + name (a window whose picture is
 // found nowhere has no frame); each window is measured and given its glyph cache.
-void CreateTextWindows(TDIBBox& box, std::string_view fontName, TArcLoad* mainArchive);
+void CreateTextWindows(TDIBBox& box, std::string_view font_name, TArcLoad* main_archive);
 
 }  // namespace tessel

@@ -8,12 +8,12 @@ namespace tessel {
 namespace {
 
 // The frame picture: a resident unit, else "DATA\" + name from the archive, else the loose file.
-TDIBUnit* FindFramePicture(TDIBBox& box, const std::string& name, TArcLoad* mainArchive) {
+TDIBUnit* FindFramePicture(TDIBBox& box, const std::string& name, TArcLoad* main_archive) {
   if (TDIBUnit* resident = box.FindResident(name)) return resident;
   std::string path = "DATA\\" + name;
-  if (mainArchive != nullptr && mainArchive->OpenEntry(path, false)) {
-    platform::FileHandle handle = mainArchive->Handle;
-    mainArchive->ReleaseEntry();  // LoadResident closes the handle
+  if (main_archive != nullptr && main_archive->OpenEntry(path, false)) {
+    platform::FileHandle handle = main_archive->Handle;
+    main_archive->ReleaseEntry();  // LoadResident closes the handle
     if (TDIBUnit* loaded = box.LoadResident(handle, name)) return loaded;
   }
   return box.LoadResidentFile(path);
@@ -21,11 +21,11 @@ TDIBUnit* FindFramePicture(TDIBBox& box, const std::string& name, TArcLoad* main
 
 }  // namespace
 
-void CreateTextWindows(TDIBBox& box, std::string_view fontName, TArcLoad* mainArchive) {
+void CreateTextWindows(TDIBBox& box, std::string_view font_name, TArcLoad* main_archive) {
   for (const TextWindowSpec& window : kTextWindows) {
     tagTXTLAYOUT* layout = box.NewLayout();
     layout->Name = Utf8ToCp932(window.Name).value_or(window.Name);
-    layout->Font.Name.assign(fontName);
+    layout->Font.Name.assign(font_name);
     layout->Font.Height = -window.Size;
     layout->Font.Quality = window.Size < 24 ? 2 : 0;
     layout->X = window.X;
@@ -39,7 +39,7 @@ void CreateTextWindows(TDIBBox& box, std::string_view fontName, TArcLoad* mainAr
     layout->ShadowColour = window.ShadowColour;
     layout->OutlineColour = window.OutlineColour;
     if (window.FramePicture != nullptr) {
-      layout->Frame = FindFramePicture(box, window.FramePicture, mainArchive);
+      layout->Frame = FindFramePicture(box, window.FramePicture, main_archive);
       if (layout->Frame != nullptr) {
         layout->FrameX = window.FrameX;
         layout->FrameY = window.FrameY;

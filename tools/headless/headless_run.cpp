@@ -42,8 +42,8 @@ RgbaImage PresentedImage(const platform::HeadlessPresenter& presenter) {
 }
 
 // Shot, state, save and load after a frame; an error text ends the run.
-std::string AfterFrame(TMainForm& form, const platform::HeadlessPresenter& presenter,
-                       const platform::InputEvent& event, uint32_t frame) {
+std::string AfterFrame(TMainForm& form, const platform::HeadlessPresenter& presenter, const platform::InputEvent& event,
+                       uint32_t frame) {
   using Kind = platform::InputEventKind;
   std::string error;
   switch (event.kind) {

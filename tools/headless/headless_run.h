@@ -12,11 +12,11 @@
 namespace tessel::tools {
 
 struct HeadlessOptions {
-  std::filesystem::path script;                       // the input script
-  std::filesystem::path data_folder;                  // installation folder (default: the settings')
-  std::optional<std::filesystem::path> save_folder;   // overrides the settings' save folder
+  std::filesystem::path script;                        // the input script
+  std::filesystem::path data_folder;                   // installation folder (default: the settings')
+  std::optional<std::filesystem::path> save_folder;    // overrides the settings' save folder
   std::optional<std::filesystem::path> config_folder;  // holds brindle/Install.ini and the lock file
-  uint32_t seed = 1;                                  // the engine's random generator
+  uint32_t seed = 1;                                   // the engine's random generator
   platform::DisplaySize desktop{1920, 1080};
   std::string first_scenario = "NewGame";  // CP932
   bool scenario_only = false;              // tessel-play: just this scenario from the archives present

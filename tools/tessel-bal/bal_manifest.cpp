@@ -59,7 +59,7 @@ bool ParseInt(const std::string& s, long lo, long hi, long& v) {
 
 class Parser {
  public:
-  Parser(const std::string& baseDir, std::string* error) : baseDir_(baseDir), error_(error) {}
+  Parser(const std::string& base_dir, std::string* error) : base_dir_(base_dir), error_(error) {}
 
   std::optional<BalManifest> Run(const std::string& text) {
     size_t start = 0;
@@ -142,7 +142,7 @@ class Parser {
     if (tokens_.size() < (empty ? 2u : 3u))
       return Error(empty ? "usage: empty NAME [X Y]" : "usage: cell NAME FILE.png [X Y] [opaque] [rgba]");
     const std::string& name = tokens_[1];
-    if (cellIndex_.count(name)) return Error("cell '" + name + "' is defined twice");
+    if (cell_index_.count(name)) return Error("cell '" + name + "' is defined twice");
     size_t next = empty ? 2 : 3;
     AnimCellSource cell;
     if (next < tokens_.size() && tokens_[next] != "opaque" && tokens_[next] != "rgba") {
@@ -164,7 +164,7 @@ class Parser {
     }
     if (!empty) {
       std::filesystem::path file(tokens_[2]);
-      if (file.is_relative()) file = std::filesystem::path(baseDir_) / file;
+      if (file.is_relative()) file = std::filesystem::path(base_dir_) / file;
       std::string message;
       auto loaded = CellFromPng(file.string(), rgba, &message);
       if (!loaded) return Error(message);
@@ -175,7 +175,7 @@ class Parser {
       if (opaque && cell.BitsPerPixel != 8) return Error("'opaque' is for 8-bit cells (palette PNG files)");
       cell.Opaque = opaque;
     }
-    cellIndex_[name] = manifest_.Content.Cells.size();
+    cell_index_[name] = manifest_.Content.Cells.size();
     manifest_.Content.Cells.push_back(std::move(cell));
     return true;
   }
@@ -184,8 +184,8 @@ class Parser {
     if (!Arity(2, 2)) return false;
     AnimPattern p;
     if (!Name(1, p.Name, "the pattern name")) return false;
-    if (patternIndex_.count(tokens_[1])) return Error("pattern '" + tokens_[1] + "' is defined twice");
-    patternIndex_[tokens_[1]] = manifest_.Content.Patterns.size();
+    if (pattern_index_.count(tokens_[1])) return Error("pattern '" + tokens_[1] + "' is defined twice");
+    pattern_index_[tokens_[1]] = manifest_.Content.Patterns.size();
     manifest_.Content.Patterns.push_back(std::move(p));
     block_ = Block::Pattern;
     return true;
@@ -195,7 +195,7 @@ class Parser {
     if (!Arity(2, 2)) return false;
     AnimSequence s;
     if (!Name(1, s.Name, "the sequence name")) return false;
-    if (!sequenceNames_.insert(tokens_[1]).second) return Error("sequence '" + tokens_[1] + "' is defined twice");
+    if (!sequence_names_.insert(tokens_[1]).second) return Error("sequence '" + tokens_[1] + "' is defined twice");
     manifest_.Content.Sequences.push_back(std::move(s));
     block_ = Block::Sequence;
     return true;
@@ -271,7 +271,7 @@ class Parser {
   bool ResolvePending() {
     for (const Pending& p : pending_) {
       line_ = p.line;
-      const auto& names = p.isPattern ? patternIndex_ : cellIndex_;
+      const auto& names = p.isPattern ? pattern_index_ : cell_index_;
       const size_t count = p.isPattern ? manifest_.Content.Patterns.size() : manifest_.Content.Cells.size();
       long index = -1;
       if (auto it = names.find(p.ref); it != names.end()) {
@@ -292,22 +292,22 @@ class Parser {
     return true;
   }
 
-  std::string baseDir_;
+  std::string base_dir_;
   std::string* error_;
   BalManifest manifest_;
   std::vector<std::string> tokens_;
   int line_ = 0;
   Block block_ = Block::None;
-  std::map<std::string, size_t> cellIndex_;
-  std::map<std::string, size_t> patternIndex_;
-  std::set<std::string> sequenceNames_;
+  std::map<std::string, size_t> cell_index_;
+  std::map<std::string, size_t> pattern_index_;
+  std::set<std::string> sequence_names_;
   std::vector<Pending> pending_;
 };
 
 }  // namespace
 
-std::optional<BalManifest> ParseBalManifest(const std::string& text, const std::string& baseDir, std::string* error) {
-  return Parser(baseDir, error).Run(text);
+std::optional<BalManifest> ParseBalManifest(const std::string& text, const std::string& base_dir, std::string* error) {
+  return Parser(base_dir, error).Run(text);
 }
 
 }  // namespace tessel::tools

@@ -58,10 +58,10 @@ bool ReadPalettePng(const std::string& path, AnimCellSource& cell, std::vector<u
   png_set_packing(png);  // 1, 2 and 4-bit indices become bytes
   png_read_update_info(png, info);
   png_colorp palette = nullptr;
-  int paletteSize = 0;
-  png_get_PLTE(png, info, &palette, &paletteSize);
+  int palette_size = 0;
+  png_get_PLTE(png, info, &palette, &palette_size);
   cell.Palette.fill(0);
-  for (int i = 0; i < paletteSize && i < 256; ++i) {
+  for (int i = 0; i < palette_size && i < 256; ++i) {
     cell.Palette[static_cast<size_t>(i)] =
         uint32_t{palette[i].red} << 16 | uint32_t{palette[i].green} << 8 | palette[i].blue;
   }
@@ -80,22 +80,22 @@ bool ReadPalettePng(const std::string& path, AnimCellSource& cell, std::vector<u
 
 }  // namespace
 
-std::optional<AnimCellSource> CellFromPng(const std::string& path, bool forceRgba, std::string* error) {
+std::optional<AnimCellSource> CellFromPng(const std::string& path, bool force_rgba, std::string* error) {
   AnimCellSource cell;
-  if (!forceRgba) {
-    std::string paletteError;
+  if (!force_rgba) {
+    std::string palette_error;
     std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
-    if (ReadPalettePng(path, cell, pixels, rows, &paletteError)) return cell;
-    if (!paletteError.empty()) {
-      if (error) *error = paletteError;
+    if (ReadPalettePng(path, cell, pixels, rows, &palette_error)) return cell;
+    if (!palette_error.empty()) {
+      if (error) *error = palette_error;
       return std::nullopt;
     }
   }
-  std::string pngError;
-  auto image = ReadPng(path, &pngError);
+  std::string png_error;
+  auto image = ReadPng(path, &png_error);
   if (!image) {
-    if (error) *error = path + ": " + pngError;
+    if (error) *error = path + ": " + png_error;
     return std::nullopt;
   }
   if (image->Width <= 0 || image->Height <= 0 || image->Width > kMaxPictureSide || image->Height > kMaxPictureSide) {

@@ -86,15 +86,16 @@ int Usage(const char* text) {
   return 2;
 }
 
-int Build(const std::string& out, const std::string& manifestPath, const std::string& cellsDir) {
-  auto text = ReadWholeFile(manifestPath);
-  if (!text) return Fail(kTool, "cannot read " + manifestPath);
+int Build(const std::string& out, const std::string& manifest_path, const std::string& cells_dir) {
+  auto text = ReadWholeFile(manifest_path);
+  if (!text) return Fail(kTool, "cannot read " + manifest_path);
   std::string error;
-  const std::string baseDir = cellsDir.empty() ? std::filesystem::path(manifestPath).parent_path().string() : cellsDir;
-  auto manifest = ParseBalManifest(std::string(text->begin(), text->end()), baseDir, &error);
-  if (!manifest) return Fail(kTool, manifestPath + ":" + error);
+  const std::string base_dir =
+      cells_dir.empty() ? std::filesystem::path(manifest_path).parent_path().string() : cells_dir;
+  auto manifest = ParseBalManifest(std::string(text->begin(), text->end()), base_dir, &error);
+  if (!manifest) return Fail(kTool, manifest_path + ":" + error);
   auto bytes = WriteBal(manifest->Content, manifest->AnmVersion, manifest->Db0Version, &error);
-  if (bytes.empty()) return Fail(kTool, manifestPath + ": " + error);
+  if (bytes.empty()) return Fail(kTool, manifest_path + ": " + error);
   if (!WriteWholeFile(out, bytes)) return Fail(kTool, "cannot write " + out);
   return 0;
 }

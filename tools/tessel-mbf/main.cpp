@@ -76,21 +76,21 @@ int Usage(const char* text) {
 
 // ---- build
 
-int Build(const std::string& out, const std::string& manifestPath, const std::string& picturesDir) {
-  auto text = ReadWholeFile(manifestPath);
-  if (!text) return Fail(kTool, "cannot read " + manifestPath);
+int Build(const std::string& out, const std::string& manifest_path, const std::string& pictures_dir) {
+  auto text = ReadWholeFile(manifest_path);
+  if (!text) return Fail(kTool, "cannot read " + manifest_path);
   std::string error;
   auto manifest = ParseManifest(std::string(text->begin(), text->end()), &error);
-  if (!manifest) return Fail(kTool, manifestPath + ":" + error);
-  fs::path root = picturesDir.empty() ? fs::path(manifestPath).parent_path() : fs::path(picturesDir);
+  if (!manifest) return Fail(kTool, manifest_path + ":" + error);
+  fs::path root = pictures_dir.empty() ? fs::path(manifest_path).parent_path() : fs::path(pictures_dir);
 
   std::vector<std::unique_ptr<TDIBUnit>> units;  // kept alive until the set is written
   auto load = [&](const ManifestPicture& pic, PictureSetEntry* entry) -> bool {
     fs::path file = fs::path(pic.File).is_absolute() ? fs::path(pic.File) : root / pic.File;
-    std::string pngError;
-    auto image = ReadPng(file.string(), &pngError);
+    std::string png_error;
+    auto image = ReadPng(file.string(), &png_error);
     if (!image) {
-      Fail(kTool, manifestPath + ":" + std::to_string(pic.Line) + ": " + file.string() + ": " + pngError);
+      Fail(kTool, manifest_path + ":" + std::to_string(pic.Line) + ": " + file.string() + ": " + png_error);
       return false;
     }
     if (image->Width > kMaxPictureSide || image->Height > kMaxPictureSide) {
@@ -104,7 +104,7 @@ int Build(const std::string& out, const std::string& manifestPath, const std::st
     auto name = ToCp932OrReport(pic.Name);
     if (!name) return false;
     if (name->size() > kMaxPictureSetNameBytes) {
-      Fail(kTool, manifestPath + ":" + std::to_string(pic.Line) + ": name '" + pic.Name + "' is longer than " +
+      Fail(kTool, manifest_path + ":" + std::to_string(pic.Line) + ": name '" + pic.Name + "' is longer than " +
                       std::to_string(kMaxPictureSetNameBytes) + " bytes in CP932");
       return false;
     }
@@ -122,7 +122,7 @@ int Build(const std::string& out, const std::string& manifestPath, const std::st
     if (!load(manifest->Parts[i], &parts[i])) return 1;
   }
   std::vector<uint8_t> bytes = WritePictureSet(base, parts);
-  if (bytes.empty()) return Fail(kTool, "cannot encode the pictures of " + manifestPath);
+  if (bytes.empty()) return Fail(kTool, "cannot encode the pictures of " + manifest_path);
   if (!WriteWholeFile(out, bytes)) return Fail(kTool, "cannot write " + out);
   return 0;
 }
@@ -277,17 +277,17 @@ int main(int argc, char** argv) {
   }
   if (command == "build") {
     if (WantsHelp(argc, argv, 2)) return std::fputs(kBuildHelp, stdout), 0;
-    std::string picturesDir;
+    std::string pictures_dir;
     std::vector<std::string> args;
     for (int i = 2; i < argc; ++i) {
       if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
-        picturesDir = argv[++i];
+        pictures_dir = argv[++i];
       } else {
         args.push_back(argv[i]);
       }
     }
     if (args.size() != 2) return Usage(kBuildHelp);
-    return Build(args[0], args[1], picturesDir);
+    return Build(args[0], args[1], pictures_dir);
   }
   if (command == "list") {
     if (WantsHelp(argc, argv, 2)) return std::fputs(kListHelp, stdout), 0;

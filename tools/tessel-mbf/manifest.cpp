@@ -102,9 +102,9 @@ std::string Options(const ManifestPicture& p) {
 std::optional<Manifest> ParseManifest(const std::string& text, std::string* error) {
   Manifest m;
   size_t start = 0;
-  int lineNo = 0;
+  int line_no = 0;
   auto fail = [&](const std::string& message) {
-    *error = std::to_string(lineNo) + ": " + message;
+    *error = std::to_string(line_no) + ": " + message;
     return std::nullopt;
   };
   while (start <= text.size()) {
@@ -112,13 +112,13 @@ std::optional<Manifest> ParseManifest(const std::string& text, std::string* erro
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     start = end + 1;
-    ++lineNo;
+    ++line_no;
     size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
     std::vector<std::string> f;
     if (!SplitFields(line, &f)) return fail("unterminated quote");
     ManifestPicture pic;
-    pic.Line = lineNo;
+    pic.Line = line_no;
     std::string message;
     if (f[0] == "base") {
       if (m.Base) return fail("a second base picture");

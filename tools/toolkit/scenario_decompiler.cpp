@@ -15,12 +15,12 @@ namespace tessel::scc {
 namespace {
 
 std::string Hex(std::string_view bytes) {
-  static const char* kHex = "0123456789ABCDEF";
+  static const char* k_hex = "0123456789ABCDEF";
   std::string out = "hex\"";
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (i > 0) out.push_back(' ');
-    out.push_back(kHex[static_cast<uint8_t>(bytes[i]) >> 4]);
-    out.push_back(kHex[static_cast<uint8_t>(bytes[i]) & 15]);
+    out.push_back(k_hex[static_cast<uint8_t>(bytes[i]) >> 4]);
+    out.push_back(k_hex[static_cast<uint8_t>(bytes[i]) & 15]);
   }
   return out + "\"";
 }

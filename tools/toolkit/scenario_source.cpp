@@ -245,11 +245,11 @@ std::string Cp932ToSource(std::string_view cp932, EscapeFn escape) {
     } else if (c >= 0x80 && IsPlainCp932(ch)) {
       out += PlainCp932ToUtf8(ch);
     } else {
-      static const char* kHex = "0123456789ABCDEF";
+      static const char* k_hex = "0123456789ABCDEF";
       out += "\\x{";
       for (char b : ch) {
-        out.push_back(kHex[static_cast<unsigned char>(b) >> 4]);
-        out.push_back(kHex[static_cast<unsigned char>(b) & 15]);
+        out.push_back(k_hex[static_cast<unsigned char>(b) >> 4]);
+        out.push_back(k_hex[static_cast<unsigned char>(b) & 15]);
       }
       out += "}";
     }
