@@ -31,8 +31,7 @@ class Files {
   std::filesystem::path SavePath(std::string_view name) const;
 
   // The whole file; none when it cannot be opened or read. Reads at most `limit` bytes.
-  static std::optional<std::vector<uint8_t>> ReadAll(const std::filesystem::path& path,
-                                                     size_t limit = SIZE_MAX);
+  static std::optional<std::vector<uint8_t>> ReadAll(const std::filesystem::path& path, size_t limit = SIZE_MAX);
   // Writes `bytes` to path + ".tmp", flushes it to disk and renames it over `path`. On any failure the
   // temporary file is removed, the old file stays as it was, and false is returned.
   static bool WriteReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes);

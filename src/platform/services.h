@@ -6,8 +6,8 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "platform/instance_lock.h"
 #include "platform/install_settings.h"
+#include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/presenter.h"
 
@@ -22,7 +22,7 @@ struct Services {
   InstallSettings& install;  // read before start-up
   Files& files;              // its folders are set by start-up
   InstanceLock& instance_lock;
-  uint32_t seed = 1;         // the engine's random generator starts from it
+  uint32_t seed = 1;  // the engine's random generator starts from it
 };
 
 }  // namespace tessel::platform

@@ -55,7 +55,7 @@ class TMainForm {
   bool AppIdle(bool wake_on_input = true);
   // One frame's work for the current mode.
   void UpdateFrame(uint32_t elapsed_ms);
-  void FormPaint();   // presents the whole screen buffer
+  void FormPaint();    // presents the whole screen buffer
   void PlayerPaint();  // presents the dirty rectangle
   void SetFullScreen();
   void SetWindowed();

@@ -57,9 +57,7 @@ void ShellFixture::Frame() {
   for (int waits = 0; !form->Closed() && !form->AppIdle(); ++waits) ASSERT_LT(waits, 100) << "no frame came due";
 }
 
-void ShellFixture::Send(platform::InputEvent event) {
-  input.Push(std::move(event));
-}
+void ShellFixture::Send(platform::InputEvent event) { input.Push(std::move(event)); }
 
 void ShellFixture::Click(int x, int y, int button) {
   platform::InputEvent down;

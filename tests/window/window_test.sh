@@ -74,7 +74,9 @@ settle() {
 settle "$work/first.png"
 xdotool mousemove --window "$wid" 800 600
 sleep 0.2
-xdotool click 1
+xdotool mousedown 1
+sleep 0.1
+xdotool mouseup 1
 settle "$work/second.png"
 changed=$(differ "$work/first.png" "$work/second.png")
 (( changed > 8000 )) || fail "the click did not advance the text ($changed pixels changed)"

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
         "Without a display, run the game headless: tessel-headless --help.\n");
     return 0;
   }
-  platform::InstallSettings install = platform::ReadInstallSettings(platform::InstallSettingsPath(platform::ConfigHome()));
+  platform::InstallSettings install =
+      platform::ReadInstallSettings(platform::InstallSettingsPath(platform::ConfigHome()));
   std::string error;
   std::unique_ptr<platform::SdlWindow> window = platform::SdlWindow::Create(install.scale, &error);
   if (!window) {
@@ -61,8 +62,9 @@ int main(int argc, char** argv) {
   platform::SdlInput input(*window);
   platform::Files files;
   platform::InstanceLock lock(platform::InstanceLock::DefaultFolder(), "tessel.lock");
-  platform::Services services{clock,  messages, *window, input, *window, install, files, lock,
-                              static_cast<uint32_t>(::getpid()) ^ clock.NowMs()};
+  platform::Services services{clock, messages, *window,
+                              input, *window,  install,
+                              files, lock,     static_cast<uint32_t>(::getpid()) ^ clock.NowMs()};
   StartOptions options;
   options.default_install_folder = ExecutableFolder(argv[0]);
   return RunGameProcess(services, options, [&](TMainForm& form) {
