@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the unit tests (warnings as errors), the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target briefly on its corpus.
+# Builds and runs every test: the formatting check, the unit tests (warnings as errors) with the
+# headless game and the real window under Xvfb, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target briefly on its corpus.
 # FUZZ_SECONDS sets the time per fuzz target (default 15).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,6 +20,10 @@ run_ctest() {  # $1 build dir, $2 label
   rm -f "$log"
 }
 passed_total=0
+style_failed=0
+
+echo "== style (clang-format)"
+if scripts/check-style.sh; then summary+=("style: clean"); else summary+=("style: FAILED"); style_failed=1; fi
 
 echo "== build (gcc, warnings as errors)"
 cmake -S . -B build -G Ninja -DTESSEL_WERROR=ON >/dev/null
@@ -51,5 +56,5 @@ done
 summary+=("fuzz: $fuzz_count targets clean, $fuzz_failed with findings")
 
 printf '%s\n' "${summary[@]}"
-[[ $fuzz_failed -eq 0 ]] || { echo "$passed_total passed, $fuzz_failed failed"; exit 1; }
+[[ $fuzz_failed -eq 0 && $style_failed -eq 0 ]] || { echo "$passed_total passed, $fuzz_failed fuzz targets with findings, style $style_failed"; exit 1; }
 echo "$passed_total passed, 0 failed"
