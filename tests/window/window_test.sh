@@ -36,7 +36,9 @@ openbox --sm-disable > "$work/wm.log" 2>&1 &
 wm_pid=$!
 sleep 0.5
 
-"$game" > "$work/game.log" 2>&1 &
+# Under the sanitizers, the leak check stays with the headless tests: the desktop's own libraries
+# (D-Bus, the GL driver) keep memory to the end of the process on purpose.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$game" > "$work/game.log" 2>&1 &
 game_pid=$!
 wid=
 for _ in $(seq 100); do
