@@ -61,6 +61,9 @@ class TMainForm {
   void SetWindowed();
   void AppActivate();
   void AppDeactivate();
+  // The cursor helpers of every screen change: the hourglass while it works, the arrow after.
+  void ShowWaitCursor() { services_.display.SetCursor(platform::CursorShape::kWait); }
+  void ShowArrowCursor() { services_.display.SetCursor(platform::CursorShape::kArrow); }
 
   // ---- closing
   // The close button: asks first unless the quit was confirmed; true when the window closed.

@@ -156,8 +156,11 @@ void TMainForm::ApplyStartupScreen() {
 
 void TMainForm::StartFirstScenario() {
   // The title screen is not there yet: the story starts at once.
+  ShowWaitCursor();
   mode_ = kModeGame;
-  if (!player_->StartFile(options_.first_scenario)) {
+  const bool started = player_->StartFile(options_.first_scenario);
+  ShowArrowCursor();
+  if (!started) {
     Fail(texts::kFilesMissing, options_.first_scenario);
     CloseNow();
   }

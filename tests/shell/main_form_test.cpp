@@ -150,6 +150,27 @@ TEST(Shell, AQuickTapWhosePressAndReleaseArriveTogetherStillTurnsThePage) {
   EXPECT_GT(shell.form->Player().CurrentMessage(), message);
 }
 
+TEST(Shell, AWaitingPagePresentsOnlyWhatChanges) {
+  ShellFixture shell;
+  ASSERT_TRUE(shell.StartAndRun(2));
+  for (int i = 0; i < 600 && shell.form->Player().State() != kStatePageWait; ++i) shell.Frame();
+  ASSERT_EQ(shell.form->Player().State(), kStatePageWait);
+  shell.RunFrames(5);
+  shell.presenter.ClearPresented();
+  shell.RunFrames(60);
+  // Only the page cursor moves: small areas, never the whole picture.
+  for (const auto& area : shell.presenter.Presented()) EXPECT_LE(area.Width * area.Height, 64 * 64);
+  // A repaint of the window presents all of it.
+  shell.presenter.ClearPresented();
+  InputEvent repaint;
+  repaint.kind = InputEventKind::kRepaint;
+  shell.Send(repaint);
+  shell.Frame();
+  ASSERT_FALSE(shell.presenter.Presented().empty());
+  EXPECT_EQ(shell.presenter.Presented().front().Width, 800);
+  EXPECT_EQ(shell.presenter.Presented().front().Height, 600);
+}
+
 TEST(Shell, CloseNowWritesTheSystemFileWithoutAsking) {
   ShellFixture shell;
   ASSERT_TRUE(shell.StartAndRun(5));
