@@ -1,7 +1,6 @@
 // tessel-fan: builds frame animations from PNG frames, lists them, and extracts their frames as PNG.
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -17,6 +16,7 @@ namespace {
 
 using tessel::FrameAnimation;
 using tessel::tools::Fail;
+using tessel::tools::WantsHelp;
 
 constexpr std::string_view kTool = "tessel-fan";
 constexpr int kDefaultDuration = 3;  // ticks of 33 ms, about a tenth of a second
@@ -39,13 +39,6 @@ constexpr const char* kExtractUsage =
     "\n"
     "Writes DIR/first.png and DIR/frame_000.png, ... as RGBA PNG files, index 255 transparent;\n"
     "DIR is created when missing.\n";
-
-bool WantsHelp(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
-  }
-  return false;
-}
 
 // "path" or "path:ticks"; a suffix after the last ':' that is not a number belongs to the path.
 struct FrameArg {
