@@ -1,12 +1,12 @@
 // tessel-fan: PNG frames become a frame animation the reader understands, list describes it,
 // extract gives the frames back; bad input is refused with a message and a non-zero status.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "graphics/frame_animation.h"
 #include "support/run_command.h"
+#include "support/temp_folder.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"
 
@@ -21,13 +21,7 @@ test::CommandResult RunFan(const std::string& args) {
 
 class TesselFan : public testing::Test {
  protected:
-  TesselFan() {
-    dir_ = fs::temp_directory_path() / ("tessel_fan_" + std::to_string(::getpid()) + "_" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  ~TesselFan() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
 
   // A 3 x 2 RGBA frame: pixel i has colour (seed + i * 10, i, 200); pixel 4 is fully transparent.
   tools::RgbaImage Frame(int seed, int width = 3) const {
@@ -49,7 +43,7 @@ class TesselFan : public testing::Test {
     ASSERT_TRUE(tools::WritePng(Path(name), image));
   }
 
-  fs::path dir_;
+  test::TempFolder folder_;
 };
 
 TEST_F(TesselFan, BuildListAndExtractKeepEveryFrame) {
