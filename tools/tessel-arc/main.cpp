@@ -1,7 +1,6 @@
 // tessel-arc: creates, lists and extracts "ARCG" archives.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tessel::tools::Fail;
+using tessel::tools::WantsHelp;
 
 constexpr std::string_view kTool = "tessel-arc";
 
@@ -36,12 +36,6 @@ constexpr const char* kUsage =
     "         leave DIR (\"..\" parts, absolute names).\n"
     "\n"
     "Each command accepts --help.\n";
-
-bool WantsHelp(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
-  return false;
-}
 
 std::string ToUtf8ForDisplay(std::string_view cp932) {
   if (auto utf8 = tessel::Cp932ToUtf8(cp932)) return *utf8;

@@ -2,6 +2,7 @@
 #include "toolkit/cli.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,13 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
   std::error_code ec;
   std::filesystem::rename(tmp, path, ec);
   return !ec;
+}
+
+bool WantsHelp(int argc, char** argv, int from) {
+  for (int i = from; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  }
+  return false;
 }
 
 int Fail(std::string_view tool, std::string_view message) {
