@@ -16,6 +16,9 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 // Writes through a temporary file renamed over the target, so a failed write keeps the old file.
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// True when "--help" or "-h" is among the arguments from `from` on.
+bool WantsHelp(int argc, char** argv, int from = 1);
+
 // Prints "TOOL: message" to standard error and returns exit code 1.
 int Fail(std::string_view tool, std::string_view message);
 
