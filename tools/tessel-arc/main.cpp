@@ -37,12 +37,6 @@ constexpr const char* kUsage =
     "\n"
     "Each command accepts --help.\n";
 
-bool WantsHelp(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
-  return false;
-}
-
 std::string ToUtf8ForDisplay(std::string_view cp932) {
   if (auto utf8 = tessel::Cp932ToUtf8(cp932)) return *utf8;
   return tessel::Cp932ToUtf8Lossy(cp932);
@@ -202,7 +196,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = argv[1];
-  if (WantsHelp(argc, argv)) {
+  if (tessel::tools::WantsHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
   }

@@ -74,13 +74,6 @@ const char* kListHelp =
     "(number, name, items as cell@dx,dy) and sequence (number, name, commands). Names print as\n"
     "UTF-8.\n";
 
-bool WantsHelp(int argc, char** argv, int from) {
-  for (int i = from; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
-  }
-  return false;
-}
-
 int Usage(const char* text) {
   std::fputs(text, stderr);
   return 2;

@@ -62,13 +62,6 @@ const char* kExtractHelp =
     "index; characters that cannot appear in file names become '_'), and DIR/set.mbf.txt, a\n"
     "manifest that 'tessel-mbf build' turns back into the same set.\n";
 
-bool WantsHelp(int argc, char** argv, int from) {
-  for (int i = from; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
-  }
-  return false;
-}
-
 int Usage(const char* text) {
   std::fputs(text, stderr);
   return 2;

@@ -19,6 +19,7 @@ namespace {
 
 using tessel::TDIBUnit;
 using tessel::tools::Fail;
+using tessel::tools::WantsHelp;
 
 constexpr std::string_view kTool = "tessel-pic";
 
@@ -35,13 +36,6 @@ constexpr const char* kUsage =
     "        --pos X,Y stores the placement offset (-32768..32767) of a 24- or 32-bit picture.\n"
     "decode  writes a \"BM\", \"BC\" or JPEG picture as PNG (with alpha for 32-bit pictures).\n"
     "info    prints the picture's kind, size, bits a pixel and placement offset.\n";
-
-bool WantsHelp(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
-  }
-  return false;
-}
 
 std::optional<int> ParseInt(std::string_view s) {
   int v = 0;
