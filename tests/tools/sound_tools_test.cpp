@@ -2,6 +2,7 @@
 // messages and exit codes of refused input.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,21 @@ namespace tessel {
 namespace {
 
 using namespace std::literals;
+
+// A command line the tool must refuse with the exit code and a message containing the text.
+struct Refusal {
+  std::vector<std::string> args;
+  int status;
+  const char* message;
+};
+
+void ExpectRefused(const std::string& tool, std::span<const Refusal> cases) {
+  for (const Refusal& c : cases) {
+    const auto run = test::RunTool(tool, c.args);
+    EXPECT_EQ(run.status, c.status) << c.message << ": " << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+}
 
 class SoundToolsTest : public testing::Test {
  protected:
@@ -53,12 +69,7 @@ TEST_F(SoundToolsTest, WsmRefusesBadInputWithAMessage) {
   const std::string a = File("a.ogg", "OggS first");
   const std::string mp3 = File("x.mp3", "ID3\x03");
   const std::string damaged = File("bad.wsm", "WSM0\xFF\xFF\xFF\x7F"sv);
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {{"build", Path("o.wsm"), a, "1=" + a}, 1, "track 1 given twice"},
       {{"build", Path("o.wsm"), mp3}, 1, "not an Ogg file"},
       {{"build", Path("o.wsm"), "2=" + a + "@50:50"}, 1, "loop start must lie before loop end"},
@@ -69,11 +80,7 @@ TEST_F(SoundToolsTest, WsmRefusesBadInputWithAMessage) {
       {{"build", Path("o.wsm")}, 2, "wrong number of arguments"},
       {{"play"}, 2, "unknown command"},
   };
-  for (const Case& c : cases) {
-    const auto run = test::RunTool("tessel-wsm", c.args);
-    EXPECT_EQ(run.status, c.status) << c.message << ": " << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-  }
+  ExpectRefused("tessel-wsm", cases);
   EXPECT_FALSE(std::filesystem::exists(Path("o.wsm")));
 }
 
@@ -105,23 +112,14 @@ TEST_F(SoundToolsTest, VpkRefusesBadInputWithAMessage) {
   const std::string b = File("b/x.ogg", "OggS b");
   const std::string avi = File("clip.avi", "RIFF\0\0\0\0AVI "sv);
   const std::string bad_index = File("bad.idx", "x\t0\t4\ny\t4\n");
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {{"build", Path("o.vpk"), a, b}, 1, "'x' given twice"},
       {{"build", Path("o.vpk"), avi}, 1, "neither Ogg"},
       {{"list", bad_index}, 1, "index line 2"},
       {{"list", Path("none.idx")}, 1, "cannot read"},
       {{"list"}, 2, "wrong number of arguments"},
   };
-  for (const Case& c : cases) {
-    const auto run = test::RunTool("tessel-vpk", c.args);
-    EXPECT_EQ(run.status, c.status) << c.message << ": " << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-  }
+  ExpectRefused("tessel-vpk", cases);
   EXPECT_FALSE(std::filesystem::exists(Path("o.vpk")));
   EXPECT_FALSE(std::filesystem::exists(Path("o.vpk.idx")));
 }

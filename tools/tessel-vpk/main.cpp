@@ -74,18 +74,12 @@ int List(const std::string& index_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (tessel::tools::WantsHelp(argc, argv)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  const std::string command = argc >= 2 ? argv[1] : "";
-  if (command == "build" && argc >= 4) return Build(argv[2], std::vector<std::string>(argv + 3, argv + argc));
-  if (command == "list" && argc == 3) return List(argv[2]);
-  if (command == "build" || command == "list")
-    std::fprintf(stderr, "%s: wrong number of arguments for %s\n\n%s", kTool.data(), command.c_str(), kUsage);
-  else if (!command.empty())
-    std::fprintf(stderr, "%s: unknown command '%s'\n\n%s", kTool.data(), command.c_str(), kUsage);
-  else
-    std::fputs(kUsage, stderr);
-  return 2;
+  const tessel::tools::ToolCommand commands[] = {
+      {"build", 2, -1,
+       [](const auto& args) {
+         return Build(args[0], {args.begin() + 1, args.end()});
+       }},
+      {"list", 1, 1, [](const auto& args) { return List(args[0]); }},
+  };
+  return tessel::tools::RunToolCommands(kTool, kUsage, argc, argv, commands);
 }
