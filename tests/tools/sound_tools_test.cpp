@@ -65,6 +65,13 @@ TEST_F(SoundToolsTest, WsmBuildNumbersTracksAndListShowsThem) {
   EXPECT_EQ(listed.output, "1\t68\t10\t0\t0\n7\t78\t11\t100\t2000\n3\t89\t10\t0\t0\n");
 }
 
+TEST_F(SoundToolsTest, WsmBuildWithoutTracksGivesAnEmptyMusicFile) {
+  const auto built = test::RunTool("tessel-wsm", {"build", Path("empty.wsm")});
+  ASSERT_EQ(built.status, 0) << built.output;
+  const std::vector<uint8_t> file = Read("empty.wsm");
+  EXPECT_EQ(std::string(file.begin(), file.end()), "WSM0\0\0\0\0"s);
+}
+
 TEST_F(SoundToolsTest, WsmRefusesBadInputWithAMessage) {
   const std::string a = File("a.ogg", "OggS first");
   const std::string mp3 = File("x.mp3", "ID3\x03");
@@ -77,7 +84,7 @@ TEST_F(SoundToolsTest, WsmRefusesBadInputWithAMessage) {
       {{"build", Path("o.wsm"), Path("missing.ogg")}, 1, "cannot read"},
       {{"list", damaged}, 1, "does not fit"},
       {{"list", mp3}, 1, "not a music file"},
-      {{"build", Path("o.wsm")}, 2, "wrong number of arguments"},
+      {{"build"}, 2, "wrong number of arguments"},
       {{"play"}, 2, "unknown command"},
   };
   ExpectRefused("tessel-wsm", cases);

@@ -17,7 +17,7 @@ using tessel::tools::Fail;
 constexpr std::string_view kTool = "tessel-wsm";
 
 constexpr const char* kUsage =
-    "usage: tessel-wsm build OUT TRACK...\n"
+    "usage: tessel-wsm build OUT [TRACK...]\n"
     "       tessel-wsm list FILE\n"
     "\n"
     "build  writes the music file OUT with one track per TRACK argument, in the order given:\n"
@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "         N=FILE.ogg             the track numbered N (1 .. 32767)\n"
     "         N=FILE.ogg@START:END   the same, looping from sample START back at sample END\n"
     "       Every file must be an Ogg stream (starting with \"OggS\"); a number used twice is refused.\n"
+    "       With no TRACK, OUT is a music file without tracks.\n"
     "list   prints one line per track: number, offset, size, loop start and loop end, separated\n"
     "       by tabs (0 and 0: no loop).\n"
     "\n"
@@ -121,7 +122,7 @@ int List(const std::string& path) {
 
 int main(int argc, char** argv) {
   const tessel::tools::ToolCommand commands[] = {
-      {"build", 2, -1,
+      {"build", 1, -1,
        [](const auto& args) {
          return Build(args[0], {args.begin() + 1, args.end()});
        }},
