@@ -19,4 +19,20 @@ CommandResult RunCommand(const std::string& shell_command) {
   return result;
 }
 
+namespace {
+
+std::string ShellQuote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+CommandResult RunTool(const std::string& tool, const std::vector<std::string>& args) {
+  std::string command = ShellQuote(std::string(TESSEL_TOOLS_DIR) + "/" + tool);
+  for (const std::string& arg : args) command += " " + ShellQuote(arg);
+  return RunCommand(command + " 2>&1");
+}
+
 }  // namespace tessel::test

@@ -1,6 +1,7 @@
 // Runs a built program through the shell for the tool tests, collecting its exit status and output.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace tessel::test {
 
@@ -10,5 +11,9 @@ struct CommandResult {
 };
 
 CommandResult RunCommand(const std::string& shell_command);
+
+// Runs the built tool `tool` with each argument quoted for the shell, standard error joined to the
+// output.
+CommandResult RunTool(const std::string& tool, const std::vector<std::string>& args);
 
 }  // namespace tessel::test

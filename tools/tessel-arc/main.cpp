@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = argv[1];
-  if (WantsHelp(argc, argv)) {
+  if (tessel::tools::WantsHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
   }

@@ -25,6 +25,39 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
+bool WantsHelp(int argc, char** argv, int from) {
+  for (int i = from; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
+int RunToolCommands(std::string_view tool, const char* usage, int argc, char** argv,
+                    std::span<const ToolCommand> commands) {
+  if (WantsHelp(argc, argv)) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (argc < 2) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  const std::string_view name = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  const int count = static_cast<int>(args.size());
+  for (const ToolCommand& command : commands) {
+    if (command.name != name) continue;
+    if (count >= command.min_args && (command.max_args < 0 || count <= command.max_args)) return command.run(args);
+    std::fprintf(stderr, "%.*s: wrong number of arguments for %.*s\n\n%s", static_cast<int>(tool.size()), tool.data(),
+                 static_cast<int>(name.size()), name.data(), usage);
+    return 2;
+  }
+  std::fprintf(stderr, "%.*s: unknown command '%.*s'\n\n%s", static_cast<int>(tool.size()), tool.data(),
+               static_cast<int>(name.size()), name.data(), usage);
+  return 2;
+}
+
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::string tmp = path + ".tmp";
   {
@@ -41,13 +74,6 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
   std::error_code ec;
   std::filesystem::rename(tmp, path, ec);
   return !ec;
-}
-
-bool WantsHelp(int argc, char** argv, int from) {
-  for (int i = from; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
-  }
-  return false;
 }
 
 int Fail(std::string_view tool, std::string_view message) {

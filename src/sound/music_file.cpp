@@ -1,0 +1,126 @@
+// Reader and writer of the music file "tessel.wsm".
+#include "sound/music_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <set>
+
+#include "common/byte_reader.h"
+#include "common/byte_writer.h"
+
+namespace tessel {
+
+namespace {
+
+std::optional<std::vector<uint8_t>> WriteFailed(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+  return std::nullopt;
+}
+
+}  // namespace
+
+const MusicTrackEntry* MusicDirectory::Find(int32_t number) const {
+  for (const MusicTrackEntry& entry : tracks)
+    if (entry.number == number) return &entry;
+  return nullptr;
+}
+
+bool IsOggData(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
+}
+
+bool LoopPointsValid(uint32_t loop_start, uint32_t loop_end) {
+  return (loop_start == 0 && loop_end == 0) || loop_start < loop_end;
+}
+
+MusicDirectory ReadMusicFile(std::span<const uint8_t> bytes) {
+  MusicDirectory dir;
+  ByteReader reader(bytes);
+  auto magic = reader.ReadBytes(sizeof(kMusicFileMagic));
+  if (!reader.ok() || std::memcmp(magic.data(), kMusicFileMagic, sizeof(kMusicFileMagic)) != 0) {
+    dir.error = "not a music file (no \"WSM0\" at the start)";
+    return dir;
+  }
+  const uint32_t count = reader.ReadU32LE();
+  if (!reader.ok()) {
+    dir.error = "file ends inside the header";
+    return dir;
+  }
+  // Compare by division so that a huge count cannot overflow the directory size.
+  if (count > reader.remaining() / kMusicDirectoryEntrySize) {
+    dir.error = "directory of " + std::to_string(count) + " tracks does not fit in the file";
+    return dir;
+  }
+  const size_t data_start = kMusicFileHeaderSize + static_cast<size_t>(count) * kMusicDirectoryEntrySize;
+  std::set<int32_t> seen;
+  dir.tracks.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    MusicTrackEntry entry;
+    const uint32_t number = reader.ReadU32LE();
+    entry.offset = reader.ReadU32LE();
+    entry.size = reader.ReadU32LE();
+    entry.loop_start = reader.ReadU32LE();
+    entry.loop_end = reader.ReadU32LE();
+    const std::string which = "track entry " + std::to_string(i + 1);
+    if (number < kMusicTrackMin || number > kMusicTrackMax) {
+      dir.error = which + ": track number " + std::to_string(number) + " out of range";
+    } else if (!seen.insert(static_cast<int32_t>(number)).second) {
+      dir.error = which + ": track number " + std::to_string(number) + " repeated";
+    } else if (entry.size == 0) {
+      dir.error = which + ": empty track";
+    } else if (entry.offset < data_start || entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset) {
+      dir.error = which + ": data lies outside the file";
+    } else if (!LoopPointsValid(entry.loop_start, entry.loop_end)) {
+      dir.error = which + ": loop start not before loop end";
+    } else if (!IsOggData(bytes.subspan(entry.offset, entry.size))) {
+      dir.error = which + ": data is not an Ogg stream";
+    }
+    if (!dir.ok()) {
+      dir.tracks.clear();
+      return dir;
+    }
+    entry.number = static_cast<int32_t>(number);
+    dir.tracks.push_back(entry);
+  }
+  return dir;
+}
+
+std::span<const uint8_t> MusicTrackBytes(std::span<const uint8_t> bytes, const MusicTrackEntry& entry) {
+  if (entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset) return {};
+  return bytes.subspan(entry.offset, entry.size);
+}
+
+std::optional<std::vector<uint8_t>> WriteMusicFile(std::span<const MusicTrack> tracks, std::string* error) {
+  std::set<int32_t> seen;
+  uint64_t total = kMusicFileHeaderSize + static_cast<uint64_t>(tracks.size()) * kMusicDirectoryEntrySize;
+  for (const MusicTrack& track : tracks) {
+    const std::string which = "track " + std::to_string(track.number);
+    if (track.number < kMusicTrackMin || track.number > kMusicTrackMax)
+      return WriteFailed(error, which + ": number out of range 1..32767");
+    if (!seen.insert(track.number).second) return WriteFailed(error, which + ": number given twice");
+    if (track.ogg.empty()) return WriteFailed(error, which + ": empty");
+    if (!IsOggData(track.ogg)) return WriteFailed(error, which + ": not an Ogg stream (no \"OggS\" at the start)");
+    if (!LoopPointsValid(track.loop_start, track.loop_end))
+      return WriteFailed(error, which + ": loop start must lie before loop end");
+    total += track.ogg.size();
+  }
+  if (total > std::numeric_limits<uint32_t>::max()) return WriteFailed(error, "music file would pass 4 GiB");
+
+  ByteWriter out;
+  out.WriteBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(kMusicFileMagic), sizeof(kMusicFileMagic)));
+  out.WriteU32LE(static_cast<uint32_t>(tracks.size()));
+  uint32_t offset = static_cast<uint32_t>(kMusicFileHeaderSize + tracks.size() * kMusicDirectoryEntrySize);
+  for (const MusicTrack& track : tracks) {
+    out.WriteU32LE(static_cast<uint32_t>(track.number));
+    out.WriteU32LE(offset);
+    out.WriteU32LE(static_cast<uint32_t>(track.ogg.size()));
+    out.WriteU32LE(track.loop_start);
+    out.WriteU32LE(track.loop_end);
+    offset += static_cast<uint32_t>(track.ogg.size());
+  }
+  for (const MusicTrack& track : tracks) out.WriteBytes(track.ogg);
+  return std::move(out.bytes());
+}
+
+}  // namespace tessel
