@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Cp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string()); }
-
 }  // namespace
 
 std::vector<fs::path> RemovableMediaBases() {
@@ -81,7 +79,7 @@ fs::path DataLocator::FindOnDiscOrAsk(std::string_view name, std::string_view qu
     drive_root = FindOnOpticalDrives(name, media_bases_);
     if (!drive_root.empty()) break;
     // Cancel is the default: a run without a display must not ask forever.
-    if (!messages_.AskOkCancel(Cp932(texts::kCaption), question, false)) return {};
+    if (!messages_.AskOkCancel(texts::ToCp932(texts::kCaption), question, false)) return {};
     clock_.SleepMs(kDiscRetryMs);
   }
   return FindIn(drive_root, name);
@@ -100,9 +98,10 @@ bool DataLocator::LocateDataFiles(DataLocation& location) {
   if (!FirstMissingRequiredFile().empty()) return false;
 
   location.picture_archive_path =
-      FindOnDiscOrAsk(kPictureArchiveFile, Cp932(texts::kPictureDiscQuestion), location.drive_root);
+      FindOnDiscOrAsk(kPictureArchiveFile, texts::ToCp932(texts::kPictureDiscQuestion), location.drive_root);
   if (location.picture_archive_path.empty()) return false;
-  location.voice_pack_path = FindOnDiscOrAsk(kVoicePackFile, Cp932(texts::kVoiceDiscQuestion), location.drive_root);
+  location.voice_pack_path =
+      FindOnDiscOrAsk(kVoicePackFile, texts::ToCp932(texts::kVoiceDiscQuestion), location.drive_root);
   if (location.voice_pack_path.empty()) return false;
 
   location.music_file_path = FindInstalled(kMusicFile);

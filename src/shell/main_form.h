@@ -108,6 +108,8 @@ class TMainForm {
   bool Fail(std::string_view utf8_text, std::string_view cp932_detail = {});
   bool ReadInstallSettings();
   bool OpenArchives();
+  // `name` in the installation folder whatever its case; empty when absent.
+  std::filesystem::path InstalledFile(std::string_view name) const;
   void SetUpFonts();
   void InstallHooks();
   void LoadClickCursor(bool report);

@@ -10,8 +10,6 @@
 namespace tessel {
 namespace {
 
-std::string Cp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string(utf8)); }
-
 // Clock times wrap like a 32-bit millisecond timer: `a` is earlier than `b` when b - a is "positive".
 bool Earlier(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
 
@@ -177,7 +175,7 @@ bool TMainForm::FormCloseQuery() {
   if (!ready_) return true;
   player_->SetSkip(false);
   if (quit_confirmed_) return true;
-  return services_.messages.AskOkCancel(Cp932(texts::kCaption), Cp932(texts::kQuitQuestion), true);
+  return services_.messages.AskOkCancel(texts::ToCp932(texts::kCaption), texts::ToCp932(texts::kQuitQuestion), true);
 }
 
 void TMainForm::FormClose() {
@@ -206,7 +204,8 @@ TMainForm::~TMainForm() {
   if (!ready_) return;
   // Released in this order: the dialogue window gets back its own frame picture, then the player,
   // then the compositor.
-  if (tagTXTLAYOUT* event_window = box_->FindLayout(Cp932("イベント"))) event_window->Frame = event_window_bitmap_;
+  if (tagTXTLAYOUT* event_window = box_->FindLayout(texts::ToCp932(texts::kEventWindow)))
+    event_window->Frame = event_window_bitmap_;
   player_.reset();
   box_.reset();
 }

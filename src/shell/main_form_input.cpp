@@ -104,10 +104,7 @@ void TMainForm::FormMouseMove(uint8_t shift, int x, int y) {
   last_mouse_x_ = x;
   last_mouse_y_ = y;
   last_mouse_shift_ = shift;
-  if (player_->BacklogOpen()) {
-    player_->MouseMove(shift, x, y);
-    return;
-  }
+  // An open backlog, and otherwise everything no menu took, gets the move in the player.
   player_->MouseMove(shift, x, y);
 }
 

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/paths.h"
 #include "common/text.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
@@ -20,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Cp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string(utf8)); }
-
 // Opens `name` of the installation folder (whatever its case) with its own reader; none when the
 // file is absent or not an archive.
 std::unique_ptr<TArcLoad> OpenInstalledArchive(const fs::path& path, platform::MessageBox& messages) {
@@ -29,6 +26,11 @@ std::unique_ptr<TArcLoad> OpenInstalledArchive(const fs::path& path, platform::M
   auto archive = std::make_unique<TArcLoad>(&messages);
   if (!archive->OpenArchive(path.string())) return nullptr;
   return archive;
+}
+
+// The faces the configuration screen offers, in their order.
+std::vector<std::string> OfferedFaces() {
+  return {texts::ToCp932(texts::kGothicFace), texts::ToCp932(texts::kMinchoFace)};
 }
 
 }  // namespace
@@ -39,9 +41,9 @@ TMainForm::TMainForm(platform::Services& services, StartOptions options)
 }
 
 bool TMainForm::Fail(std::string_view utf8_text, std::string_view cp932_detail) {
-  std::string text = Cp932(utf8_text);
+  std::string text = texts::ToCp932(utf8_text);
   if (!cp932_detail.empty()) text.append("\n").append(cp932_detail);
-  services_.messages.ShowMessage(Cp932(texts::kCaption), text);
+  services_.messages.ShowMessage(texts::ToCp932(texts::kCaption), text);
   startup_failed_ = true;
   return false;
 }
@@ -56,13 +58,13 @@ bool TMainForm::InitGame() {
   frames_held_ = true;
   in_frame_ = true;
   // 4. The caption.
-  services_.display.SetCaption(Cp932(texts::kCaption));
+  services_.display.SetCaption(texts::ToCp932(texts::kCaption));
   if (options_.scenario_only) return InitScenarioOnly();
   // 5-6. The desktop must hold the 800 x 600 picture.
   MeasureScreen(true);
   if (desktop_width_ < 800 || desktop_height_ < 600) return Fail(texts::kDesktopTooSmall);
   // 7. The faces offered for the text.
-  font_names_ = {Cp932(texts::kGothicFace), Cp932(texts::kMinchoFace)};
+  font_names_ = OfferedFaces();
   // 8-10. Installation and save folders.
   if (!ReadInstallSettings()) return Fail(texts::kNotInstalled);
   // 11-13. The data files (the installation folder stands for the current folder).
@@ -112,7 +114,7 @@ bool TMainForm::InitGame() {
 
 void TMainForm::LoadClickCursor(bool report) {
   TArcLoad* main = player_->ResourceArchive();
-  if (!main || !main->OpenEntry(Cp932("data\\クリック.bal"), report)) return;
+  if (!main || !main->OpenEntry(texts::ToCp932("data\\クリック.bal"), report)) return;
   const platform::FileHandle handle = main->Handle;
   main->ReleaseEntry();  // the compositor takes the handle over
   box_->LoadBalloon(handle, "CURSOR");
@@ -128,16 +130,16 @@ bool TMainForm::ReadInstallSettings() {
   return true;
 }
 
+fs::path TMainForm::InstalledFile(std::string_view name) const {
+  return services_.files.FindInstalled(name).value_or(fs::path());
+}
+
 bool TMainForm::OpenArchives() {
-  auto find = [&](std::string_view name) -> fs::path {
-    auto found = FindFileIgnoreCase(install_folder_, name);
-    return found ? *found : fs::path();
-  };
   platform::MessageBox& messages = services_.messages;
-  auto scenario = OpenInstalledArchive(find("tessel.scb"), messages);
+  auto scenario = OpenInstalledArchive(InstalledFile(kScenarioArchiveFile), messages);
   auto pictures = OpenInstalledArchive(picture_archive_path_, messages);
-  auto main = OpenInstalledArchive(find("tessel.arc"), messages);
-  auto second = OpenInstalledArchive(find("tessel2.arc"), messages);
+  auto main = OpenInstalledArchive(InstalledFile(kMainArchiveFile), messages);
+  auto second = OpenInstalledArchive(InstalledFile(kSecondArchiveFile), messages);
   // The scenario and the main archive are what the game cannot run without; the others were found
   // by name and may still be damaged, which leaves their contents out.
   if (!scenario || !main) return false;
@@ -159,7 +161,7 @@ void TMainForm::SetUpFonts() {
   };
   font_index_ = index_of(font_name_);
   if (font_index_ < 0) {
-    font_name_ = Cp932(texts::kGothicFace);
+    font_name_ = texts::ToCp932(texts::kGothicFace);
     font_index_ = index_of(font_name_);
     if (font_index_ < 0) {
       font_names_.push_back(font_name_);
@@ -171,7 +173,8 @@ void TMainForm::SetUpFonts() {
   box_->SetupMainCache(1024);
   // 19-20. The eight text windows; the dialogue window's frame picture is remembered.
   CreateTextWindows(*box_, font_name_, player_->ResourceArchive());
-  if (tagTXTLAYOUT* event_window = box_->FindLayout(Cp932("イベント"))) event_window_bitmap_ = event_window->Frame;
+  if (tagTXTLAYOUT* event_window = box_->FindLayout(texts::ToCp932(texts::kEventWindow)))
+    event_window_bitmap_ = event_window->Frame;
   box_->AntiAlias = true;
 }
 
@@ -186,16 +189,13 @@ void TMainForm::InstallHooks() {
 bool TMainForm::InitScenarioOnly() {
   install_folder_ = options_.default_install_folder;
   services_.files.SetInstallFolder(install_folder_);
-  font_names_ = {Cp932(texts::kGothicFace), Cp932(texts::kMinchoFace)};
-  auto find = [&](std::string_view name) -> fs::path {
-    auto found = FindFileIgnoreCase(install_folder_, name);
-    return found ? *found : fs::path();
-  };
-  auto scenario = OpenInstalledArchive(find("tessel.scb"), services_.messages);
+  font_names_ = OfferedFaces();
+  auto scenario = OpenInstalledArchive(InstalledFile(kScenarioArchiveFile), services_.messages);
   if (!scenario) return Fail(texts::kFilesMissing, (install_folder_ / "tessel.scb").string());
-  player_->AttachArchives(std::move(scenario), OpenInstalledArchive(find("tessel.arc"), services_.messages),
-                          OpenInstalledArchive(find("tessel2.arc"), services_.messages),
-                          OpenInstalledArchive(find("tessel.BMX"), services_.messages));
+  player_->AttachArchives(std::move(scenario),
+                          OpenInstalledArchive(InstalledFile(kMainArchiveFile), services_.messages),
+                          OpenInstalledArchive(InstalledFile(kSecondArchiveFile), services_.messages),
+                          OpenInstalledArchive(InstalledFile(kPictureArchiveFile), services_.messages));
   player_->LoadTables();
   player_->hooks.Paint = [this](TScnPlay&) { PlayerPaint(); };
   SetUpFonts();

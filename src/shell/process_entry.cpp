@@ -17,9 +17,9 @@ int RunGameProcess(platform::Services& services, const StartOptions& options,
     case platform::LockResult::kAlreadyRunning:
       return kExitAlreadyRunning;
     case platform::LockResult::kFailed: {
-      std::string text = Utf8ToCp932(texts::kLockFailed).value_or("");
-      text += Utf8ToCp932(services.instance_lock.Error()).value_or(services.instance_lock.Error());
-      services.messages.ShowMessage(Utf8ToCp932(texts::kCaption).value_or(""), text);
+      std::string text = texts::ToCp932(texts::kLockFailed);
+      text += texts::ToCp932(services.instance_lock.Error());
+      services.messages.ShowMessage(texts::ToCp932(texts::kCaption), text);
       return kExitLockFailed;
     }
   }

@@ -1,6 +1,9 @@
 // The shell's own texts, UTF-8 here and converted to CP932 where they are shown.
 #pragma once
+#include <string>
 #include <string_view>
+
+#include "common/text.h"
 
 namespace tessel::texts {
 
@@ -18,9 +21,13 @@ inline constexpr std::string_view kVoiceDiscQuestion =
     "音声データがありません。『Tessel』 Ver1.10のDVD-ROMを挿入してください";
 inline constexpr std::string_view kQuitQuestion = "ゲームを終了します。";
 inline constexpr std::string_view kGothicFace = "ＭＳ ゴシック";
+inline constexpr std::string_view kEventWindow = "イベント";  // the dialogue window
 inline constexpr std::string_view kMinchoFace = "ＭＳ 明朝";
 // Shown when the single-instance lock cannot be taken (a failure of this system, not of the game).
 inline constexpr std::string_view kLockFailed =
     "『Tessel』 Ver1.10を起動できません（ロックファイルを作成できません）:\n";
+
+// A text of this file (or any UTF-8 constant of the shell) as the CP932 bytes the engine keeps.
+inline std::string ToCp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string(utf8)); }
 
 }  // namespace tessel::texts

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/text.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "scenario/scn_play.h"
 #include "shell/frame_loop.h"
@@ -22,8 +23,7 @@ using platform::InputEventKind;
 namespace vk = platform::vk;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return platform::Files::ReadAll(path).value_or(std::vector<uint8_t>());
 }
 
 struct StartupFailure {

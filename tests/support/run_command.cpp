@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace tessel::test {
 
@@ -33,6 +35,13 @@ CommandResult RunTool(const std::string& tool, const std::vector<std::string>& a
   std::string command = ShellQuote(std::string(TESSEL_TOOLS_DIR) + "/" + tool);
   for (const std::string& arg : args) command += " " + ShellQuote(arg);
   return RunCommand(command + " 2>&1");
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace tessel::test

@@ -1,5 +1,6 @@
 // Runs a built program through the shell for the tool tests, collecting its exit status and output.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ struct CommandResult {
 };
 
 CommandResult RunCommand(const std::string& shell_command);
+
+// A file a run wrote, whole; empty when it cannot be read.
+std::string ReadText(const std::filesystem::path& path);
 
 // Runs the built tool `tool` with each argument quoted for the shell, standard error joined to the
 // output.

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/instance_lock.h"
 #include "support/run_command.h"
@@ -23,12 +21,7 @@ RunResult RunHeadless(const std::string& args) {
   return test::RunCommand(command);
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadText;
 
 class TesselHeadless : public testing::Test {
  protected:

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "graphics/archive.h"
 #include "graphics/dib_unit.h"
@@ -28,12 +27,7 @@ RunResult RunPlay(const std::string& args) {
   return test::RunCommand(command);
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadText;
 
 class TesselPlay : public testing::Test {
  protected:
