@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/fixed_field.h"
 #include "common/text.h"
 #include "graphics/animation.h"
 #include "graphics/archive.h"
@@ -38,12 +39,6 @@ std::string SpeakerText(std::string_view name) {
   out.append(name.substr(0, keep));
   out += "\x81\x7A";
   return out;
-}
-
-template <size_t N>
-void CopyField(std::array<char, N>& field, std::string_view text) {
-  field.fill(0);
-  if (!text.empty()) std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
 }
 
 const std::string& SubWindowName() {

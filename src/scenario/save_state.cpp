@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "common/byte_reader.h"
+#include "common/fixed_field.h"
 #include "common/byte_writer.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
@@ -155,12 +156,6 @@ void StateBlockFields(Io& io, StateBlock& b) {
 }
 
 // ---- header helpers
-
-template <size_t N>
-void CopyField(std::array<char, N>& field, std::string_view text) {
-  field.fill(0);
-  if (!text.empty()) std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
-}
 
 // A zero-terminated string in a fixed field of `size` bytes.
 void WriteField(ByteWriter& w, std::string_view text, size_t size) {
