@@ -33,7 +33,7 @@ struct CompileOptions {
   bool strict = false;            // warnings count as errors
   bool check_other_files = true;  // check "@file" targets against the compiled files
   // The voice pack's index, which "@voice clip" names its clips from; none: that form is an error.
-  std::optional<std::vector<VoicePackIndexEntry>> voice_clips;
+  std::optional<std::vector<VoicePackIndexEntry>> voice_clips = std::nullopt;
 };
 
 struct CompiledFile {
