@@ -57,9 +57,8 @@ void PictureCommands::PlayFrameAnimation(bool loop, std::string_view file) {
   player_.SetState(kStateFrameAnimation);
 }
 
-// The first picture stays until the next frame of the player; every frame then stays for its
-// duration. The last frame is shown for its duration too before the animation ends (or, looping,
-// starts again at frame 0).
+// The first picture stays for one tick; every frame then stays for its duration. The last frame is shown for its
+// duration too before the animation ends (or, looping, starts again at frame 0).
 void PictureCommands::StepFrameAnimation() {
   if (!frame_animation_) {
     player_.SetState(kStateReading);
@@ -68,7 +67,7 @@ void PictureCommands::StepFrameAnimation() {
   const std::vector<FrameAnimationPicture>& frames = frame_animation_->frames;
   const int count = static_cast<int>(frames.size());
   const int64_t duration =
-      frame_shown_ < 0 ? 0 : int64_t{frames[static_cast<size_t>(frame_shown_)].duration} * kFrameTickMs;
+      frame_shown_ < 0 ? kFrameTickMs : int64_t{frames[static_cast<size_t>(frame_shown_)].duration} * kFrameTickMs;
   if (static_cast<int64_t>(player_.NowMs() - frame_changed_ms_) < duration) return;
   int next = frame_shown_ + 1;
   if (next >= count) {
