@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "common/text.h"
+#include "graphics/anim_fixture.h"
 #include "graphics/animation.h"
 #include "graphics/picture_set.h"
 #include "picture_stage.h"
@@ -20,40 +21,19 @@ namespace {
 
 std::string Cp932(const char* utf8) { return Utf8ToCp932(utf8).value_or(""); }
 
-AnimCellSource Square(int16_t x, int16_t y, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  AnimCellSource cell;
-  cell.X = x;
-  cell.Y = y;
-  cell.BitsPerPixel = 32;
-  cell.Width = w;
-  cell.Height = h;
-  for (int i = 0; i < w * h; ++i) cell.Pixels.insert(cell.Pixels.end(), {b, g, r, 255});
-  return cell;
-}
-
-AnimCommand Command(uint16_t op, uint16_t arg, uint16_t wait) {
-  AnimCommand c;
-  c.W = {op, arg, wait, 0, 0, 0, 0, 0};
-  return c;
-}
-
 // "fx": a still "sign" (blue, 30x10 at 200, 50) and two animations of a 20x20 square at 100, 100
 // that turns from red to green, two frames each: "once" ends, "loop" jumps back to its start.
 std::vector<uint8_t> EffectsFile() {
   AnimFileContent content;
-  content.Cells = {Square(100, 100, 20, 20, 230, 30, 30), Square(100, 100, 20, 20, 30, 230, 30),
-                   Square(200, 50, 30, 10, 30, 30, 230)};
+  content.Cells = {Cell32(20, 20, 30, 30, 230, 255, 100, 100), Cell32(20, 20, 30, 230, 30, 255, 100, 100),
+                   Cell32(30, 10, 230, 30, 30, 255, 200, 50)};
   content.Patterns = {AnimPattern{"red", {AnimPatternItem{0, 0, 0}}}, AnimPattern{"green", {AnimPatternItem{1, 0, 0}}},
                       AnimPattern{"sign", {AnimPatternItem{2, 0, 0}}}};
   content.Sequences = {
-      AnimSequence{"once", {Command(kAnimShowPattern, 0, 2), Command(kAnimShowPattern, 1, 2), Command(kAnimEnd, 0, 0)}},
-      AnimSequence{"loop",
-                   {Command(kAnimShowPattern, 0, 2), Command(kAnimShowPattern, 1, 2), Command(kAnimJump, 0, 0)}},
+      AnimSequence{"once", {Cmd(kAnimShowPattern, 0, 2), Cmd(kAnimShowPattern, 1, 2), Cmd(kAnimEnd, 0, 0)}},
+      AnimSequence{"loop", {Cmd(kAnimShowPattern, 0, 2), Cmd(kAnimShowPattern, 1, 2), Cmd(kAnimJump, 0, 0)}},
   };
-  std::string error;
-  std::vector<uint8_t> bytes = WriteBal(content, 4, 1, &error);
-  EXPECT_FALSE(bytes.empty()) << error;
-  return bytes;
+  return WriteBal(content, 4, 1);
 }
 
 // "PARTS.mbf": "star", 40x30 at (300, 200), yellow with a dark border.
