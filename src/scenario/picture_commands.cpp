@@ -129,7 +129,7 @@ void PictureCommands::RestoreSlots(const std::array<GPIC, kPictureSlots>& slots)
       slots_[i] = rec;
       continue;
     }
-    TArcLoad* archive = OpenPicture(std::string_view(rec.name.data()));
+    TArcLoad* archive = OpenPicture(std::string_view(rec.name.data(), strnlen(rec.name.data(), rec.name.size())));
     if (!archive) continue;
     if (box_) units_[i] = box_->LoadUnitSized(archive->Handle, archive->EntrySize, "PIC" + std::to_string(i));
     archive->CloseEntry();
@@ -138,6 +138,8 @@ void PictureCommands::RestoreSlots(const std::array<GPIC, kPictureSlots>& slots)
       box_->Draw(bg_, units_[i], rec.x + units_[i]->PosX, rec.y + units_[i]->PosY);
     }
   }
+  // The composition without overlays, which removed overlays restore from.
+  if (box_) box_->CopyAll(work_, bg_);
 }
 
 void PictureCommands::CopyBackgroundToScreen() {
