@@ -31,6 +31,33 @@ void Gradient(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb from,
   cairo_pattern_destroy(p);
 }
 
+// Fills the current path with a linear gradient from (0, 0) to (x1, y1) and outlines it.
+void FillOutlined(cairo_t* cr, double x1, double y1, Rgb from, Rgb to, double line_width, Rgb outline) {
+  Gradient(cr, 0, 0, x1, y1, from, to);
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, line_width);
+  SetColor(cr, outline);
+  cairo_stroke(cr);
+}
+
+// Paints an opaque grey picture of the drawing's size: shade(x, y) from 0 (black) to 1 (white).
+template <typename Shade>
+void PaintGrey(cairo_t* cr, Shade shade) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t v = static_cast<uint32_t>(std::clamp(shade(x, y), 0.0, 1.0) * 255);
+      row[x] = 0xff000000u | (v << 16) | (v << 8) | v;
+    }
+  }
+  cairo_surface_mark_dirty(target);
+}
+
 // A window of coloured panes in lead lines: cols x rows panes in (x, y, w, h), arched at the top.
 void StainedWindow(cairo_t* cr, Random& rnd, double x, double y, double w, double h, int cols, int rows) {
   cairo_save(cr);
@@ -254,11 +281,7 @@ void DrawShard(cairo_t* cr) {
   cairo_line_to(cr, 18, 96);
   cairo_line_to(cr, 10, 38);
   cairo_close_path(cr);
-  Gradient(cr, 0, 0, 120, 120, Hex(0x7fd0f0), Hex(0x3f5fd0));
-  cairo_fill_preserve(cr);
-  cairo_set_line_width(cr, 4);
-  SetColor(cr, Hex(0x1c1830));
-  cairo_stroke(cr);
+  FillOutlined(cr, 120, 120, Hex(0x7fd0f0), Hex(0x3f5fd0), 4, Hex(0x1c1830));
   SetColor(cr, Hex(0xffffff), 0.6);
   cairo_move_to(cr, 40, 30);
   cairo_line_to(cr, 62, 22);
@@ -270,39 +293,18 @@ void DrawShard(cairo_t* cr) {
 // Rule mask: a diagonal sweep from the top left (dark, revealed first) to the bottom right, with a
 // wavy front.
 void DrawRuleSweep(cairo_t* cr) {
-  cairo_surface_t* target = cairo_get_target(cr);
-  cairo_surface_flush(target);
-  unsigned char* data = cairo_image_surface_get_data(target);
-  const int stride = cairo_image_surface_get_stride(target);
-  for (int y = 0; y < kH; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-    for (int x = 0; x < kW; ++x) {
-      double t = (x / static_cast<double>(kW) + y / static_cast<double>(kH)) / 2 + 0.04 * std::sin(y / 23.0);
-      const int v = static_cast<int>(std::clamp(t, 0.0, 1.0) * 255);
-      row[x] = 0xff000000u | (v << 16) | (v << 8) | v;
-    }
-  }
-  cairo_surface_mark_dirty(target);
+  PaintGrey(cr, [](int x, int y) {
+    return (x / static_cast<double>(kW) + y / static_cast<double>(kH)) / 2 + 0.04 * std::sin(y / 23.0);
+  });
 }
 
 // Rule mask: round tiles that open from their centres, the tiles on the left first.
 void DrawRuleTiles(cairo_t* cr) {
   constexpr int kTile = 80;
-  cairo_surface_t* target = cairo_get_target(cr);
-  cairo_surface_flush(target);
-  unsigned char* data = cairo_image_surface_get_data(target);
-  const int stride = cairo_image_surface_get_stride(target);
-  for (int y = 0; y < kH; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-    for (int x = 0; x < kW; ++x) {
-      const double dx = x % kTile - kTile / 2.0, dy = y % kTile - kTile / 2.0;
-      const double d = std::sqrt(dx * dx + dy * dy) / (kTile * 0.71);
-      const double t = 0.55 * d + 0.45 * x / static_cast<double>(kW);
-      const int v = static_cast<int>(std::clamp(t, 0.0, 1.0) * 255);
-      row[x] = 0xff000000u | (v << 16) | (v << 8) | v;
-    }
-  }
-  cairo_surface_mark_dirty(target);
+  PaintGrey(cr, [](int x, int y) {
+    const double dx = x % kTile - kTile / 2.0, dy = y % kTile - kTile / 2.0;
+    return 0.55 * std::sqrt(dx * dx + dy * dy) / (kTile * 0.71) + 0.45 * x / static_cast<double>(kW);
+  });
 }
 
 // Overlay cells ("PAnm\Glass.bal"): a twinkle in four frames, 32x32.
@@ -344,11 +346,7 @@ void DrawVase(cairo_t* cr) {
   cairo_curve_to(cr, 26, 134, 8, 130, 6, 100);
   cairo_curve_to(cr, 2, 60, 34, 40, 30, 6);
   cairo_close_path(cr);
-  Gradient(cr, 0, 0, 90, 0, Hex(0x5fb35a), Hex(0x2f6a8a));
-  cairo_fill_preserve(cr);
-  cairo_set_line_width(cr, 3);
-  SetColor(cr, Hex(0x1c2a20));
-  cairo_stroke(cr);
+  FillOutlined(cr, 90, 0, Hex(0x5fb35a), Hex(0x2f6a8a), 3, Hex(0x1c2a20));
   SetColor(cr, Hex(0xffffff), 0.5);
   RoundedRect(cr, 22, 60, 8, 50, 4);
   cairo_fill(cr);

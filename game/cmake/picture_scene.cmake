@@ -2,20 +2,7 @@
 # (tessel-bal build): the scenario's animation overlays load their files from there by NAME.
 # fans/NAME.fan.txt, a list of frames ("PNG TICKS" a line, PNG below the art folder), becomes the
 # frame animation "DATA\NAME.fan" in tessel.arc (tessel-fan build).
-file(GLOB panm_manifests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/panm/*.bal.txt)
-foreach(manifest ${panm_manifests})
-  get_filename_component(file_name ${manifest} NAME)
-  string(REGEX REPLACE "\\.txt$" "" bal_name "${file_name}")
-  set(out ${GAME_STAGE_DIR}/arc/PAnm/${bal_name})
-  add_custom_command(
-    OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${GAME_STAGE_DIR}/arc/PAnm
-    COMMAND tessel-bal build ${out} ${manifest} --cells ${GAME_ART_DIR}
-    DEPENDS tessel-bal ${manifest} ${GAME_ART_STAMP}
-    COMMENT "Animation file PAnm/${bal_name}"
-    VERBATIM)
-  game_stage_entry(arc ${out})
-endforeach()
+game_manifest_entries(panm/*.bal.txt PAnm tessel-bal --cells)
 
 file(GLOB fan_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fans/*.fan.txt)
 foreach(list_file ${fan_lists})
