@@ -124,9 +124,14 @@ TEST_F(PictureScene, OverlaysNameWhatTheirFilesHold) {
       const std::string name = Cp932(args[1].substr(args[1].find('.') + 1));
       if (word == "overlay") modes.insert(kind + " " + (args.size() > 2 ? args[2] : "normal"));
       if (kind == "part") {
-        // The set is loaded by the scene under its name without the extension.
-        EXPECT_NE(source_.find("@set.load \"" + file + ".mbf\""), std::string::npos) << file;
-        ASSERT_TRUE(resources_.OpenEntry(Cp932(file + ".mbf"), false)) << file;
+        // The scene loads the set first; overlays name it by its file name without the folder.
+        std::string entry;
+        for (const std::string& loaded : Commands(source_, "set\\.load")) {
+          const std::string path = Arguments(loaded)[0];
+          if (path.substr(path.rfind('\\') + 1) == file + ".mbf") entry = path;
+        }
+        ASSERT_FALSE(entry.empty()) << file;
+        ASSERT_TRUE(resources_.OpenEntry(Cp932(entry), false)) << entry;
         TMBF set;
         ASSERT_TRUE(set.Load(resources_.ArchivePath, resources_.Handle, resources_.EntrySize));
         resources_.ReleaseEntry();  // the set closed the handle
