@@ -141,7 +141,7 @@ TEST_F(PictureScene, OverlaysNameWhatTheirFilesHold) {
       TBal* bal = box.FindBalloon(file);
       if (!bal) {
         ASSERT_TRUE(resources_.OpenEntry("PAnm\\" + file + ".bal", false)) << file;
-        bal = box.LoadBalloon(resources_.Handle, file);
+        bal = box.LoadBalloon(resources_.Handle, resources_.EntrySize, file);
         resources_.ReleaseEntry();  // LoadBalloon closed the handle
       }
       ASSERT_NE(bal, nullptr) << file;
