@@ -101,6 +101,13 @@ std::unique_ptr<TDIBUnit> ScaledPart(const TDIBUnit& picture, int x, int y, int 
   return part;
 }
 
+// The mosaic block for a share of the largest (0..255): whole multiples of 4 pixels, 1 (no mosaic)
+// below 4; the smallest blocks cost the most and would hardly show between single pixels.
+int MosaicBlock(int share) {
+  const int block = kMosaicLargest * share / 255 / 4 * 4;
+  return std::max(block, 1);
+}
+
 // dst = the mosaic of src with the block size, or src itself for blocks of 1.
 void MosaicOrCopy(TDIBBox& box, TDIBUnit* dst, TDIBUnit* src, int block) {
   if (block > 1) {
@@ -440,23 +447,21 @@ bool PictureCommands::StepWave(bool variant) {
 
 // 40: the cross-fade itself in blocks that grow to kMosaicLargest half-way and shrink again;
 // 41: the old picture breaks into growing blocks as it fades out; 42: the new picture fades in
-// from large blocks that shrink to single pixels.
+// from large blocks that shrink to single pixels. Blocks grow in steps of 4 pixels.
 bool PictureCommands::StepMosaicFade() {
   level_ += step_;
   if (level_ >= target_) return true;
   if (!box_) return false;
   TDIBUnit* screen = box_->Screen.get();
-  const int grow = 1 + (kMosaicLargest - 1) * level_ / 255;
   if (effect_ == 40) {
-    const int block = 1 + (kMosaicLargest - 1) * (128 - std::abs(level_ - 128)) / 128;
     box_->Blend(msg_, work_, bg_, 0, 0, level_, 0);
-    MosaicOrCopy(*box_, screen, msg_, block);
+    MosaicOrCopy(*box_, screen, msg_, MosaicBlock(std::min(2 * (128 - std::abs(level_ - 128)), 255)));
     MarkWholeScreen(*box_);
   } else if (effect_ == 41) {
-    MosaicOrCopy(*box_, msg_, bg_, grow);
+    MosaicOrCopy(*box_, msg_, bg_, MosaicBlock(level_));
     box_->Blend(nullptr, work_, msg_, 0, 0, level_, 0);
   } else {
-    MosaicOrCopy(*box_, msg_, work_, kMosaicLargest + 1 - grow);
+    MosaicOrCopy(*box_, msg_, work_, MosaicBlock(255 - level_));
     box_->Blend(nullptr, msg_, bg_, 0, 0, level_, 0);
   }
   return false;
