@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/archive.h"
@@ -98,6 +100,20 @@ std::vector<uint8_t> RulePicture(int w, int h) {
   return EncodePicture(unit, PictureFormat::BM);
 }
 
+// The picture archive's entries for a screen size, made once per size.
+const std::vector<ArchiveEntry>& Pictures(int width, int height) {
+  static std::map<std::pair<int, int>, std::vector<ArchiveEntry>> made;
+  std::vector<ArchiveEntry>& entries = made[{width, height}];
+  if (entries.empty()) {
+    entries = {{"BG\\OLD", OldPicture(width, height)},
+               {"BG\\NEW", NewPicture(width, height)},
+               {"CH\\SPRITE", Sprite()},
+               {"EF\\RULE", RulePicture(width, height)},
+               {"EF\\SMALLRULE", RulePicture(width / 2, height / 2)}};
+  }
+  return entries;
+}
+
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
@@ -114,11 +130,7 @@ class TransitionStage {
     player = std::make_unique<TScnPlay>(clock, messages);
     player->AttachCompositor(&box);
     player->hooks.WindowVisibility = [this](bool visible) { visibility.push_back(visible); };
-    pictures = {{"BG\\OLD", OldPicture(width, height)},
-                {"BG\\NEW", NewPicture(width, height)},
-                {"CH\\SPRITE", Sprite()},
-                {"EF\\RULE", RulePicture(width, height)},
-                {"EF\\SMALLRULE", RulePicture(width / 2, height / 2)}};
+    pictures = Pictures(width, height);
   }
   ~TransitionStage() {
     player.reset();
