@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,12 +27,10 @@ using namespace tessel;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-void Put(TDIBUnit& unit, int x, int y, int r, int g, int b, int a = 255) {
+// Blue, green, red (and alpha) of one pixel.
+void SetPixel(TDIBUnit& unit, int x, int y, std::initializer_list<int> bgra) {
   uint8_t* p = unit.PixelAt(x, y);
-  p[0] = static_cast<uint8_t>(b);
-  p[1] = static_cast<uint8_t>(g);
-  p[2] = static_cast<uint8_t>(r);
-  if (unit.BytesPerPixel == 4) p[3] = static_cast<uint8_t>(a);
+  for (int channel : bgra) *p++ = static_cast<uint8_t>(channel);
 }
 
 // Two screen-sized pictures, a large 32-bit sprite with transparent parts (the moving picture of
@@ -43,13 +42,14 @@ std::vector<ArchiveEntry> Pictures() {
   rule.CreateBlank(kWidth, kHeight, 8);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      Put(old_picture, x, y, x * 255 / kWidth, ((x + y) / 16) % 2 ? 200 : 40, 90);
-      Put(new_picture, x, y, 30, y * 255 / kHeight, (x / 32) % 2 ? 220 : 120);
+      SetPixel(old_picture, x, y, {90, ((x + y) / 16) % 2 ? 200 : 40, x * 255 / kWidth});
+      SetPixel(new_picture, x, y, {(x / 32) % 2 ? 220 : 120, y * 255 / kHeight, 30});
       *rule.PixelAt(x, y) = static_cast<uint8_t>((x + y) * 255 / (kWidth + kHeight));
     }
   sprite.CreateBlank(300, 450, 32);
   for (int y = 0; y < 450; ++y)
-    for (int x = 0; x < 300; ++x) Put(sprite, x, y, 240, 180, 60, (x - 150) * (x - 150) < 140 * 140 - y * 20 ? 255 : 0);
+    for (int x = 0; x < 300; ++x)
+      SetPixel(sprite, x, y, {60, 180, 240, (x - 150) * (x - 150) < 140 * 140 - y * 20 ? 255 : 0});
   sprite.FileAlpha = 1;
   return {{"BG\\OLD", EncodePicture(old_picture, PictureFormat::BM)},
           {"BG\\NEW", EncodePicture(new_picture, PictureFormat::BM)},

@@ -150,8 +150,7 @@ class PictureCommands {
   bool StepFallingFade();        // 29
   bool StepWave(bool variant);   // 38, 43
   bool StepMosaicFade();         // 40..42
-  bool StepRuleWipe();           // 60, 61
-  bool StepSoftWipe();           // 62, 63
+  bool StepRuleWipe();           // 60..63
   // The top-slot unit when it can serve as the mask of a rule wipe (8-bit, covering the screen).
   TDIBUnit* RuleMask() const;
 

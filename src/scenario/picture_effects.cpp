@@ -269,10 +269,9 @@ bool PictureCommands::StepEffect() {
       return StepMosaicFade();
     case 60:
     case 61:
-      return StepRuleWipe();
     case 62:
     case 63:
-      return StepSoftWipe();
+      return StepRuleWipe();
     default:
       return StepCrossFade();
   }
@@ -467,33 +466,29 @@ bool PictureCommands::StepMosaicFade() {
   return false;
 }
 
-// 60: the new picture where the mask is below the threshold, which rises; 61: where it is above
-// the threshold, which falls.
+// Rule wipes over the top-slot mask. 60: the new picture where the mask is below the threshold,
+// which rises; 61: where it is above the threshold, which falls. Soft wipes weigh the first
+// picture against the second by mask + offset: 62 runs the offset down with the old picture first,
+// so the new one appears where the mask is dark; 63 runs it up with the new picture first, so it
+// appears where the mask is light.
 bool PictureCommands::StepRuleWipe() {
   level_ += step_;
-  if (effect_ == 60 ? level_ >= target_ : level_ <= target_) return true;
+  if (step_ > 0 ? level_ >= target_ : level_ <= target_) return true;
   TDIBUnit* mask = RuleMask();
   if (!box_ || !mask) return false;
-  if (effect_ == 60) {
-    box_->WipeBelow(nullptr, work_, level_, mask, bg_);
-  } else {
-    box_->WipeAbove(nullptr, work_, level_, mask, bg_);
-  }
-  return false;
-}
-
-// Soft wipes: the mask plus the offset weighs the first picture against the second. 62 runs the
-// offset down with the old picture first, so the new one appears where the mask is dark; 63 runs
-// it up with the new picture first, so it appears where the mask is light.
-bool PictureCommands::StepSoftWipe() {
-  level_ += step_;
-  if (effect_ == 62 ? level_ <= target_ : level_ >= target_) return true;
-  TDIBUnit* mask = RuleMask();
-  if (!box_ || !mask) return false;
-  if (effect_ == 62) {
-    box_->SoftWipe(nullptr, bg_, level_, mask, work_);
-  } else {
-    box_->SoftWipe(nullptr, work_, level_, mask, bg_);
+  switch (effect_) {
+    case 60:
+      box_->WipeBelow(nullptr, work_, level_, mask, bg_);
+      break;
+    case 61:
+      box_->WipeAbove(nullptr, work_, level_, mask, bg_);
+      break;
+    case 62:
+      box_->SoftWipe(nullptr, bg_, level_, mask, work_);
+      break;
+    default:
+      box_->SoftWipe(nullptr, work_, level_, mask, bg_);
+      break;
   }
   return false;
 }

@@ -16,6 +16,7 @@
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/picture_writer.h"
+#include "picture_stage.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "scenario/message_windows.h"
@@ -27,14 +28,6 @@
 namespace tessel::test {
 namespace {
 
-void Put(TDIBUnit& unit, int x, int y, int r, int g, int b, int a = 255) {
-  uint8_t* p = unit.PixelAt(x, y);
-  p[0] = static_cast<uint8_t>(b);
-  p[1] = static_cast<uint8_t>(g);
-  p[2] = static_cast<uint8_t>(r);
-  if (unit.BytesPerPixel == 4) p[3] = static_cast<uint8_t>(a);
-}
-
 // The old picture: red to yellow from left to right, crossed by dark diagonal stripes.
 std::vector<uint8_t> OldPicture(int w, int h) {
   TDIBUnit unit;
@@ -42,7 +35,7 @@ std::vector<uint8_t> OldPicture(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const bool stripe = ((x + y) / 12) % 3 == 0;
-      Put(unit, x, y, stripe ? 90 : 230, (x * 255 / w) / (stripe ? 3 : 1), 40);
+      PutPixel(unit, x, y, stripe ? 90 : 230, (x * 255 / w) / (stripe ? 3 : 1), 40);
     }
   return EncodePicture(unit, PictureFormat::BM);
 }
@@ -58,11 +51,11 @@ std::vector<uint8_t> NewPicture(int w, int h) {
       const bool border = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
       const bool disc = (x - cx) * (x - cx) + (y - cy) * (y - cy) < radius * radius;
       if (border) {
-        Put(unit, x, y, 255, 255, 255);
+        PutPixel(unit, x, y, 255, 255, 255);
       } else if (disc) {
-        Put(unit, x, y, 40, 200, 90);
+        PutPixel(unit, x, y, 40, 200, 90);
       } else {
-        Put(unit, x, y, 20, 40 + y * 100 / h, 80 + y * 175 / h);
+        PutPixel(unit, x, y, 20, 40 + y * 100 / h, 80 + y * 175 / h);
       }
     }
   return EncodePicture(unit, PictureFormat::BM);
@@ -77,9 +70,9 @@ std::vector<uint8_t> Sprite() {
       const bool hole = x >= 8 && x < 16 && y >= 8 && y < 22;
       const bool arrow = x >= 20 && x < 36 && std::abs(y - 15) <= (36 - x) / 2;
       if (hole) {
-        Put(unit, x, y, 0, 0, 0, 0);
+        PutPixel(unit, x, y, 0, 0, 0, 0);
       } else {
-        Put(unit, x, y, arrow ? 220 : 250, arrow ? 30 : 150, arrow ? 200 : 20, 255);
+        PutPixel(unit, x, y, arrow ? 220 : 250, arrow ? 30 : 150, arrow ? 200 : 20, 255);
       }
     }
   unit.FileAlpha = 1;
@@ -254,23 +247,6 @@ TEST(PictureTransitionTest, StepsFollowEffectQualityAndSkipping) {
   }
 }
 
-// Every effect ends with the new picture whole on the screen and in the background, back in the
-// reading state, and draws only inside the screen on the way.
-TEST(PictureTransitionTest, EveryEffectEndsOnTheNewPicture) {
-  for (int effect : {5, 7, 11, 13, 16, 17, 18, 19, 20, 22, 23, 24, 25, 29, 38, 40, 41, 42, 43, 60, 61, 62, 63, 9}) {
-    SCOPED_TRACE("effect " + std::to_string(effect));
-    TransitionStage stage;
-    stage.Start(EffectSource(effect));
-    ASSERT_GT(stage.FramesUntil(kStateTransition), 0);
-    ASSERT_GT(stage.FramesWhile(kStateTransition), 0);
-    EXPECT_EQ(stage.player->State(), kStateReading);
-    EXPECT_TRUE(stage.ScreenEquals(*stage.Unit("Work")));
-    EXPECT_TRUE(stage.ScreenEquals(*stage.player->Pictures().Background()));
-    stage.Frame();
-    EXPECT_EQ(stage.player->State(), kStateWaitPlayer);
-  }
-}
-
 // A rule wipe whose top slot is empty or too small to cover the screen is a cross-fade.
 TEST(PictureTransitionTest, RuleWipeWithoutUsableMaskCrossFades) {
   for (const char* extra : {"", "@picture 10 \"EF\\\\SMALLRULE\"\n"}) {
@@ -416,7 +392,10 @@ tools::RgbaImage Strip(const std::vector<const TDIBUnit*>& frames) {
   return strip;
 }
 
-TEST(PictureTransitionGolden, FirstMiddleAndLastFrameOfEveryEffect) {
+// Golden first, middle and last drawn frame of every effect (the other effect numbers cross-fade,
+// as 9 does); every effect then ends with the new picture whole on the screen and in the
+// background, back in the reading state.
+TEST(PictureTransitionGolden, EveryEffectFramesAndEnd) {
   for (int effect : {5, 7, 11, 13, 16, 17, 18, 19, 20, 22, 23, 24, 25, 29, 38, 40, 41, 42, 43, 60, 61, 62, 63, 9}) {
     SCOPED_TRACE("effect " + std::to_string(effect));
     TransitionStage stage;
@@ -428,6 +407,12 @@ TEST(PictureTransitionGolden, FirstMiddleAndLastFrameOfEveryEffect) {
     const int last = steps - 2;  // the frame before the one that ends the effect
     const tools::RgbaImage strip = Strip({shots[0].get(), shots[last / 2].get(), shots[last].get()});
     EXPECT_TRUE(MatchesGolden(strip, "transitions/effect_" + std::to_string(effect)));
+
+    EXPECT_EQ(stage.player->State(), kStateReading);
+    EXPECT_TRUE(stage.ScreenEquals(*stage.Unit("Work")));
+    EXPECT_TRUE(stage.ScreenEquals(*stage.player->Pictures().Background()));
+    stage.Frame();
+    EXPECT_EQ(stage.player->State(), kStateWaitPlayer);
   }
 }
 
