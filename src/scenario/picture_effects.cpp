@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "graphics/compositor.h"
+#include "graphics/compositor_kernels.h"
+#include "graphics/pixel_ops.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
 
@@ -54,51 +56,104 @@ int Sine(int angle) {
   return -kQuarterSine[256 - angle];
 }
 
-// The part of `picture` scaled nearest-neighbour to width x height and placed at (x, y) that lies
-// inside 0..clip_width x 0..clip_height, with the pixels ScaledCopy gives there (column
-// i * W / width and row (j + 1) * H / height of the picture, kept inside it); (at_x, at_y) gets
-// its place. Scaling only the visible part keeps a four-times zoom as cheap as a screenful.
-std::unique_ptr<TDIBUnit> ScaledPart(const TDIBUnit& picture, int x, int y, int width, int height, int clip_width,
-                                     int clip_height, int& at_x, int& at_y) {
-  if (!picture.Pixels || picture.Width < 1 || picture.Height < 1 || width < 1 || height < 1) return nullptr;
-  const int left = std::max(x, 0), top = std::max(y, 0);
-  const int right = std::min(x + width, clip_width), bottom = std::min(y + height, clip_height);
-  if (right <= left || bottom <= top) return nullptr;
-  const int b = picture.BytesPerPixel, count = right - left;
-  auto part = std::make_unique<TDIBUnit>();
-  part->CreateBlank(count, bottom - top, b * 8);
-  part->HasAlpha = picture.HasAlpha;
-  part->FileAlpha = picture.FileAlpha;
-  std::vector<int32_t> columns(count);
-  for (int i = 0; i < count; ++i) {
-    const int64_t column = static_cast<int64_t>(left + i - x) * picture.Width / width;
-    columns[i] = static_cast<int32_t>(std::min<int64_t>(column, picture.Width - 1)) * b;
-  }
-  int last_row = -1;
-  for (int j = top; j < bottom; ++j) {
-    const int row = static_cast<int>(
-        std::min<int64_t>(static_cast<int64_t>(j - y + 1) * picture.Height / height, picture.Height - 1));
-    uint8_t* d = part->RowStart(j - top);
-    if (row == last_row) {
-      std::memcpy(d, part->RowStart(j - top - 1), static_cast<size_t>(count) * b);
-      continue;
+// Nearest-neighbour sampling of `picture` scaled to width x height and placed at (x, y), over the
+// part that lies inside 0..clip_width x 0..clip_height, with the pixels ScaledCopy gives there
+// (column i * W / width and row (j + 1) * H / height of the picture, kept inside it). Scaling only
+// the visible part keeps a four-times zoom as cheap as a screenful.
+class ScaledSampling {
+ public:
+  ScaledSampling(const TDIBUnit& picture, int x, int y, int width, int height, int clip_width, int clip_height)
+      : picture_(picture), y_(y), height_(height) {
+    if (!picture.Pixels || picture.Width < 1 || picture.Height < 1 || width < 1 || height < 1) return;
+    left = std::max(x, 0);
+    top = std::max(y, 0);
+    right = std::min(x + width, clip_width);
+    bottom = std::min(y + height, clip_height);
+    if (Empty()) return;
+    columns_.resize(right - left);
+    for (int i = left; i < right; ++i) {
+      const int64_t column = static_cast<int64_t>(i - x) * picture.Width / width;
+      columns_[i - left] = static_cast<int32_t>(std::min<int64_t>(column, picture.Width - 1)) * picture.BytesPerPixel;
     }
-    const uint8_t* s = picture.RowStart(row);
+  }
+  bool Empty() const { return right <= left || bottom <= top; }
+  int Count() const { return right - left; }
+  // The picture row shown on row j (top <= j < bottom).
+  int SourceRow(int j) const {
+    return static_cast<int>(
+        std::min<int64_t>(static_cast<int64_t>(j - y_ + 1) * picture_.Height / height_, picture_.Height - 1));
+  }
+  // The visible pixels of row j, in the picture's format.
+  void Fill(int j, uint8_t* d) const {
+    const uint8_t* s = picture_.RowStart(SourceRow(j));
+    const int b = picture_.BytesPerPixel;
     if (b == 3) {
-      for (int i = 0; i < count; ++i, d += 3) {
-        const uint8_t* p = s + columns[i];
-        d[0] = p[0];
-        d[1] = p[1];
-        d[2] = p[2];
+      for (int32_t column : columns_) {
+        d[0] = s[column];
+        d[1] = s[column + 1];
+        d[2] = s[column + 2];
+        d += 3;
       }
     } else {
-      for (int i = 0; i < count; ++i, d += b) std::memcpy(d, s + columns[i], static_cast<size_t>(b));
+      for (int32_t column : columns_) {
+        std::memcpy(d, s + column, static_cast<size_t>(b));
+        d += b;
+      }
     }
-    last_row = row;
   }
-  at_x = left;
-  at_y = top;
+
+  int left = 0, top = 0, right = 0, bottom = 0;
+
+ private:
+  const TDIBUnit& picture_;
+  int y_, height_;
+  std::vector<int32_t> columns_;
+};
+
+// The visible part of the scaled picture as a unit of its own; (at_x, at_y) gets its place. Null
+// when nothing is visible.
+std::unique_ptr<TDIBUnit> ScaledPart(const TDIBUnit& picture, const ScaledSampling& sampling, int& at_x, int& at_y) {
+  if (sampling.Empty()) return nullptr;
+  auto part = std::make_unique<TDIBUnit>();
+  part->CreateBlank(sampling.Count(), sampling.bottom - sampling.top, picture.BytesPerPixel * 8);
+  part->HasAlpha = picture.HasAlpha;
+  part->FileAlpha = picture.FileAlpha;
+  for (int j = sampling.top; j < sampling.bottom; ++j) sampling.Fill(j, part->RowStart(j - sampling.top));
+  at_x = sampling.left;
+  at_y = sampling.top;
   return part;
+}
+
+// The scaled picture drawn over the screen as Draw would draw a ScaledCopy of it: 24-bit pictures
+// copied, 32-bit ones with alpha blended row by row; rows that show the same picture row are
+// sampled once.
+void DrawScaled(TDIBBox& box, const TDIBUnit& picture, int x, int y, int width, int height) {
+  TDIBUnit* screen = box.Screen.get();
+  const ScaledSampling sampling(picture, x, y, width, height, screen->Width, screen->Height);
+  if (sampling.Empty()) return;
+  const int b = picture.BytesPerPixel, count = sampling.Count();
+  if (screen->BytesPerPixel != 3 || (b != 3 && b != 4)) {
+    int at_x = 0, at_y = 0;
+    if (auto part = ScaledPart(picture, sampling, at_x, at_y)) box.Draw(nullptr, part.get(), at_x, at_y);
+    return;
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(count) * b);
+  int sampled = -1;
+  for (int j = sampling.top; j < sampling.bottom; ++j) {
+    uint8_t* d = screen->PixelAt(sampling.left, j);
+    if (sampling.SourceRow(j) != sampled) {
+      sampling.Fill(j, row.data());
+      sampled = sampling.SourceRow(j);
+    }
+    if (b == 3) {
+      std::memcpy(d, row.data(), row.size());
+    } else if (picture.HasAlpha) {
+      kernels::SpriteOverRow(box.Simd, box.BlendTable, row.data(), d, d, count);
+    } else {
+      ConvertCopy(d, row.data(), count, 3, 4);
+    }
+  }
+  screen->AddDirtyEdges(sampling.left, sampling.top, sampling.right - 1, sampling.bottom - 1);
 }
 
 // The mosaic block for a share of the largest (0..255): whole multiples of 4 pixels, 1 (no mosaic)
@@ -291,14 +346,15 @@ bool PictureCommands::StepStretch(bool fade) {
   if (level_ >= target_) return true;
   if (!box_) return false;
   const int width = work_->Width * level_ / 256, height = work_->Height * level_ / 256;
-  int x = 0, y = 0;
-  auto part = ScaledPart(*work_, (bg_->Width - width) / 2, (bg_->Height - height) / 2, width, height, box_->ScreenWidth,
-                         box_->ScreenHeight, x, y);
-  if (!part) return false;
-  if (fade) {
-    box_->Blend(nullptr, part.get(), bg_, x, y, (level_ - kStretchFrom) * 255 / (256 - kStretchFrom), 0);
-  } else {
-    box_->Draw(nullptr, part.get(), x, y);
+  const int x = (bg_->Width - width) / 2, y = (bg_->Height - height) / 2;
+  if (!fade) {
+    DrawScaled(*box_, *work_, x, y, width, height);
+    return false;
+  }
+  int at_x = 0, at_y = 0;
+  const ScaledSampling sampling(*work_, x, y, width, height, box_->ScreenWidth, box_->ScreenHeight);
+  if (auto part = ScaledPart(*work_, sampling, at_x, at_y)) {
+    box_->Blend(nullptr, part.get(), bg_, at_x, at_y, (level_ - kStretchFrom) * 255 / (256 - kStretchFrom), 0);
   }
   return false;
 }
@@ -391,19 +447,35 @@ bool PictureCommands::StepZoom() {
     return true;
   }
   if (!box_) return false;
-  box_->Draw(nullptr, work_, 0, 0);
-  if (!picture || !picture->HasImage) return false;
-  const int width = picture->Width * level_ / 256, height = picture->Height * level_ / 256;
-  const int sw = box_->ScreenWidth, sh = box_->ScreenHeight;
-  int x = 0, y = 0;
-  if (effect_ == 23) {
-    x = sw / 2 + (px - sw / 2) * level_ / 256;
-    y = sh / 2 + (py - sh / 2) * level_ / 256;
-  } else {
-    x = px + picture->Width / 2 - width / 2;
-    y = py + picture->Height / 2 - height / 2;
+  if (!picture || !picture->HasImage) {
+    box_->Draw(nullptr, work_, 0, 0);
+    return false;
   }
-  if (auto part = ScaledPart(*picture, x, y, width, height, sw, sh, x, y)) box_->Draw(nullptr, part.get(), x, y);
+  const int sw = box_->ScreenWidth, sh = box_->ScreenHeight;
+  // The picture's place and size at scale `level`.
+  struct Placed {
+    int x, y, width, height;
+  };
+  auto place = [&](int level) {
+    const int width = picture->Width * level / 256, height = picture->Height * level / 256;
+    if (effect_ == 23) {
+      return Placed{sw / 2 + (px - sw / 2) * level / 256, sh / 2 + (py - sh / 2) * level / 256, width, height};
+    }
+    return Placed{px + picture->Width / 2 - width / 2, py + picture->Height / 2 - height / 2, width, height};
+  };
+  // The first frame lays the work unit over the old picture; later frames only take back the area
+  // the picture covered in the frame before.
+  const int previous = level_ - step_;
+  if (previous >= kZoomFrom) {
+    box_->Draw(nullptr, work_, 0, 0);
+  } else {
+    const Placed before = place(previous);
+    const int left = std::max(before.x, 0), top = std::max(before.y, 0);
+    const int right = std::min(before.x + before.width, sw), bottom = std::min(before.y + before.height, sh);
+    if (right > left && bottom > top) box_->CopyRect(nullptr, left, top, work_, left, top, right - left, bottom - top);
+  }
+  const Placed now = place(level_);
+  DrawScaled(*box_, *picture, now.x, now.y, now.width, now.height);
   return false;
 }
 
