@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
+#include "graphics/movie_player.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
@@ -86,7 +87,9 @@ void PictureCommands::ReleasePictureSets() { picture_sets_.clear(); }
 
 void PictureCommands::StepAnimations() {}
 
-bool PictureCommands::ExternalActivityRunning() const { return false; }
+bool PictureCommands::ExternalActivityRunning() const {
+  return box_ != nullptr && box_->Movie != nullptr && box_->Movie->MoviePlaying();
+}
 
 void PictureCommands::ReleaseAnimations() {
   waited_animation_.clear();
