@@ -211,6 +211,8 @@ MovieDecoder::MovieDecoder(std::unique_ptr<State> state)
 MovieDecoder::~MovieDecoder() = default;
 
 std::unique_ptr<MovieDecoder> MovieDecoder::Open(const std::filesystem::path& path) {
+  // Damaged data is the caller's to judge; FFmpeg's own reports stay off standard error.
+  av_log_set_level(AV_LOG_FATAL);
   auto state = std::make_unique<State>();
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return nullptr;
