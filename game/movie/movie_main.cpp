@@ -140,8 +140,7 @@ int Encode(const char* path) {
   out.video = OpenEncoder(out, AV_CODEC_ID_MPEG1VIDEO, out.video_stream);
   out.sound = OpenEncoder(out, AV_CODEC_ID_MP2, out.sound_stream);
   if (out.video == nullptr || out.sound == nullptr) return 1;
-  if (avio_open(&out.format->pb, path, AVIO_FLAG_WRITE) < 0 || avformat_write_header(out.format, nullptr) < 0)
-    return 1;
+  if (avio_open(&out.format->pb, path, AVIO_FLAG_WRITE) < 0 || avformat_write_header(out.format, nullptr) < 0) return 1;
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
