@@ -29,6 +29,7 @@ namespace tessel {
 
 class TMBF;
 class TBal;
+class MoviePlayer;
 struct SOANM;
 namespace platform {
 class Presenter;
@@ -206,6 +207,7 @@ class TDIBBox {
   std::unique_ptr<TDIBUnit> Screen;                      // the 24-bit back buffer
   TDIBUnit* AnimBackground = nullptr;                    // where running animations restore from; not owned
   bool UseMmx = false;                                   // constant cross-fades use BlendConstantMmx arithmetic
+  MoviePlayer* Movie = nullptr;  // its playing is the external activity the scenario waits on; not owned
   // Entry [a][x] = (a * x + 127) / 255.
   alignas(64) uint8_t BlendTable[256][256];
   Rect CellRect;  // inclusive; area of the last 32-bit animation cell drawn

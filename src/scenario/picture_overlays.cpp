@@ -8,6 +8,7 @@
 #include "graphics/animation.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
+#include "graphics/movie_player.h"
 #include "graphics/picture_set.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
@@ -269,7 +270,9 @@ void PictureCommands::StepAnimationWait() {
   player_.Advance();
 }
 
-bool PictureCommands::ExternalActivityRunning() const { return false; }
+bool PictureCommands::ExternalActivityRunning() const {
+  return box_ != nullptr && box_->Movie != nullptr && box_->Movie->MoviePlaying();
+}
 
 void PictureCommands::ReleaseAnimations() {
   waited_animation_.clear();

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
+#include "graphics/movie_player.h"
 #include "graphics/text_layout.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
@@ -36,8 +37,12 @@ std::vector<std::string> OfferedFaces() {
 }  // namespace
 
 TMainForm::TMainForm(platform::Services& services, StartOptions options)
-    : services_(services), options_(std::move(options)), box_(std::make_unique<TDIBBox>()) {
+    : services_(services),
+      options_(std::move(options)),
+      box_(std::make_unique<TDIBBox>()),
+      movie_(std::make_unique<MoviePlayer>(services.clock, services.presenter, services.movie_audio)) {
   box_->Random.Seed(services_.seed);
+  box_->Movie = movie_.get();
 }
 
 bool TMainForm::Fail(std::string_view utf8_text, std::string_view cp932_detail) {
@@ -183,7 +188,7 @@ void TMainForm::InstallHooks() {
   ScnPlayHooks& hooks = player_->hooks;
   hooks.Paint = [this](TScnPlay&) { PlayerPaint(); };
   hooks.End = [this](int) { ScenarioEnded(); };
-  hooks.ExternalCommand = [](std::string_view) { return false; };
+  hooks.ExternalCommand = [this](std::string_view command) { return SystemCommand(command); };
   hooks.VoiceVolume = [this](std::span<const uint8_t> voice) { return system_file_.VoiceVolumeFor(voice); };
 }
 

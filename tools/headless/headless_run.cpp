@@ -64,6 +64,11 @@ std::string AfterFrame(TMainForm& form, const platform::HeadlessPresenter& prese
         std::fprintf(stderr, "%s: the saved game was refused; the game goes on unchanged\n", event.text.c_str());
       }
       break;
+    case Kind::kMovie:
+      if (!form.StartOpeningMovie(event.text)) {
+        std::fprintf(stderr, "%s: the movie did not start; the game goes on\n", event.text.c_str());
+      }
+      break;
     default:
       break;
   }
