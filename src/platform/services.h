@@ -10,6 +10,7 @@
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/presenter.h"
+#include "sound/sound_library.h"
 
 namespace tessel::platform {
 
@@ -22,7 +23,8 @@ struct Services {
   InstallSettings& install;  // read before start-up
   Files& files;              // its folders are set by start-up
   InstanceLock& instance_lock;
-  uint32_t seed = 1;  // the engine's random generator starts from it
+  SoundLibrary& sound;  // the sound library (started by start-up)
+  uint32_t seed = 1;    // the engine's random generator starts from it
 };
 
 }  // namespace tessel::platform

@@ -272,8 +272,11 @@ TEST(Shell, ALockThatCannotBeTakenEndsWithAMessageAndANonZeroCode) {
   ShellFixture shell;
   const fs::path blocked = shell.folder.Write("blocked", "a file where the lock folder should be");
   platform::InstanceLock lock(blocked, "tessel.lock");
-  platform::Services blocked_services{
-      shell.clock, shell.messages, shell.presenter, shell.input, shell.display, shell.install, shell.files, lock, 1};
+  platform::Services blocked_services{shell.clock,     shell.messages,
+                                      shell.presenter, shell.input,
+                                      shell.display,   shell.install,
+                                      shell.files,     lock,
+                                      shell.sound,     1};
   const int code = RunGameProcess(blocked_services, {}, [](TMainForm&) { return 0; });
   EXPECT_EQ(code, kExitLockFailed);
   EXPECT_EQ(shell.messages.messages.size(), 1u);
