@@ -13,8 +13,8 @@
 #include <iterator>
 
 #include "common/byte_reader.h"
-#include "common/fixed_field.h"
 #include "common/byte_writer.h"
+#include "common/fixed_field.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/font_cache.h"
