@@ -233,6 +233,11 @@ void ScenarioSound::PlayInterfaceSound(InterfaceSound sound) {
   if (library_) library_->PlayStaticWav(sound == InterfaceSound::kClick ? "click" : "focus", kInterfaceVolume);
 }
 
+void ScenarioSound::MenuSound(int event) {
+  if (event == 0) PlayInterfaceSound(InterfaceSound::kClick);
+  if (event == 1) PlayInterfaceSound(InterfaceSound::kFocus);
+}
+
 // ---- settings
 
 void ScenarioSound::SetMusicEnabled(bool on) {

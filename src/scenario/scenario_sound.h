@@ -66,6 +66,9 @@ class ScenarioSound {
   // Polls the voice; true while it plays.
   bool VoicePlaying();
   void PlayInterfaceSound(InterfaceSound sound);
+  // The menus' sound handler: event 0 (click) and 1 (focus) play their clip; unfocus and cancel are
+  // silent.
+  void MenuSound(int event);
 
   // ---- settings at run time
   // Music on: a current track starts again from its beginning.

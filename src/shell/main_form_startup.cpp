@@ -203,6 +203,10 @@ bool TMainForm::InitScenarioOnly() {
                           OpenInstalledArchive(InstalledFile(kSecondArchiveFile), services_.messages),
                           OpenInstalledArchive(InstalledFile(kPictureArchiveFile), services_.messages));
   player_->LoadTables();
+  // Sound with the first-run settings, so that a scenario tried out alone is heard.
+  player_->Sound().StartLibrary(InstalledFile(kMusicFile).string(), SoundSettings{});
+  player_->Sound().SetVoicePackPath(InstalledFile(kVoicePackFile).string());
+  if (TArcLoad* main = player_->ResourceArchive()) player_->Sound().LoadInterfaceSounds(*main);
   player_->hooks.Paint = [this](TScnPlay&) { PlayerPaint(); };
   SetUpFonts();
   LoadClickCursor(false);
