@@ -114,8 +114,11 @@ class TDIBBox {
   void FreeResidents();
 
   // Reads a picture set from the handle (which it closes), remembering `archive_path` for parts
-  // decoded later; named by the file-name part of `name`; kept in PictureSets.
-  TMBF* LoadPictureSet(std::string_view archive_path, platform::FileHandle handle, std::string_view name);
+  // decoded later; named by the file-name part of `name`; kept in PictureSets. `size` is the bytes
+  // the set may occupy from the handle's position (an archive entry's EntrySize; 0: to the end of
+  // the file); nothing past them is read.
+  TMBF* LoadPictureSet(std::string_view archive_path, platform::FileHandle handle, uint32_t size,
+                       std::string_view name);
   // First set whose name equals `name` exactly (case matters).
   TMBF* FindPictureSet(std::string_view name);
   // Destroys `set` when it is in PictureSets.
@@ -123,7 +126,8 @@ class TDIBBox {
 
   // Animation files; defined with the animation drawing in compositor_anim.cpp.
   // Reads an animation file from the handle (which is closed), names it, keeps it in Balloons.
-  TBal* LoadBalloon(platform::FileHandle handle, std::string_view name);
+  // `size` bounds the reads as for LoadPictureSet.
+  TBal* LoadBalloon(platform::FileHandle handle, uint32_t size, std::string_view name);
   // First animation file whose name equals `name` exactly.
   TBal* FindBalloon(std::string_view name);
 

@@ -185,8 +185,9 @@ TBal* PictureCommands::FindOrLoadAnimationFile(std::string_view file) {
   TArcLoad* archive = player_.ResourceArchive();
   if (!archive || !archive->OpenEntry("PAnm\\" + std::string(file) + ".bal", true)) return nullptr;
   const platform::FileHandle handle = archive->Handle;
+  const uint32_t size = archive->EntrySize;
   archive->ReleaseEntry();
-  return box_->LoadBalloon(handle, file);
+  return box_->LoadBalloon(handle, size, file);
 }
 
 bool PictureCommands::AnimationOverlay(std::string_view file, std::string_view name, bool stopped) {
@@ -320,8 +321,9 @@ void PictureCommands::LoadPictureSet(std::string_view name) {
   if (archive == nullptr) archive = player_.ResourceArchive();
   if (archive == nullptr || !archive->OpenEntry(name, true)) return;
   const platform::FileHandle handle = archive->Handle;
+  const uint32_t size = archive->EntrySize;
   archive->ReleaseEntry();
-  box_->LoadPictureSet(archive->ArchivePath, handle, key);
+  box_->LoadPictureSet(archive->ArchivePath, handle, size, key);
   picture_sets_.push_back(std::move(key));
 }
 

@@ -122,8 +122,9 @@ void TMainForm::LoadClickCursor(bool report) {
   TArcLoad* main = player_->ResourceArchive();
   if (!main || !main->OpenEntry(texts::ToCp932("data\\クリック.bal"), report)) return;
   const platform::FileHandle handle = main->Handle;
+  const uint32_t size = main->EntrySize;
   main->ReleaseEntry();  // the compositor takes the handle over
-  box_->LoadBalloon(handle, "CURSOR");
+  box_->LoadBalloon(handle, size, "CURSOR");
 }
 
 bool TMainForm::ReadInstallSettings() {
