@@ -12,6 +12,10 @@
 #include "platform/message_box.h"
 #include "platform/presenter.h"
 
+namespace tessel {
+class SoundLibrary;  // the sound library's interface, implemented above the platform
+}  // namespace tessel
+
 namespace tessel::platform {
 
 struct Services {
@@ -23,6 +27,7 @@ struct Services {
   InstallSettings& install;  // read before start-up
   Files& files;              // its folders are set by start-up
   InstanceLock& instance_lock;
+  SoundLibrary& sound;              // the sound library (started by start-up)
   uint32_t seed = 1;                // the engine's random generator starts from it
   AudioOut* movie_audio = nullptr;  // the movie's sound; none: the movie plays silent
 };

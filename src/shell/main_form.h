@@ -34,6 +34,9 @@ struct StartOptions {
   // Start only the named scenario from the archives present in the installation folder: no checks
   // of the desktop or of required files, no system file read or written (tessel-play).
   bool scenario_only = false;
+  // The folder the sound library is installed in, beside the program; start-up checks for the
+  // library's file there. Empty: no check (tests and tools that run the engine from the build).
+  std::filesystem::path program_folder;
 };
 
 class TMainForm {

@@ -73,7 +73,8 @@ bool TMainForm::InitGame() {
   // 8-10. Installation and save folders.
   if (!ReadInstallSettings()) return Fail(texts::kNotInstalled);
   // 11-13. The data files (the installation folder stands for the current folder).
-  auto located = LocateDataFiles(install_folder_, RemovableMediaBases(), services_.messages, services_.clock);
+  auto located = LocateDataFiles(install_folder_, RemovableMediaBases(), services_.messages, services_.clock,
+                                 options_.program_folder);
   if (!located) return Fail(texts::kFilesMissing);
   picture_archive_path_ = located->picture_archive_path;
   voice_pack_path_ = located->voice_pack_path;
@@ -85,7 +86,10 @@ bool TMainForm::InitGame() {
   system_file_.Load(save_folder_, DesktopForcesFullScreen(desktop_width_, desktop_height_));
   surname_ = system_file_.Surname();
   given_name_ = system_file_.GivenName();
-  // 15. The sound library starts with the sound issue's device; nothing to start yet.
+  // 15. The sound library, with the music file and the sound settings of the system file.
+  player_->Sound().StartLibrary(
+      music_file_path_.string(),
+      SoundSettings{system_file_.MuteBits(), system_file_.MusicVolume(), system_file_.EffectVolume()});
   // 16. Hooks and the settings of the system file.
   InstallHooks();
   player_->SetTextSpeed(system_file_.TextSpeed());
@@ -102,7 +106,9 @@ bool TMainForm::InitGame() {
   box_->Outline = system_file_.TextOutline();
   // 21. The marks.
   system_file_.CopyMarksTo(player_->Marks());
-  // 22-23. Interface sounds and the system menus arrive with the sound device and the menu manager.
+  // 22. The interface sounds "click" and "focus" from the main archive.
+  if (TArcLoad* main = player_->ResourceArchive()) player_->Sound().LoadInterfaceSounds(*main);
+  // 23. The system menus arrive with the menu manager.
   // 24. The click-wait cursor of the message window.
   LoadClickCursor(true);
   // 25-26. The first frame applies the screen setting.
@@ -203,6 +209,10 @@ bool TMainForm::InitScenarioOnly() {
                           OpenInstalledArchive(InstalledFile(kSecondArchiveFile), services_.messages),
                           OpenInstalledArchive(InstalledFile(kPictureArchiveFile), services_.messages));
   player_->LoadTables();
+  // Sound with the first-run settings, so that a scenario tried out alone is heard.
+  player_->Sound().StartLibrary(InstalledFile(kMusicFile).string(), SoundSettings{});
+  player_->Sound().SetVoicePackPath(InstalledFile(kVoicePackFile).string());
+  if (TArcLoad* main = player_->ResourceArchive()) player_->Sound().LoadInterfaceSounds(*main);
   player_->hooks.Paint = [this](TScnPlay&) { PlayerPaint(); };
   SetUpFonts();
   LoadClickCursor(false);

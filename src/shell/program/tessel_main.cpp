@@ -64,12 +64,13 @@ int main(int argc, char** argv) {
   platform::Files files;
   platform::InstanceLock lock(platform::InstanceLock::DefaultFolder(), "tessel.lock");
   platform::SdlAudioOut movie_audio;
-  platform::Services services{clock, messages, *window,
-                              input, *window,  install,
-                              files, lock,     static_cast<uint32_t>(::getpid()) ^ clock.NowMs()};
+  SonelLibrary sound;
+  platform::Services services{clock,   messages, *window, input, *window,
+                              install, files,    lock,    sound, static_cast<uint32_t>(::getpid()) ^ clock.NowMs()};
   services.movie_audio = &movie_audio;
   StartOptions options;
   options.default_install_folder = ExecutableFolder(argv[0]);
+  options.program_folder = ExecutableFolder(argv[0]);
   return RunGameProcess(services, options, [&](TMainForm& form) {
     RunUntilClosed(form, input);
     return kExitOk;
