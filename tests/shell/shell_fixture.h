@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/services.h"
 #include "shell/main_form.h"
+#include "sound/sound_library.h"
 #include "support/recording_sound_library.h"
 #include "support/temp_folder.h"
 

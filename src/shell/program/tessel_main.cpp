@@ -18,6 +18,7 @@
 #include "platform/services.h"
 #include "shell/frame_loop.h"
 #include "shell/process_entry.h"
+#include "sound/sound_library.h"
 
 namespace {
 
