@@ -89,7 +89,7 @@ class In {
 // The header, up to the thumbnail's end. `Image` is SaveImage or const SaveImage.
 template <class Io, class Image>
 void HeaderFields(Io& io, Image& s) {
-  io.Name(s.magic, "magic");
+  io.Bytes(s.magic);  // checked before the fields are read
   io.U32(s.date);
   io.Name(s.title, "title");
   io.U8(s.summary_count);

@@ -83,7 +83,7 @@ struct SaveMenuRecord {
 
 struct SaveImage {
   // Header.
-  std::array<char, 4> magic{'T', 'S', 'L', '0'};
+  std::array<uint8_t, 4> magic{'T', 'S', 'L', '0'};
   uint32_t date = 0;  // packed date and time of the scenario archive
   std::array<char, 64> title{};
   uint8_t summary_count = 0;
