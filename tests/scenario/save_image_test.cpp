@@ -220,6 +220,8 @@ struct RoundTripCase {
   int waiting_state;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
 class SaveRoundTrip : public SaveStages, public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(SaveRoundTrip, RestoredGameGoesOnAsTheSavedGame) {
