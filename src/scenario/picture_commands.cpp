@@ -9,6 +9,7 @@
 
 #include "common/fixed_field.h"
 #include "common/text.h"
+#include "graphics/animation.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
 #include "scenario/message_windows.h"
@@ -68,7 +69,9 @@ void PictureCommands::Reset() {
   close_sub_window_ = false;
   effect_ = level_ = target_ = step_ = mode_ = 0;
   saved_state_ = kStateReading;
-  frame_durations_.clear();
+  EndFrameAnimation();
+  reveal_frame_ = 0;
+  reveal_area_ = {};
 }
 
 // ---- slots and showing
@@ -81,24 +84,16 @@ void PictureCommands::SetSlot(int slot, int x, int y, std::string_view name) {
     slots_[index] = GPIC{};
     return;
   }
-  TArcLoad* archive = player_.PictureArchive();
-  bool found = false;
+  TArcLoad* archive = OpenPicture(name);
+  if (!archive) return;
   TDIBUnit* unit = nullptr;
-  if (archive) {
-    found = archive->OpenEntry(name, false);
-    if (found && box_) {
-      const std::string unit_name = index == kPictureSlots - 1 ? "EFF" : "PIC" + std::to_string(index);
-      unit = box_->LoadUnitSized(archive->Handle, archive->EntrySize, unit_name);
-    }
-    archive->CloseEntry();
+  if (box_) {
+    const std::string unit_name = index == kPictureSlots - 1 ? "EFF" : "PIC" + std::to_string(index);
+    unit = box_->LoadUnitSized(archive->Handle, archive->EntrySize, unit_name);
   }
-  if (!found) {
-    static const std::string missing = Utf8ToCp932("存在しないＣＧ:").value_or("");
-    player_.Messages().ShowMessage("", missing + std::string(name));
-    return;
-  }
+  archive->CloseEntry();
   if (index == 0) {
-    player_.MarkPictureSeen(name);
+    if (player_.PictureArchive()) player_.MarkPictureSeen(name);
     player_.ClearScene();
     overlays_.clear();
     for (int i = 1; i <= 7; ++i) {
@@ -128,19 +123,14 @@ void PictureCommands::ReleaseSlots() {
 
 void PictureCommands::RestoreSlots(const std::array<GPIC, kPictureSlots>& slots) {
   ReleaseSlots();
-  TArcLoad* archive = player_.PictureArchive();
   for (int i = 0; i < kPictureSlots; ++i) {
     const GPIC& rec = slots[i];
     if (i == kPictureSlots - 1 || rec.status != 1) {
       slots_[i] = rec;
       continue;
     }
-    const std::string_view name(rec.name.data());
-    if (!archive || !archive->OpenEntry(name, false)) {
-      static const std::string missing = Utf8ToCp932("存在しないＣＧ:").value_or("");
-      player_.Messages().ShowMessage("", missing + std::string(name));
-      continue;
-    }
+    TArcLoad* archive = OpenPicture(std::string_view(rec.name.data(), strnlen(rec.name.data(), rec.name.size())));
+    if (!archive) continue;
     if (box_) units_[i] = box_->LoadUnitSized(archive->Handle, archive->EntrySize, "PIC" + std::to_string(i));
     archive->CloseEntry();
     slots_[i] = rec;
@@ -148,10 +138,45 @@ void PictureCommands::RestoreSlots(const std::array<GPIC, kPictureSlots>& slots)
       box_->Draw(bg_, units_[i], rec.x + units_[i]->PosX, rec.y + units_[i]->PosY);
     }
   }
+  // The composition without overlays, which removed overlays restore from.
+  if (box_) box_->CopyAll(work_, bg_);
 }
 
 void PictureCommands::CopyBackgroundToScreen() {
   if (box_) box_->Draw(nullptr, bg_, 0, 0);
+  player_.MarkDirty();
+}
+
+TArcLoad* PictureCommands::OpenPicture(std::string_view name) {
+  TArcLoad* pictures = player_.PictureArchive();
+  if (pictures && pictures->OpenEntry(name, false)) return pictures;
+  if (!pictures) {
+    // Without the picture archive the pictures are loose ".bmp" entries of the resource archive.
+    TArcLoad* resources = player_.ResourceArchive();
+    if (resources && resources->OpenEntry(std::string(name) + ".bmp", false)) return resources;
+  }
+  static const std::string missing = Utf8ToCp932("存在しないＣＧ:").value_or("");
+  player_.Messages().ShowMessage("", missing + std::string(name));
+  return nullptr;
+}
+
+// ---- screens of the shell
+
+bool PictureCommands::ShowScreenPicture(std::string_view name) {
+  TArcLoad* archive = OpenPicture(name);
+  if (!archive) return false;
+  TDIBUnit picture;
+  picture.LoadPicture(archive->Handle, archive->EntrySize, false);
+  archive->CloseEntry();
+  if (box_ && picture.HasImage) box_->Draw(nullptr, &picture, picture.PosX, picture.PosY);
+  player_.MarkDirty();
+  return true;
+}
+
+void PictureCommands::RestoreBackground(const Rect& rect) {
+  if (!box_ || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  box_->CopyRect(nullptr, rect.left, rect.top, bg_, rect.left, rect.top, rect.right - rect.left,
+                 rect.bottom - rect.top);
   player_.MarkDirty();
 }
 

@@ -8,15 +8,22 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "graphics/animation.h"
+#include "graphics/frame_animation.h"
+#include "graphics/rect.h"
 
 namespace tessel {
 
 class TScnPlay;
 class TDIBBox;
 class TDIBUnit;
+class TArcLoad;
 
 inline constexpr int kPictureSlots = 9;  // slots 0..7 and the top slot (addressed as 10)
 inline constexpr int kTopSlot = 10;
@@ -57,7 +64,7 @@ class PictureCommands {
   void Show(int effect);                                        // '~': state 1 or 3
   void WindowEffect(int effect);                                // '*': state 17
   // 'P': kind 'O', 'A' or 'M'; `mode` byte; `remove` for a leading "-"; "file.name" argument.
-  // Returns true when it entered the animation wait (state 7).
+  // Returns true when it entered a waiting state (7 animation wait, 14 picture reveal).
   bool Overlay(char kind, uint8_t mode, bool remove, std::string_view argument);
   void LoadPictureSet(std::string_view name);                 // '.' 18
   void ReleasePictureSet(std::string_view name);              // '.' 19
@@ -92,8 +99,22 @@ class PictureCommands {
   void ReleaseSlots();
   // A restored game's slots: slots 0..7 in use are loaded again and drawn onto the background.
   void RestoreSlots(const std::array<GPIC, kPictureSlots>& slots);
+  // A restored game's overlays: stills and set pictures drawn again, animations started at their
+  // first frame; records whose file, set or picture is missing are left out.
   void RestoreOverlays(std::vector<OverlayRecord> overlays);
   void CopyBackgroundToScreen();
+
+  // ---- screens of the shell
+  // Draws the named picture of the picture archive over the screen (at its own offset); false, with
+  // the missing-picture message, when it cannot be found.
+  bool ShowScreenPicture(std::string_view name);
+  // Copies the background onto the screen inside the rectangle (right and bottom exclusive).
+  void RestoreBackground(const Rect& rect);
+
+  // ---- running animations of the overlays
+  // The instance of the overlay "file.name"; none when it does not run.
+  const SOANM* FindAnimation(std::string_view file_and_name) const;
+  int AnimationCount() const { return static_cast<int>(animations_.size()); }
 
   // ---- state
   void SetQuality(int quality);
@@ -111,6 +132,9 @@ class PictureCommands {
   void HideWindows();
 
   void DeleteSlotUnit(int index);
+  // Opens the entry of a scenario picture: in the picture archive, or without one the name plus
+  // ".bmp" in the resource archive. None, after the missing-picture message, when it is absent.
+  TArcLoad* OpenPicture(std::string_view name);
   // Draws the slots with units onto the work unit (slot 0 first).
   void Compose();
 
@@ -139,13 +163,33 @@ class PictureCommands {
   int scroll_x_limit_ = 0, scroll_y_limit_ = 0, scroll_dx_ = 0, scroll_dy_ = 0;
   int scroll_saved_state_ = 1;
   // Frame animation in progress.
+  void DrawAnimationFrame(const FrameAnimationPicture& picture);
   bool frame_loop_ = false;
   std::string frame_file_;
-  int frame_index_ = 0;
-  std::vector<int32_t> frame_durations_;  // ticks of 33 ms per frame
+  std::optional<FrameAnimation> frame_animation_;
+  int frame_shown_ = -1;  // frame on the screen; -1 for the first picture
   uint32_t frame_changed_ms_ = 0;
+
+  // Overlays and running animations.
+  struct RunningAnimation {
+    std::string key;  // "file.name" of its overlay
+    std::unique_ptr<SOANM> instance;
+    bool looped = false;  // went back to its start at least once
+  };
+  bool StillOverlay(std::string_view file, std::string_view name, bool remove);
+  bool PictureOverlay(std::string_view file, std::string_view name, bool reveal, bool remove);
+  bool AnimationOverlay(std::string_view file, std::string_view name, bool stopped);
+  void RemoveAnimation(std::string_view key);
+  TBal* FindOrLoadAnimationFile(std::string_view file);
+  // Restores the background over `area` from the clean composition of the slots, then the screen
+  // from the background.
+  void RestoreArea(const Rect& area);
+  std::vector<RunningAnimation> animations_;
   // One-shot animation waited for by state 7 (empty when none).
   std::string waited_animation_;
+  // Picture revealed in columns (state 14): its area and the frames run so far.
+  Rect reveal_area_;
+  int reveal_frame_ = 0;
 };
 
 }  // namespace tessel

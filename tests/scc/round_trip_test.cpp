@@ -239,8 +239,10 @@ TEST(RoundTrip, SampleGameArchiveThroughTheTool) {
   ASSERT_FALSE(files.empty());
   std::sort(files.begin(), files.end());
   for (const fs::path& p : files) sources += " '" + p.string() + "'";
+  // The voice commands name their clips through the built voice pack's index.
+  const std::string voices = " --voices '" + std::string(TESSEL_BINARY_DIR) + "/game/data/tessel.vpk.idx'";
   const std::string first = (work / "first.scb").string();
-  ASSERT_EQ(std::system((tool + " compile --strict " + first + sources).c_str()), 0);
+  ASSERT_EQ(std::system((tool + " compile --strict" + voices + " " + first + sources).c_str()), 0);
   ASSERT_EQ(std::system((tool + " decompile " + first + " " + (work / "dec").string()).c_str()), 0);
   const std::string second = (work / "second.scb").string();
   ASSERT_EQ(std::system((tool + " compile " + second + " --list " + (work / "dec" / "scenario.list").string()).c_str()),
@@ -252,7 +254,7 @@ TEST(RoundTrip, SampleGameArchiveThroughTheTool) {
   for (const fs::path& p : files) {
     const std::string raw = (work / (p.stem().string() + ".bin")).string();
     const std::string back = (work / (p.stem().string() + ".tss")).string();
-    ASSERT_EQ(std::system((tool + " compile-file " + raw + " '" + p.string() + "'").c_str()), 0);
+    ASSERT_EQ(std::system((tool + " compile-file" + voices + " " + raw + " '" + p.string() + "'").c_str()), 0);
     ASSERT_EQ(std::system((tool + " decompile " + raw + " " + back).c_str()), 0);
     ASSERT_EQ(std::system((tool + " compile-file " + raw + "2 " + back).c_str()), 0);
     EXPECT_EQ(tools::ReadWholeFile(raw), tools::ReadWholeFile(raw + "2")) << p;

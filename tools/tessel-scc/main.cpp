@@ -32,6 +32,8 @@ void PrintHelp() {
       "  --list FILE        read source paths from FILE (one a line, relative to FILE's folder)\n"
       "  --strict           warnings are errors\n"
       "  --no-target-check  missing labels and files in targets are warnings, not errors\n"
+      "  --voices FILE.idx  the voice pack's index (written by tessel-vpk build), which\n"
+      "                     \"@voice clip CLASS NAME\" takes each clip's offset and size from\n"
       "Sources are UTF-8; the language is described in docs/scenario-language.md.\n");
 }
 
@@ -81,6 +83,12 @@ int Compile(std::vector<std::string> args, bool one_file) {
       options.strict = true;
     } else if (args[i] == "--no-target-check") {
       options.check_targets = false;
+    } else if (args[i] == "--voices" && i + 1 < args.size()) {
+      auto text = ReadText(args[++i]);
+      if (!text) return tools::Fail(kTool, "cannot read voice index " + args[i]);
+      VoicePackIndex index = ReadVoicePackIndex(*text);
+      if (!index.ok()) return tools::Fail(kTool, args[i] + ": " + index.error);
+      options.voice_clips = std::move(index.entries);
     } else if (args[i] == "--list" && i + 1 < args.size()) {
       if (!ReadList(args[++i], listed)) return tools::Fail(kTool, "cannot read list " + args[i]);
     } else if (args[i].rfind("--", 0) == 0) {

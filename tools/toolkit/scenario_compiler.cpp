@@ -291,10 +291,18 @@ bool ParseRow(const CommandSpec& row, const std::vector<Token>& tokens, size_t l
 
 // ---- Line parser -------------------------------------------------------------------------------
 
+// How "@voice clip" finds its clips: in the index, or (message-id assignment, which writes no
+// records) not at all.
+struct VoiceClipLookup {
+  const std::vector<VoicePackIndexEntry>* index = nullptr;
+  bool required = true;  // a missing index is an error
+};
+
 class FileParser {
  public:
-  FileParser(const SourceFile& src, ParsedFile& out, std::vector<Declaration>& decls, Diagnostics& diags)
-      : src_(src), out_(out), decls_(decls), diags_(diags) {}
+  FileParser(const SourceFile& src, ParsedFile& out, std::vector<Declaration>& decls, Diagnostics& diags,
+             VoiceClipLookup voices)
+      : src_(src), out_(out), decls_(decls), diags_(diags), voices_(voices) {}
 
   void Run() {
     std::string_view all = src_.text;
@@ -393,6 +401,9 @@ class FileParser {
       out_.trailer.insert(out_.trailer.end(), tokens[0].text.begin(), tokens[0].text.end());
       return;
     }
+    if (keyword == "voice" && !tokens.empty() && tokens[0].kind == Token::kWord && tokens[0].text == "clip" &&
+        !NameVoiceClip(tokens))
+      return;
     auto rows = FindCommandsByName(keyword);
     if (rows.empty()) return Error(p + 1, "unknown command '@" + keyword + "'");
     RowError best;
@@ -412,6 +423,43 @@ class FileParser {
       }
     }
     Error(best.offset, "@" + keyword + ": " + best.message);
+  }
+
+  // "@voice clip CLASS NAME ..." is "@voice pack CLASS OFFSET SIZE ..." with the offset and size of
+  // the clip the voice pack's index lists under NAME; rewrites the tokens to that form.
+  bool NameVoiceClip(std::vector<Token>& tokens) {
+    if (tokens.size() < 3) {
+      Error(line_.size(), "@voice clip: missing " + std::string(tokens.size() < 2 ? "class" : "clip name"));
+      return false;
+    }
+    Token& name_token = tokens[2];
+    std::optional<std::string> name;
+    if (name_token.kind == Token::kString)
+      name = Cp932ToUtf8(name_token.text);
+    else if (name_token.kind == Token::kWord)
+      name = name_token.text;
+    if (!name || name->empty()) {
+      Error(name_token.offset, "@voice clip: expected a clip name");
+      return false;
+    }
+    uint32_t offset = 0, size = 0;
+    if (voices_.index) {
+      auto found = std::find_if(voices_.index->begin(), voices_.index->end(),
+                                [&](const VoicePackIndexEntry& e) { return e.name == *name; });
+      if (found == voices_.index->end()) {
+        Error(name_token.offset, "unknown voice clip '" + *name + "' (not in the voice pack index)");
+        return false;
+      }
+      offset = found->offset;
+      size = found->size;
+    } else if (voices_.required) {
+      Error(name_token.offset, "@voice clip needs the voice pack index (tessel-scc --voices FILE.idx)");
+      return false;
+    }
+    tokens[0].text = "pack";
+    name_token = Token{Token::kNumber, "", offset, name_token.offset};
+    tokens.insert(tokens.begin() + 3, Token{Token::kNumber, "", size, name_token.offset});
+    return true;
   }
 
   void ParseRaw(size_t p, const std::vector<Token>& tokens) {
@@ -545,6 +593,7 @@ class FileParser {
   ParsedFile& out_;
   std::vector<Declaration>& decls_;
   Diagnostics& diags_;
+  VoiceClipLookup voices_;
   std::string line_;
   int line_no_ = 0;
   size_t line_index_ = 0;
@@ -556,7 +605,7 @@ struct Parsed {
   std::vector<Declaration> decls;
 };
 
-Parsed ParseAll(const std::vector<SourceFile>& sources, Diagnostics& diags) {
+Parsed ParseAll(const std::vector<SourceFile>& sources, Diagnostics& diags, VoiceClipLookup voices) {
   Parsed parsed;
   for (const SourceFile& src : sources) {
     ParsedFile file;
@@ -568,7 +617,7 @@ Parsed ParseAll(const std::vector<SourceFile>& sources, Diagnostics& diags) {
     } else {
       diags.Error(src.path, 0, 0, "file name has no Shift-JIS (CP932) form");
     }
-    FileParser(src, file, parsed.decls, diags).Run();
+    FileParser(src, file, parsed.decls, diags, voices).Run();
     parsed.files.push_back(std::move(file));
   }
   return parsed;
@@ -873,7 +922,7 @@ std::optional<std::vector<uint8_t>> EncodeFile(ParsedFile& f, const SymbolSpace&
 CompileOutput Compile(const std::vector<SourceFile>& sources, const CompileOptions& options) {
   CompileOutput out;
   Diagnostics diags(out.diagnostics);
-  Parsed parsed = ParseAll(sources, diags);
+  Parsed parsed = ParseAll(sources, diags, {options.voice_clips ? &*options.voice_clips : nullptr, true});
   for (size_t i = 0; i < parsed.files.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (!parsed.files[i].entry.empty() && EntryNamesEqual(parsed.files[i].entry, parsed.files[j].entry))
@@ -930,7 +979,7 @@ std::optional<std::vector<uint8_t>> CompileCommandLine(std::string_view line, st
   SourceFile src{"line", std::string(line), "line"};
   ParsedFile file;
   std::vector<Declaration> decls;
-  FileParser(src, file, decls, diags).Run();
+  FileParser(src, file, decls, diags, {nullptr, true}).Run();
   if (diags.HasErrors() || file.items.size() != 1 || !decls.empty()) return std::nullopt;
   Item& item = file.items[0];
   if (item.is_raw()) return std::nullopt;
@@ -954,7 +1003,7 @@ std::optional<std::vector<uint8_t>> CompileCommandLine(std::string_view line, st
 IdAssignment AssignMessageIds(const std::vector<SourceFile>& sources) {
   IdAssignment out;
   Diagnostics diags(out.diagnostics);
-  Parsed parsed = ParseAll(sources, diags);
+  Parsed parsed = ParseAll(sources, diags, {nullptr, false});
   if (diags.HasErrors()) return out;
   int64_t highest = -1;
   for (const ParsedFile& f : parsed.files) {

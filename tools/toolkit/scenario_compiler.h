@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scenario/name_tables.h"
+#include "sound/voice_pack.h"
 
 namespace tessel::scc {
 
@@ -31,6 +32,8 @@ struct CompileOptions {
   bool check_targets = true;      // missing labels and files in targets are errors (else warnings)
   bool strict = false;            // warnings count as errors
   bool check_other_files = true;  // check "@file" targets against the compiled files
+  // The voice pack's index, which "@voice clip" names its clips from; none: that form is an error.
+  std::optional<std::vector<VoicePackIndexEntry>> voice_clips = std::nullopt;
 };
 
 struct CompiledFile {
