@@ -97,7 +97,7 @@ tagTXTLAYOUT* MessageWindows::BoxOf(int index) const {
 
 tagTXTLAYOUT* MessageWindows::CurrentBox() const { return HasCurrent() ? BoxOf(current_) : nullptr; }
 
-void MessageWindows::Reset() {
+void MessageWindows::ReleaseBoxes() {
   for (int i = 0; i < count_; ++i) {
     if (tagTXTLAYOUT* box = BoxOf(i)) {
       box->FaceUnit.reset();
@@ -106,6 +106,10 @@ void MessageWindows::Reset() {
       box->InUse = false;
     }
   }
+}
+
+void MessageWindows::Reset() {
+  ReleaseBoxes();
   records_ = {};
   for (auto& name : names_) name.clear();
   // Frame pictures grabbed for the windows of the old game show its screen; they go too.
@@ -607,14 +611,7 @@ void MessageWindows::ClearVisibleMarks() {
 void MessageWindows::Restore(int count, int current,
                              const std::array<MessageWindowRecord, kMaxMessageWindows>& records) {
   TDIBBox* compositor = Compositor();
-  for (int i = 0; i < count_; ++i) {
-    if (tagTXTLAYOUT* box = BoxOf(i)) {
-      box->FaceUnit.reset();
-      box->NameText.clear();
-      box->NamePicture = nullptr;
-      box->InUse = false;
-    }
-  }
+  ReleaseBoxes();
   records_ = records;
   for (auto& name : names_) name.clear();
   for (auto& frame : frames_) frame.reset();

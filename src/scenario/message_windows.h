@@ -149,6 +149,8 @@ class MessageWindows {
   tagTXTLAYOUT* BoxOf(int index) const;
   TDIBBox* Compositor() const;
   void StartPage(std::string_view first_text);
+  // The text boxes of the open windows lose their name, face and in-use mark.
+  void ReleaseBoxes();
   // RedrawAll; with `only_drawn_frames` windows whose frame had not been drawn are left out.
   void RedrawWindows(bool only_drawn_frames);
   void TurnPage();  // auto mode and skipping in state 12

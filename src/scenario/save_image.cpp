@@ -203,23 +203,25 @@ bool CheckCounts(const SaveImage& s, std::string* error) {
   return true;
 }
 
+// Runs a field list over the bytes; false with the reason when they run out or a name has no
+// zero byte.
+template <class Fields>
+bool ReadFields(std::span<const uint8_t> bytes, SaveImage& s, Fields fields, std::string* error) {
+  ByteReader r(bytes);
+  In in(r);
+  fields(in, s);
+  if (!r.ok()) return Refuse(error, "the file is cut short");
+  if (!in.error().empty()) return Refuse(error, in.error());
+  return true;
+}
+
 }  // namespace
 
 std::optional<SaveImage> ParseSaveImage(std::span<const uint8_t> bytes, std::string* error) {
   if (!CheckShape(bytes, error)) return std::nullopt;
   SaveImage s;
-  ByteReader r(bytes);
-  In in(r);
-  SaveImageFields(in, s);
-  if (!r.ok()) {
-    Refuse(error, "the file is cut short");
-    return std::nullopt;
-  }
-  if (!in.error().empty()) {
-    Refuse(error, in.error());
-    return std::nullopt;
-  }
-  if (!CheckCounts(s, error)) return std::nullopt;
+  const auto fields = [](In& in, SaveImage& image) { SaveImageFields(in, image); };
+  if (!ReadFields(bytes, s, fields, error) || !CheckCounts(s, error)) return std::nullopt;
   return s;
 }
 
@@ -243,17 +245,8 @@ std::optional<SaveHeader> ReadSaveHeader(std::span<const uint8_t> bytes, std::st
     return std::nullopt;
   }
   SaveImage s;
-  ByteReader r(bytes);
-  In in(r);
-  HeaderFields(in, s);
-  if (!r.ok()) {
-    Refuse(error, "the file is cut short");
-    return std::nullopt;
-  }
-  if (!in.error().empty()) {
-    Refuse(error, in.error());
-    return std::nullopt;
-  }
+  const auto fields = [](In& in, SaveImage& image) { HeaderFields(in, image); };
+  if (!ReadFields(bytes, s, fields, error)) return std::nullopt;
   if (s.summary_count > kMaxSummaryCount) {
     Refuse(error, "summary count beyond 3");
     return std::nullopt;

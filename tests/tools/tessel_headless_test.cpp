@@ -1,5 +1,6 @@
 // tessel-headless: the whole sample game run from a script without a window; the same run with the
-// same seed gives the same files; a second copy and a failed start-up end with their exit codes.
+// same seed gives the same files; saves load back into the same game and damaged ones are refused;
+// a second copy and a failed start-up end with their exit codes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
