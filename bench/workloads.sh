@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the real game program on whole workloads written in the scenario language, under SDL's dummy
-# video driver: start, show one page and quit; wait at a click for 10 s; 2000 lines of instant text;
-# 50 cross-fades. Prints wall time, CPU time and peak memory of each run.
+# video driver: start, show one page and quit; wait at a click for 10 s; the same wait with music
+# playing (mixed by the sound library into SDL's disk audio driver, paced in real time, written to
+# /dev/null); 2000 lines of instant text; 50 cross-fades. Prints wall time, CPU time and peak memory
+# of each run.
 # usage: bench/workloads.sh [BUILD_DIR]   (default: build; the game and tools must be built)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,6 +49,12 @@ measure() {  # $1 name, $2 seconds
 page='#1 最初のページ。ここで一ページを表示して終わる。/n'
 { echo '@window "イベント"'; echo "$page"; echo '@wait 1'; echo '@end'; } | install start
 { echo '@window "イベント"'; echo '#1 クリックを待つページ。'; echo '@wait 0'; } | install idle
+# Music needs a track in the sample game's music file: the first one listed.
+track=$("$build/tools/tessel-wsm" list "$data/tessel.wsm" 2>/dev/null | head -n1 | cut -f1 || true)
+if [[ -n $track ]]; then
+  { echo '@window "イベント"'; echo "@music play $track"; echo '#1 音楽を聞きながらクリックを待つ。'; echo '@wait 0'; } |
+    install music
+fi
 {
   echo '@window "イベント"'
   for i in $(seq 2000); do echo "#$i 二千行のうちの一行、すぐに表示される文。/n"; done
@@ -60,6 +68,7 @@ page='#1 最初のページ。ここで一ページを表示して終わる。/n
 
 measure start 0
 measure idle 10
+if [[ -n $track ]]; then SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null measure music 10; fi
 measure text 0
 measure fades 0
 read -r start_wall start_cpu < "$work/start.result"
@@ -69,5 +78,12 @@ read -r fades_wall fades_cpu < "$work/fades.result"
 echo
 printf 'start:  %.3f s\n' "$start_wall"
 printf 'idle:   %.3f CPU-s per 10 s (after start-up)\n' "$(echo "$idle_cpu - $start_cpu" | bc -l)"
+if [[ -n $track ]]; then
+  read -r _ music_cpu < "$work/music.result"
+  printf 'music:  %.3f CPU-s per second of music, idle (%.3f above the silent idle)\n' \
+    "$(echo "($music_cpu - $start_cpu) / 10" | bc -l)" "$(echo "($music_cpu - $idle_cpu) / 10" | bc -l)"
+else
+  echo 'music:  not measured (the sample game'"'"'s music file has no tracks)'
+fi
 printf 'text:   %.4f ms CPU a line\n' "$(echo "($text_cpu - $start_cpu) * 1000 / 2000" | bc -l)"
 printf 'fades:  %.3f CPU-s per second of fading\n' "$(echo "($fades_cpu - $start_cpu) / ($fades_wall - $start_wall)" | bc -l)"

@@ -1,4 +1,4 @@
-// Backslash mapping and case-insensitive lookup of files below a folder.
+// Backslash mapping, CP932 names as file-system names, and case-insensitive lookup below a folder.
 #include "common/paths.h"
 
 #include <system_error>
@@ -12,6 +12,19 @@ std::string BackslashToSlash(std::string_view path) {
   for (char& c : out)
     if (c == '\\') c = '/';
   return out;
+}
+
+std::string Cp932PathToUtf8(std::string_view cp932) {
+  std::string slashed(cp932);
+  for (size_t i = 0; i < slashed.size(); ++i) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(slashed[i]))) {
+      ++i;  // the trail byte belongs to this character, even when it is 0x5C
+    } else if (slashed[i] == '\\') {
+      slashed[i] = '/';
+    }
+  }
+  auto utf8 = Cp932ToUtf8(slashed);
+  return utf8 ? *utf8 : slashed;
 }
 
 std::optional<std::filesystem::path> FindFileIgnoreCase(const std::filesystem::path& folder,

@@ -1,4 +1,4 @@
-// CP932 <-> UTF-8 through glibc's iconv, and ASCII case folding.
+// CP932 <-> UTF-8 through glibc's iconv, and ASCII case folding of plain and CP932 names.
 #include "common/text.h"
 
 #include <iconv.h>
@@ -56,6 +56,20 @@ bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+bool Cp932EqualIgnoreAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(a[i]))) {
+      if (a[i] != b[i]) return false;
+      ++i;
+      if (i < a.size() && a[i] != b[i]) return false;
+    } else if (AsciiUpper(a[i]) != AsciiUpper(b[i])) {
+      return false;
+    }
+  }
   return true;
 }
 

@@ -22,5 +22,9 @@ inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<cha
 std::string AsciiUpper(std::string_view s);
 // Byte-wise comparison that folds only ASCII letters.
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+// Compares two CP932 names folding ASCII letters of single-byte characters only; both bytes of a
+// two-byte character compare exactly (its second byte may look like an ASCII letter). Archive
+// entry names and animation pattern and sequence names compare this way.
+bool Cp932EqualIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace tessel

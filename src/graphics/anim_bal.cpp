@@ -112,16 +112,17 @@ void TBal::FillNames() {
   SequenceCount = static_cast<int>(SequenceNames.size());
 }
 
+// Names compare as archive entry names do: a two-byte character's second byte is never folded.
 int TBal::FindPattern(std::string_view name) const {
   for (size_t i = 0; i < PatternNames.size(); ++i) {
-    if (EqualsIgnoreAsciiCase(PatternNames[i], name)) return static_cast<int>(i);
+    if (Cp932EqualIgnoreAsciiCase(PatternNames[i], name)) return static_cast<int>(i);
   }
   return -1;
 }
 
 int TBal::FindSequence(std::string_view name) const {
   for (size_t i = 0; i < SequenceNames.size(); ++i) {
-    if (EqualsIgnoreAsciiCase(SequenceNames[i], name)) return static_cast<int>(i);
+    if (Cp932EqualIgnoreAsciiCase(SequenceNames[i], name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -49,20 +49,6 @@ std::pair<std::string_view, std::string_view> SplitEntryName(std::string_view na
   return {name.substr(0, last), name.substr(last + 1)};
 }
 
-bool EntryNamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (IsCp932LeadByte(static_cast<unsigned char>(a[i]))) {
-      if (a[i] != b[i]) return false;
-      ++i;
-      if (i < a.size() && a[i] != b[i]) return false;
-    } else if (AsciiUpper(a[i]) != AsciiUpper(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // ---- directory records
 
 namespace {
@@ -148,7 +134,7 @@ std::optional<TArcLoad::Found> TArcLoad::Lookup(std::string_view name) const {
   for (unsigned f = 0; f < folder_count; ++f) {
     auto rec = ReadRecord(block, pos);
     if (!rec) return std::nullopt;
-    if (EntryNamesEqual(rec->name, folder)) {
+    if (Cp932EqualIgnoreAsciiCase(rec->name, folder)) {
       // The first matching folder decides; its table must start inside the block.
       if (rec->value < dir_offset || rec->value - dir_offset > block.size()) return std::nullopt;
       size_t entry_pos = rec->value - dir_offset;
@@ -157,7 +143,7 @@ std::optional<TArcLoad::Found> TArcLoad::Lookup(std::string_view name) const {
       for (uint32_t i = 0; i < rec->count; ++i) {
         auto entry = ReadRecord(block, entry_pos);
         if (!entry) return std::nullopt;
-        if (EntryNamesEqual(entry->name, file)) return Found{entry->value, entry->count, static_cast<int>(i)};
+        if (Cp932EqualIgnoreAsciiCase(entry->name, file)) return Found{entry->value, entry->count, static_cast<int>(i)};
         entry_pos = entry->next;
       }
       return std::nullopt;
@@ -252,8 +238,8 @@ std::vector<uint8_t> WriteArchive(const std::vector<ArchiveEntry>& entries) {
     const auto parts = SplitEntryName(name);
     const std::string_view folder = parts.first;
     if (folder.size() > kArchiveMaxNamePart || parts.second.size() > kArchiveMaxNamePart) return {};
-    auto it =
-        std::find_if(folders.begin(), folders.end(), [&](const Folder& f) { return EntryNamesEqual(f.name, folder); });
+    auto it = std::find_if(folders.begin(), folders.end(),
+                           [&](const Folder& f) { return Cp932EqualIgnoreAsciiCase(f.name, folder); });
     if (it == folders.end()) {
       folders.push_back(Folder{folder, {}});
       it = folders.end() - 1;

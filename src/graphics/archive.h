@@ -75,10 +75,6 @@ class TArcLoad {
 // two-byte CP932 character may be 0x5C). No backslash: empty folder part.
 std::pair<std::string_view, std::string_view> SplitEntryName(std::string_view name);
 
-// Compares two CP932 names folding ASCII letters only; bytes of two-byte characters compare
-// exactly (their second byte may look like an ASCII letter).
-bool EntryNamesEqual(std::string_view a, std::string_view b);
-
 // One entry to write: CP932 name "folder\file" (a name without "\" goes to the folder with the
 // empty name) and its bytes.
 struct ArchiveEntry {

@@ -31,6 +31,7 @@ namespace tessel {
 
 class TMBF;
 class TBal;
+class MoviePlayer;
 struct SOANM;
 namespace platform {
 class Presenter;
@@ -116,8 +117,11 @@ class TDIBBox {
   void FreeResidents();
 
   // Reads a picture set from the handle (which it closes), remembering `archive_path` for parts
-  // decoded later; named by the file-name part of `name`; kept in PictureSets.
-  TMBF* LoadPictureSet(std::string_view archive_path, platform::FileHandle handle, std::string_view name);
+  // decoded later; named by the file-name part of `name`; kept in PictureSets. `size` is the bytes
+  // the set may occupy from the handle's position (an archive entry's EntrySize; 0: to the end of
+  // the file); nothing past them is read.
+  TMBF* LoadPictureSet(std::string_view archive_path, platform::FileHandle handle, uint32_t size,
+                       std::string_view name);
   // First set whose name equals `name` exactly (case matters).
   TMBF* FindPictureSet(std::string_view name);
   // Destroys `set` when it is in PictureSets.
@@ -125,7 +129,8 @@ class TDIBBox {
 
   // Animation files; defined with the animation drawing in compositor_anim.cpp.
   // Reads an animation file from the handle (which is closed), names it, keeps it in Balloons.
-  TBal* LoadBalloon(platform::FileHandle handle, std::string_view name);
+  // `size` bounds the reads as for LoadPictureSet.
+  TBal* LoadBalloon(platform::FileHandle handle, uint32_t size, std::string_view name);
   // First animation file whose name equals `name` exactly.
   TBal* FindBalloon(std::string_view name);
 
@@ -204,6 +209,7 @@ class TDIBBox {
   std::unique_ptr<TDIBUnit> Screen;                      // the 24-bit back buffer
   TDIBUnit* AnimBackground = nullptr;                    // where running animations restore from; not owned
   bool UseMmx = false;                                   // constant cross-fades use BlendConstantMmx arithmetic
+  MoviePlayer* Movie = nullptr;  // its playing is the external activity the scenario waits on; not owned
   // Entry [a][x] = (a * x + 127) / 255.
   alignas(64) uint8_t BlendTable[256][256];
   Rect CellRect;  // inclusive; area of the last 32-bit animation cell drawn

@@ -28,13 +28,13 @@ void ReleaseBal(TBal* bal) { bal->Release(); }
 
 }  // namespace
 
-TBal* TDIBBox::LoadBalloon(platform::FileHandle handle, std::string_view name) {
+TBal* TDIBBox::LoadBalloon(platform::FileHandle handle, uint32_t size, std::string_view name) {
   RegistryPtr<TBal> bal(new TBal, &ReleaseBal);
   // A damaged file keeps what could be read; one that is not an animation file at all leaves the
   // handle open, which is closed here as the caller expects. Either way the (possibly empty) file is
-  // registered, so that its users find it and draw nothing.
+  // registered, so that its users find it and draw nothing. Reads stay inside the entry's `size`.
   bool closed = false;
-  bal->Load(handle, 0, &closed);
+  bal->Load(handle, size, &closed);
   if (!closed) platform::Close(handle);
   bal->Name = std::string(name);
   Balloons.push_back(std::move(bal));

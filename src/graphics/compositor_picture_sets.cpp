@@ -6,10 +6,12 @@
 
 namespace tessel {
 
-TMBF* TDIBBox::LoadPictureSet(std::string_view archive_path, platform::FileHandle handle, std::string_view name) {
+TMBF* TDIBBox::LoadPictureSet(std::string_view archive_path, platform::FileHandle handle, uint32_t size,
+                              std::string_view name) {
   RegistryPtr<TMBF> set(new TMBF(), [](TMBF* s) { delete s; });
   // A set that cannot be read stays empty (no parts) but is registered all the same.
-  set->Load(std::string(archive_path), handle);
+  // Bounded by the entry: a set inside an archive never reads the entries that follow it.
+  set->Load(std::string(archive_path), handle, size);
   set->Name = FileNamePart(name);
   PictureSets.push_back(std::move(set));
   return PictureSets.back().get();

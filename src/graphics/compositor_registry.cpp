@@ -160,7 +160,9 @@ TDIBUnit* TDIBBox::LoadResident(platform::FileHandle handle, std::string_view na
 }
 
 TDIBUnit* TDIBBox::LoadResidentFile(std::string_view path) {
-  const std::string slashed = BackslashToSlash(path);
+  // The CP932 name as the file system spells it (UTF-8, "/" between folders; a trail byte 0x5C is
+  // part of its character, not a separator).
+  const std::string slashed = Cp932PathToUtf8(path);
   if (slashed.empty()) return nullptr;
   platform::FileHandle handle = platform::OpenRead(slashed);
   if (handle == platform::kInvalidHandle) {

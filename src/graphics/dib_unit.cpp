@@ -53,6 +53,24 @@ std::vector<uint8_t> ReadUpTo(platform::FileHandle handle, uint64_t count) {
   return bytes;
 }
 
+// One channel of a 16-bit pixel under `mask`, widened to 8 bits by repeating its bits (5 bits abcde
+// become abcdeabc), as bitmap readers commonly do.
+uint8_t Channel16(uint16_t pixel, uint32_t mask) {
+  mask &= 0xFFFF;
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  const uint32_t field = mask >> shift;
+  int width = 0;
+  while ((field >> width) != 0) ++width;
+  const uint32_t value = (pixel >> shift) & field;
+  if (width >= 8) return static_cast<uint8_t>(value >> (width - 8));
+  uint32_t out = 0;
+  int filled = 0;
+  for (; filled < 8; filled += width) out = (out << width) | value;
+  return static_cast<uint8_t>(out >> (filled - 8));
+}
+
 BitmapInfoHeader ParseInfoHeader(ByteReader& r) {
   BitmapInfoHeader h;
   h.Size = r.ReadU32LE();
@@ -234,6 +252,18 @@ void TDIBUnit::Decode(platform::FileHandle handle, uint32_t size) {
     Info.Colors[1] = 0xFF00;
     Info.Colors[2] = 0xFF;
   }
+  // 16-bit bit-field pictures keep their red, green and blue masks (5-6-5 and others), which
+  // follow the first 40 header bytes (inside a longer header they sit at the same place).
+  if (bits == 16 && header.Compression == kBitFields) {
+    uint8_t masks[12];
+    if (!platform::SeekTo(handle, start + static_cast<int64_t>(kFileHeaderSize + kInfoHeaderSize)) ||
+        platform::ReadBytes(handle, masks, sizeof masks) != static_cast<long>(sizeof masks)) {
+      ResetPicture();
+      return;
+    }
+    ByteReader mr(masks, sizeof masks);
+    for (size_t k = 0; k < 3; ++k) Info.Colors[k] = mr.ReadU32LE();
+  }
 
   if (!platform::SeekTo(handle, start + static_cast<int64_t>(bf_off_bits))) {
     ResetPicture();
@@ -280,6 +310,12 @@ void TDIBUnit::DecodeJpegAt(platform::FileHandle handle, int64_t start, uint32_t
   pixel_bytes_ = picture.Bytes;
   Pixels = pixel_memory_.get();
   HasImage = true;
+}
+
+std::array<uint8_t, 3> Rgb16(const BitmapInfo& info, uint16_t pixel) {
+  const bool fields = info.Header.Compression == kBitFields;
+  return {Channel16(pixel, fields ? info.Colors[0] : 0x7C00), Channel16(pixel, fields ? info.Colors[1] : 0x3E0),
+          Channel16(pixel, fields ? info.Colors[2] : 0x1F)};
 }
 
 // ---- copies ----

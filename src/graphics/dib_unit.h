@@ -38,6 +38,11 @@ struct BitmapInfo {
   std::array<uint32_t, 256> Colors{};
 };
 
+// Red, green and blue (0-255) of a 16-bit pixel. A bit-field picture (Compression 3) keeps its red,
+// green and blue masks in Colors[0..2] (5-6-5 is 0xF800, 0x7E0, 0x1F); any other has five bits a
+// channel (0x7C00, 0x3E0, 0x1F). Each channel widens to 8 bits by repeating its bits.
+std::array<uint8_t, 3> Rgb16(const BitmapInfo& info, uint16_t pixel);
+
 // Pictures larger than this in either direction are refused by the decoder.
 inline constexpr int32_t kMaxPictureSide = 16384;
 

@@ -2,6 +2,8 @@
 #include "graphics/jpeg_decode.h"
 
 #include <jpeglib.h>
+// jerror.h needs jpeglib.h first.
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -22,9 +24,27 @@ struct ErrorManager {
 
 [[noreturn]] void OnError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
 
-// Warnings report corrupt data (a truncated stream, bad codes); such a picture is refused.
+// Warnings that mean the picture's data is corrupt or cut short: its rows would be partly guessed.
+bool IsDamageWarning(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:           // the stream ends inside the picture
+    case JWRN_HIT_MARKER:         // a scan's data ends early
+    case JWRN_HUFF_BAD_CODE:      // undecodable entropy-coded data
+    case JWRN_ARITH_BAD_CODE:     // the same for arithmetic coding
+    case JWRN_MUST_RESYNC:        // a restart marker is missing or out of order
+    case JWRN_BOGUS_PROGRESSION:  // progressive scans that do not fit together
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A damage warning refuses the picture. Other warnings (bytes between markers, an unknown JFIF
+// revision or Adobe transform, ...) are harmless: the picture decodes as libjpeg decodes it.
 void OnMessage(j_common_ptr cinfo, int level) {
-  if (level < 0) std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+  if (level < 0 && IsDamageWarning(cinfo->err->msg_code)) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+  }
 }
 
 void OnOutput(j_common_ptr) {}

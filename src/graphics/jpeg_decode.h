@@ -18,8 +18,10 @@ struct JpegPicture {
   PixelMemory Pixels;
 };
 
-// Decodes `data`; false (and `out` empty) for anything libjpeg reports as an error or as corrupt
-// data, for pictures wider or taller than `max_side`, and for colour spaces without an RGB form.
+// Decodes `data`; false (and `out` empty) for anything libjpeg reports as an error, for data that is
+// corrupt or cut short (bad codes, a premature end), for pictures wider or taller than `max_side`,
+// and for colour spaces without an RGB form. Harmless warnings (such as stray bytes between markers,
+// or bytes after the end of the picture) do not refuse it.
 bool DecodeJpeg(std::span<const uint8_t> data, int32_t max_side, size_t spare_bytes, JpegPicture& out);
 
 }  // namespace tessel

@@ -53,9 +53,11 @@ std::vector<uint8_t> EncodePicture(const TDIBUnit& unit, PictureFormat format) {
     pixels = block;
   }
 
+  // 16-bit units with bit fields keep their three masks, so that 5-6-5 stays 5-6-5.
+  const bool fields16 = n == 2 && unit.Info.Header.Compression == 3;
   size_t table_bytes = 0;
   if (n == 1) table_bytes = 1024;
-  if (n == 4) table_bytes = 12;
+  if (n == 4 || fields16) table_bytes = 12;
   const uint32_t off_bits = static_cast<uint32_t>(14 + 40 + table_bytes);
   const bool placed = n == 3 || n == 4;
 
@@ -70,7 +72,7 @@ std::vector<uint8_t> EncodePicture(const TDIBUnit& unit, PictureFormat format) {
   w.WriteI32LE(unit.Height);
   w.WriteU16LE(1);
   w.WriteU16LE(static_cast<uint16_t>(n * 8));
-  w.WriteU32LE(n == 4 ? 3 : 0);  // bit fields for 32-bit pixels
+  w.WriteU32LE(n == 4 || fields16 ? 3 : 0);  // bit fields for 32-bit pixels and masked 16-bit ones
   w.WriteU32LE(static_cast<uint32_t>(row_bytes));
   w.WriteI32LE(2835);  // 72 dots an inch
   w.WriteI32LE(2835);
@@ -82,6 +84,8 @@ std::vector<uint8_t> EncodePicture(const TDIBUnit& unit, PictureFormat format) {
     w.WriteU32LE(0xFF0000);
     w.WriteU32LE(0xFF00);
     w.WriteU32LE(0xFF);
+  } else if (fields16) {
+    for (size_t k = 0; k < 3; ++k) w.WriteU32LE(unit.Info.Colors[k]);
   }
   w.WriteBytes(pixels);
   return std::move(w.bytes());

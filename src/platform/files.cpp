@@ -18,16 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The name as the file system holds it: CP932 names become UTF-8 (names that are not valid CP932
-// are kept as given), "\" becomes "/".
-std::string OsName(std::string_view cp932) {
-  auto utf8 = Cp932ToUtf8(cp932);
-  return BackslashToSlash(utf8 ? *utf8 : cp932);
-}
-
 std::optional<fs::path> FindBelow(const fs::path& folder, std::string_view name) {
   if (folder.empty() || name.empty()) return std::nullopt;
-  return FindFileIgnoreCase(folder, OsName(name));
+  return FindFileIgnoreCase(folder, Cp932PathToUtf8(name));
 }
 
 bool WriteFully(int fd, std::span<const uint8_t> bytes) {
@@ -58,7 +51,7 @@ std::optional<fs::path> Files::FindSaved(std::string_view name) const { return F
 
 fs::path Files::SavePath(std::string_view name) const {
   if (auto found = FindSaved(name)) return *found;
-  return save_folder_ / OsName(name);
+  return save_folder_ / Cp932PathToUtf8(name);
 }
 
 std::optional<std::vector<uint8_t>> Files::ReadAll(const fs::path& path, size_t limit) {

@@ -67,6 +67,7 @@ enum class InputEventKind {
   kState,        // scripts only: text names a JSON state dump to write after the frame
   kSave,         // scripts only: text names a save file to write after the frame
   kLoad,         // scripts only: text names a save file to restore after the frame
+  kMovie,        // scripts only: text names a movie to start as the opening movie after the frame
 };
 
 struct InputEvent {
@@ -76,12 +77,12 @@ struct InputEvent {
   int x = 0, y = 0;   // mouse position in the 800 x 600 picture
   int key = 0;        // virtual-key code
   uint8_t shift = 0;  // shift-state bits
-  std::string text;   // kText: UTF-8 text; kShot, kState, kSave, kLoad: a path
+  std::string text;   // kText: UTF-8 text; kShot, kState, kSave, kLoad, kMovie: a path
   int line = 0;       // scripts: the line the event came from
   // True for the script events that act after their frame has run.
   bool AfterFrame() const {
     return kind == InputEventKind::kShot || kind == InputEventKind::kState || kind == InputEventKind::kSave ||
-           kind == InputEventKind::kLoad || kind == InputEventKind::kCloseNow;
+           kind == InputEventKind::kLoad || kind == InputEventKind::kMovie || kind == InputEventKind::kCloseNow;
   }
 };
 

@@ -55,6 +55,7 @@ std::optional<InputEventKind> FileVerb(std::string_view verb) {
   if (EqualsNoCase(verb, "state")) return InputEventKind::kState;
   if (EqualsNoCase(verb, "save")) return InputEventKind::kSave;
   if (EqualsNoCase(verb, "load")) return InputEventKind::kLoad;
+  if (EqualsNoCase(verb, "movie")) return InputEventKind::kMovie;
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // engine reaches outside itself through. The program fills it with the SDL implementations, headless
 // runs and tests with the fake clock, scripted input and in-memory presentation.
 #pragma once
+#include "platform/audio_out.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -10,6 +11,10 @@
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/presenter.h"
+
+namespace tessel {
+class SoundLibrary;  // the sound library's interface, implemented above the platform
+}  // namespace tessel
 
 namespace tessel::platform {
 
@@ -22,7 +27,9 @@ struct Services {
   InstallSettings& install;  // read before start-up
   Files& files;              // its folders are set by start-up
   InstanceLock& instance_lock;
-  uint32_t seed = 1;  // the engine's random generator starts from it
+  SoundLibrary& sound;              // the sound library (started by start-up)
+  uint32_t seed = 1;                // the engine's random generator starts from it
+  AudioOut* movie_audio = nullptr;  // the movie's sound; none: the movie plays silent
 };
 
 }  // namespace tessel::platform

@@ -64,8 +64,9 @@ bool MessageWindows::EnsureCursors() {
     TArcLoad* archive = player_.ResourceArchive();
     if (archive != nullptr && archive->OpenEntry(kCursorEntry, true)) {
       const platform::FileHandle handle = archive->Handle;
+      const uint32_t size = archive->EntrySize;
       archive->ReleaseEntry();
-      bal = box->LoadBalloon(handle, kCursorFile);
+      bal = box->LoadBalloon(handle, size, kCursorFile);
     }
   }
   if (bal == nullptr) return false;

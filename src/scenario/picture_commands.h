@@ -127,9 +127,32 @@ class PictureCommands {
   bool FrameAnimationLooping() const { return frame_loop_; }
 
  private:
+  // ---- transitions (picture_transitions.cpp; the per-frame routines in picture_effects.cpp)
   void EndTransition();
   // The message window becomes invisible (window-visibility hook).
   void HideWindows();
+  // Skipping, and "fast" (skipping or quality 2), decide the speed of an effect when it starts.
+  bool Skipping() const;
+  bool Fast() const;
+  // Sets the counters and the step of effect_ for the current quality and skipping; an effect
+  // without what it needs (a rule wipe without a usable top-slot mask) becomes a cross-fade.
+  void PrepareEffect();
+  // One frame of the running effect; true when the effect has reached its end.
+  bool StepEffect();
+  bool StepCrossFade();
+  bool StepStretch(bool fade);   // 5, 22
+  bool StepInterlacedRows();     // 7
+  bool StepRowStrips();          // 11
+  bool StepColumnStrips();       // 13
+  bool StepInterlacedColumns();  // 16
+  bool StepBandWipe();           // 17..20
+  bool StepZoom();               // 23, 24
+  bool StepFallingFade();        // 29
+  bool StepWave(bool variant);   // 38, 43
+  bool StepMosaicFade();         // 40..42
+  bool StepRuleWipe();           // 60..63
+  // The top-slot unit when it can serve as the mask of a rule wipe (8-bit, covering the screen).
+  TDIBUnit* RuleMask() const;
 
   void DeleteSlotUnit(int index);
   // Opens the entry of a scenario picture: in the picture archive, or without one the name plus
@@ -159,6 +182,8 @@ class PictureCommands {
   int step_ = 0;
   int mode_ = 0;
   int saved_state_ = 1;
+  int counter_ = 0;     // the effect's second counter (wave phase, mosaic size, window effect frame)
+  int zoom_slot_ = -1;  // 23, 24: the slot of the moving picture (-1: none)
   // Scroll in progress.
   int scroll_x_limit_ = 0, scroll_y_limit_ = 0, scroll_dx_ = 0, scroll_dy_ = 0;
   int scroll_saved_state_ = 1;

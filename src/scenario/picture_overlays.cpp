@@ -8,6 +8,7 @@
 #include "graphics/animation.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
+#include "graphics/movie_player.h"
 #include "graphics/picture_set.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
@@ -185,8 +186,9 @@ TBal* PictureCommands::FindOrLoadAnimationFile(std::string_view file) {
   TArcLoad* archive = player_.ResourceArchive();
   if (!archive || !archive->OpenEntry("PAnm\\" + std::string(file) + ".bal", true)) return nullptr;
   const platform::FileHandle handle = archive->Handle;
+  const uint32_t size = archive->EntrySize;
   archive->ReleaseEntry();
-  return box_->LoadBalloon(handle, file);
+  return box_->LoadBalloon(handle, size, file);
 }
 
 bool PictureCommands::AnimationOverlay(std::string_view file, std::string_view name, bool stopped) {
@@ -268,7 +270,9 @@ void PictureCommands::StepAnimationWait() {
   player_.Advance();
 }
 
-bool PictureCommands::ExternalActivityRunning() const { return false; }
+bool PictureCommands::ExternalActivityRunning() const {
+  return box_ != nullptr && box_->Movie != nullptr && box_->Movie->MoviePlaying();
+}
 
 void PictureCommands::ReleaseAnimations() {
   waited_animation_.clear();
@@ -320,8 +324,9 @@ void PictureCommands::LoadPictureSet(std::string_view name) {
   if (archive == nullptr) archive = player_.ResourceArchive();
   if (archive == nullptr || !archive->OpenEntry(name, true)) return;
   const platform::FileHandle handle = archive->Handle;
+  const uint32_t size = archive->EntrySize;
   archive->ReleaseEntry();
-  box_->LoadPictureSet(archive->ArchivePath, handle, key);
+  box_->LoadPictureSet(archive->ArchivePath, handle, size, key);
   picture_sets_.push_back(std::move(key));
 }
 

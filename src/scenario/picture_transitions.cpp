@@ -1,12 +1,8 @@
 // Picture commands: composing and showing the slots with screen transitions, window effects,
 // redisplay, scrolling of the background and clearing the window.
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
-#include "common/byte_reader.h"
-#include "common/fixed_field.h"
-#include "common/text.h"
-#include "graphics/archive.h"
 #include "graphics/compositor.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"
@@ -16,12 +12,28 @@
 namespace tessel {
 
 void PictureCommands::Show(int effect) {
-  Compose();
-  if (effect == 0 || quality_ == 2 || keep_window_) {
+  const bool at_once = effect == 0 || quality_ == 2 || keep_window_;
+  // 23, 24: the topmost picture in use is the moving picture of the effect, so the composition
+  // leaves it out (the zoom draws it into the work unit when it lands).
+  zoom_slot_ = -1;
+  if (!at_once && (effect == 23 || effect == 24)) {
+    for (int i = 7; i >= 0 && zoom_slot_ < 0; --i) {
+      if (units_[i] && units_[i]->HasImage) zoom_slot_ = i;
+    }
+  }
+  if (zoom_slot_ >= 0) {
+    TDIBUnit* moving = std::exchange(units_[zoom_slot_], nullptr);
+    Compose();
+    units_[zoom_slot_] = moving;
+  } else {
+    Compose();
+  }
+  if (at_once) {
     if (box_) {
       box_->CopyAll(bg_, work_);
       box_->Draw(nullptr, bg_, 0, 0);
     }
+    if (player_.Windows().Frameless()) player_.Windows().RedrawAll();
     HideWindows();
     player_.SetState(player_.Menus().picture_filter ? kStateWaitPlayer : kStateReading);
     player_.MarkDirty();
@@ -34,8 +46,10 @@ void PictureCommands::Show(int effect) {
   mode_ = 1;
   HideWindows();
   if (box_) box_->Draw(nullptr, bg_, 0, 0);  // the old picture, which the effect starts from
+  PrepareEffect();
   saved_state_ = kStateReading;
   player_.SetState(kStateTransition);
+  player_.MarkDirty();
 }
 
 void PictureCommands::HideWindows() {
@@ -43,15 +57,15 @@ void PictureCommands::HideWindows() {
   player_.CallWindowVisibility(false);
 }
 
-// Every effect runs as a cross-fade of the new picture over the old one at its level.
+bool PictureCommands::Skipping() const { return player_.SkipActive() || player_.SkipThisFrame(); }
+
+bool PictureCommands::Fast() const { return Skipping() || quality_ == 2; }
+
+// One frame of the effect (picture_effects.cpp); the frame that reaches the end shows the new
+// picture whole.
 void PictureCommands::StepTransition() {
-  level_ += std::max(step_, 1);
   player_.MarkDirty();
-  if (level_ >= target_) {
-    EndTransition();
-    return;
-  }
-  if (box_) box_->Blend(nullptr, work_, bg_, 0, 0, level_, 0);
+  if (StepEffect()) EndTransition();
 }
 
 void PictureCommands::EndTransition() {
@@ -77,7 +91,12 @@ void PictureCommands::EndTransition() {
 }
 
 void PictureCommands::Redisplay() {
+  Compose();
   if (quality_ == 2 || keep_window_) {
+    if (box_) {
+      box_->CopyAll(bg_, work_);
+      box_->Draw(nullptr, bg_, 0, 0);
+    }
     player_.Windows().CloseSubWindow();
     player_.Windows().RedrawAll();
     HideWindows();
@@ -85,34 +104,89 @@ void PictureCommands::Redisplay() {
     player_.MarkDirty();
     return;
   }
-  Compose();
+  // A cross-fade of its own speed (not the table's for 25).
   effect_ = 25;
   level_ = 0;
   target_ = 255;
   step_ = quality_ == 0 ? 8 : 64;
+  mode_ = 1;
   saved_state_ = kStateReading;
+  if (box_) box_->Draw(nullptr, bg_, 0, 0);
   player_.SetState(kStateTransition);
+  player_.MarkDirty();
 }
 
+// The step count of '.' 39 is kept (and saved) but no effect reads it: every effect has its own
+// speed from the quality and skipping.
 void PictureCommands::SetTransitionSteps(int steps) {
   transition_steps_ = (steps < 1 || steps > 64) ? kDefaultTransitionSteps : steps;
 }
 
 void PictureCommands::SetQuality(int quality) { quality_ = std::clamp(quality, 0, 2); }
 
+// ---- window effects
+
+namespace {
+
+constexpr int kWindowMosaicLargest = 32;
+
+}  // namespace
+
 void PictureCommands::WindowEffect(int effect) {
   player_.Windows().ClearVisibleMarks();
   HideWindows();
   effect_ = effect;
+  counter_ = 0;
   player_.SetState(kStateWindowTransition);
   player_.MarkDirty();
 }
 
+// Frame 1 shows the effect (w 1 inverted, 3 and 5 white, 4 black; w 6 grows a mosaic of block
+// size 1 to 32, one size a frame); the frame after the effect shows the background again and
+// reading resumes. w 0, 2 and unknown effects redraw from the background in their first frame.
 void PictureCommands::StepWindowEffect() {
+  ++counter_;
+  player_.MarkDirty();
+  bool showing = false;
+  switch (effect_) {
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+      showing = counter_ == 1;
+      break;
+    case 6:
+      showing = counter_ <= kWindowMosaicLargest;
+      break;
+    default:
+      break;
+  }
+  if (showing) {
+    if (!box_) return;
+    TDIBUnit* screen = box_->Screen.get();
+    if (effect_ == 1) {
+      box_->CopyAll(screen, bg_);
+      box_->Invert(screen);
+    } else if (effect_ == 4) {
+      box_->Fill(screen, 0, 0, 0);
+    } else if (effect_ == 6) {
+      if (counter_ > 1) {
+        box_->Mosaic(screen, bg_, counter_);
+      } else {
+        box_->CopyAll(screen, bg_);
+      }
+    } else {
+      box_->Fill(screen, 255, 255, 255);
+    }
+    screen->AddDirtyEdges(0, 0, screen->Width - 1, screen->Height - 1);
+    return;
+  }
+  if (box_) box_->Draw(nullptr, bg_, 0, 0);
   player_.SetState(kStateReading);
   player_.RecomputeHover();
-  player_.MarkDirty();
 }
+
+// ---- scrolling
 
 void PictureCommands::Scroll(int x_limit, int y_limit, int dx, int dy) {
   scroll_x_limit_ = x_limit;
@@ -123,6 +197,9 @@ void PictureCommands::Scroll(int x_limit, int y_limit, int dx, int dy) {
   player_.SetState(kStateScrolling);
 }
 
+// Slot 0 moves by its steps and is drawn onto the screen at its new place; a step that would pass
+// its limit stops exactly there. When both steps are 0 the screen shows the background again and
+// the state from before the scroll returns.
 void PictureCommands::StepScroll() {
   auto move = [](int16_t& pos, int& step, int limit) {
     if (step == 0) return;
@@ -137,7 +214,15 @@ void PictureCommands::StepScroll() {
   move(slots_[0].x, scroll_dx_, scroll_x_limit_);
   move(slots_[0].y, scroll_dy_, scroll_y_limit_);
   player_.MarkDirty();
-  if (scroll_dx_ == 0 && scroll_dy_ == 0) player_.SetState(scroll_saved_state_);
+  if (scroll_dx_ == 0 && scroll_dy_ == 0) {
+    CopyBackgroundToScreen();
+    player_.SetState(scroll_saved_state_);
+    return;
+  }
+  TDIBUnit* picture = units_[0];
+  if (box_ && picture && picture->HasImage) {
+    box_->Draw(nullptr, picture, slots_[0].x + picture->PosX, slots_[0].y + picture->PosY);
+  }
 }
 
 void PictureCommands::ClearWindow() {

@@ -1,50 +1,272 @@
-// Sound state of the scenario player: music track memory, the last voice and its replay reference.
-// Nothing is heard until a sound library is attached; the state follows every command regardless.
+// Sound control of the scenario player: what the music, effect and voice channels of the sound library
+// play and when. With no library attached the state follows every command and nothing is heard.
+//
+// Sections: start-up; music; effects; voices; interface sounds; settings; the voice reference.
 #include "scenario/scenario_sound.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "common/text.h"
+#include "graphics/archive.h"
+#include "platform/files.h"
 #include "scenario/scn_play.h"
+#include "sound/sound_library.h"
 
 namespace tessel {
+namespace {
+
+constexpr int kMusicVolumeMax = 99;
+constexpr int kEffectVolumeMax = 99;
+constexpr int kEffectClipVolumeMax = 100;
+constexpr int kFadeInSeconds = 2;
+// The music's fade-out: from 100 % to 0 % in steps of 5.
+constexpr int kFadeFrom = 100;
+constexpr int kFadeTo = 0;
+constexpr int kFadeStep = -5;
+constexpr int kInterfaceVolume = 50;
+constexpr int kMuteMusic = 0x01;
+constexpr int kMuteEffects = 0x04;
+
+// The library takes CP932 paths; the engine's paths are the file system's (UTF-8) names.
+std::string LibraryPath(const std::string& native) { return Utf8ToCp932(native).value_or(native); }
+
+uint32_t U32At(std::span<const uint8_t> bytes, size_t offset) {
+  if (bytes.size() < offset + 4) return 0;
+  return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+         static_cast<uint32_t>(bytes[offset + 3]) << 24;
+}
+
+uint8_t ByteAt(std::span<const uint8_t> bytes, size_t offset) { return offset < bytes.size() ? bytes[offset] : 0; }
+
+// The loose file's name: the bytes from offset 16 up to the first NUL or the end of the operands.
+std::string LooseName(std::span<const uint8_t> voice) {
+  if (voice.size() <= kVoiceClipOffset) return {};
+  auto rest = voice.subspan(kVoiceClipOffset);
+  auto end = std::find(rest.begin(), rest.end(), uint8_t{0});
+  return std::string(rest.begin(), end);
+}
+
+// A loose voice name must stay inside the installation folder: not absolute (a leading "/" or "\",
+// or a drive letter) and with no ".." component.
+bool LooseNameInsideInstallation(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
 
 ScenarioSound::ScenarioSound(TScnPlay& player) : player_(player) {}
 ScenarioSound::~ScenarioSound() = default;
 
-void ScenarioSound::Music(char mode, int track) {
-  if (track == 0 || mode == '>') {
-    current_track_ = 0;
-    return;
-  }
-  current_track_ = track;
+void ScenarioSound::Attach(SoundLibrary* library, const platform::Files* files) {
+  library_ = library;
+  files_ = files;
 }
 
-void ScenarioSound::Effect(int volume, int flag, std::string_view name) {}
+// ---- start-up
+
+void ScenarioSound::StartLibrary(std::string_view music_file_path, const SoundSettings& settings) {
+  if (!library_) return;
+  library_->Init();
+  library_->LoadWSM(LibraryPath(std::string(music_file_path)));
+  // Fix: the system file's values reach the library clamped to the ranges it takes.
+  library_->SetWSMVolume(std::clamp(settings.music_volume, 0, kMusicVolumeMax));
+  library_->SetWavVolume(std::clamp(settings.effect_volume, 0, kEffectVolumeMax));
+  library_->SetVoiceVolume(100);
+  library_->SetWSMEnabled((settings.mute_bits & kMuteMusic) ? 0 : 1);
+  library_->SetVoiceEnabled(1);
+  library_->SetWavEnabled((settings.mute_bits & kMuteEffects) ? 0 : 1);
+}
+
+void ScenarioSound::LoadInterfaceSounds(TArcLoad& main_archive) {
+  if (!library_) return;
+  static const std::pair<std::string_view, std::string_view> kClips[] = {{"SE\\A1_19288", "click"},
+                                                                         {"SE\\A1_19290", "focus"}};
+  for (const auto& [entry, name] : kClips) {
+    if (!main_archive.OpenEntry(entry, true)) continue;
+    main_archive.CloseEntry();
+    library_->LoadStaticWav(LibraryPath(main_archive.ArchivePath), static_cast<int>(main_archive.EntryOffset),
+                            static_cast<int>(main_archive.EntrySize), name);
+  }
+}
+
+// ---- music
+
+void ScenarioSound::Music(char mode, int track) {
+  if (track == 0) {
+    if (library_) library_->StopWSM();
+    current_track_ = 0;
+  } else if (mode == '>') {
+    // The fade runs in the library; the track counts as stopped at once.
+    if (library_) library_->FadeWSM(kFadeFrom, kFadeTo, kFadeStep);
+    current_track_ = 0;
+  } else if (mode == '<') {
+    if (library_) library_->FadeInWSM(track, kFadeInSeconds);
+    current_track_ = track;
+  } else {
+    if (library_) library_->PlayWSM(track);
+    current_track_ = track;
+  }
+}
+
+// ---- effects
+
+void ScenarioSound::Effect(int volume, int flag, std::string_view name) {
+  if (!library_) return;
+  if (volume == 0) {
+    library_->StopWavAll();
+    return;
+  }
+  if (library_->GetWavEnabled() == 0) return;
+  if (volume < 0) {
+    library_->FadeOutWav(name, 100, 0, volume);
+    return;
+  }
+  if (player_.SkipThisFrame()) return;
+  TArcLoad* main = player_.ResourceArchive();
+  if (!main) return;
+  // The main archive is always opened from its file, so entries are named without extension.
+  std::string lookup(name);
+  if (const size_t dot = lookup.rfind('.'); dot != std::string::npos) lookup.resize(dot);
+  if (!main->OpenEntry("SE\\" + lookup, false)) return;
+  main->CloseEntry();
+  library_->PlayWav(LibraryPath(main->ArchivePath), name, static_cast<int>(main->EntryOffset),
+                    static_cast<int>(main->EntrySize), std::min(volume, kEffectClipVolumeMax), flag);
+}
+
+void ScenarioSound::OneShotEffect(std::string_view name, int volume) {
+  if (!library_ || library_->GetWavEnabled() == 0) return;
+  TArcLoad* main = player_.ResourceArchive();
+  if (!main || !main->OpenEntry("SE\\" + std::string(name), false)) return;
+  main->CloseEntry();
+  library_->PlayWav(LibraryPath(main->ArchivePath), {}, static_cast<int>(main->EntryOffset),
+                    static_cast<int>(main->EntrySize), std::min(volume, kEffectClipVolumeMax), 1);
+}
+
+// ---- voices
+
+int ScenarioSound::RuleVolume(std::span<const uint8_t> voice) const {
+  return player_.hooks.VoiceVolume ? player_.hooks.VoiceVolume(voice) : 100;
+}
 
 void ScenarioSound::Voice(std::span<const uint8_t> operands) {
   last_voice_.assign(operands.begin(), operands.end());
-  SetReplayReference(operands);
-  if (player_.SkipThisFrame()) return;
-  voice_playing_ = false;
+  replay_.fill(0);
+  std::copy_n(operands.begin(), std::min(operands.size(), replay_.size()), replay_.begin());
+  if (player_.SkipThisFrame() || !library_ || library_->GetVoiceEnabled() == 0) return;
+  PlayVoiceOperands(last_voice_, true);
 }
 
-void ScenarioSound::StopVoice() { voice_playing_ = false; }
-
-bool ScenarioSound::Replay() {
+bool ScenarioSound::PlayLooseVoice(std::span<const uint8_t> voice) {
   voice_playing_ = false;
+  const std::string name = LooseName(voice);
+  // Fix: a name that is absolute or climbs out of the installation folder plays nothing.
+  if (!files_ || !LooseNameInsideInstallation(name)) return false;
+  const auto path = files_->FindInstalled(name);
+  if (!path) return false;
+  std::error_code error;
+  const uintmax_t length = std::filesystem::file_size(*path, error);
+  if (error || length == 0 || length > INT32_MAX) return false;
+  voice_playing_ = library_->PlayVoice(LibraryPath(path->string()), 0, static_cast<int>(length), 100) == 0;
   return voice_playing_;
 }
 
+bool ScenarioSound::PlayVoiceOperands(std::span<const uint8_t> voice, bool from_command) {
+  if (!library_) return voice_playing_ = false;
+  if (ByteAt(voice, kVoiceSourceOffset) == kVoiceLooseFile) return PlayLooseVoice(voice);
+  const uint32_t size = U32At(voice, kVoiceSizeOffset);
+  if (voice_pack_path_.empty() || size == 0) {
+    // The command leaves the flag as it was; replay reports nothing playing.
+    if (!from_command) voice_playing_ = false;
+    return voice_playing_;
+  }
+  voice_playing_ = false;
+  const int volume = RuleVolume(voice);
+  if (volume < 1) return false;
+  voice_playing_ = library_->PlayVoice(LibraryPath(voice_pack_path_), static_cast<int>(U32At(voice, kVoiceClipOffset)),
+                                       static_cast<int>(size), volume) == 0;
+  return voice_playing_;
+}
+
+bool ScenarioSound::Replay() {
+  // Fix: the first clip of a pack lies at offset 0, so the size (not the offset) tells whether there
+  // is a voice; and a loose-file voice is replayed from its file, not from the pack.
+  if (ByteAt(last_voice_, kVoiceSourceOffset) != kVoiceLooseFile &&
+      (voice_pack_path_.empty() || U32At(last_voice_, kVoiceSizeOffset) == 0)) {
+    return voice_playing_;
+  }
+  return PlayVoiceOperands(last_voice_, false);
+}
+
+void ScenarioSound::StopVoice() {
+  if (!library_ || library_->GetVoiceEnabled() == 0) return;
+  library_->StopVoice();
+  voice_playing_ = false;
+}
+
 void ScenarioSound::StopAll() {
-  current_track_ = 0;
+  Music('P', 0);
+  if (library_) library_->StopWavAll();
   StopVoice();
 }
 
-bool ScenarioSound::VoicePlaying() { return voice_playing_; }
+bool ScenarioSound::VoicePlaying() {
+  if (!library_) return voice_playing_;
+  if (library_->GetVoiceEnabled() == 0) return false;
+  voice_playing_ = library_->IsVoicePlaying() != 0;
+  return voice_playing_;
+}
+
+// ---- interface sounds
+
+void ScenarioSound::PlayInterfaceSound(InterfaceSound sound) {
+  if (library_) library_->PlayStaticWav(sound == InterfaceSound::kClick ? "click" : "focus", kInterfaceVolume);
+}
+
+void ScenarioSound::MenuSound(int event) {
+  if (event == 0) PlayInterfaceSound(InterfaceSound::kClick);
+  if (event == 1) PlayInterfaceSound(InterfaceSound::kFocus);
+}
+
+// ---- settings
+
+void ScenarioSound::SetMusicEnabled(bool on) {
+  if (!library_) return;
+  library_->SetWSMEnabled(on ? 1 : 0);
+  if (on && current_track_ > 0) Music('P', current_track_);
+}
+
+void ScenarioSound::SetEffectsEnabled(bool on) {
+  if (library_) library_->SetWavEnabled(on ? 1 : 0);
+}
+
+void ScenarioSound::SetMusicVolume(int volume) {
+  if (library_) library_->SetWSMVolume(std::clamp(volume, 0, kMusicVolumeMax));
+}
+
+void ScenarioSound::SetEffectVolume(int volume) {
+  if (library_) library_->SetWavVolume(std::clamp(volume, 0, kEffectVolumeMax));
+}
+
+// ---- the voice reference
 
 void ScenarioSound::SetReplayReference(std::span<const uint8_t> reference) {
   replay_.fill(0);
   std::copy_n(reference.begin(), std::min(reference.size(), replay_.size()), replay_.begin());
+  // The last voice keeps its loose file name (longer than the reference) while the two agree.
+  std::array<uint8_t, 20> last{};
+  std::copy_n(last_voice_.begin(), std::min(last_voice_.size(), last.size()), last.begin());
+  if (last != replay_) last_voice_.assign(replay_.begin(), replay_.end());
 }
 
 bool ScenarioSound::HasReplayReference() const {

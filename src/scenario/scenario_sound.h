@@ -1,5 +1,6 @@
-// Sound state of the scenario player: the current music track, the last voice with its replay
-// reference, whether a voice plays, and the music, effect and voice records.
+// Sound control of the scenario player: the music, effect and voice records with the current track
+// and the last voice, replay and the voice poll, the interface sounds, the library's start-up with the
+// saved settings and the settings changed at run time.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,16 +11,53 @@
 
 namespace tessel {
 
+class SoundLibrary;
+class TArcLoad;
 class TScnPlay;
+namespace platform {
+class Files;
+}
+
+// The sound settings of the system file as the library needs them.
+struct SoundSettings {
+  int mute_bits = 0;       // bit 0 music off, bit 2 effects off (voices: the volume rule)
+  int music_volume = 50;   // 0 .. 99
+  int effect_volume = 70;  // 0 .. 99
+};
+
+// The interface sounds every menu and script button plays.
+enum class InterfaceSound { kClick, kFocus };
+
+// Voice operands (offsets from the first operand byte).
+inline constexpr size_t kVoiceClassOffset = 9;
+inline constexpr size_t kVoiceSourceOffset = 10;
+inline constexpr size_t kVoiceSizeOffset = 12;
+inline constexpr size_t kVoiceClipOffset = 16;  // the clip offset, or the loose file's name
+inline constexpr uint8_t kVoiceLooseFile = 255;
 
 class ScenarioSound {
  public:
   explicit ScenarioSound(TScnPlay& player);
   ~ScenarioSound();
 
+  // The library the sounds go to and the files loose voices are found among; with none attached the
+  // state follows every command and nothing is heard.
+  void Attach(SoundLibrary* library, const platform::Files* files);
+  SoundLibrary* Library() const { return library_; }
+
+  // ---- start-up
+  // Starts the library, loads the music file and applies the settings (clamped to their ranges).
+  void StartLibrary(std::string_view music_file_path, const SoundSettings& settings);
+  // Registers the resident clips "click" and "focus" from the main archive; a missing entry is skipped.
+  void LoadInterfaceSounds(TArcLoad& main_archive);
+
+  // ---- records and commands
   void Music(char mode, int track);                          // 'M'
   void Effect(int volume, int flag, std::string_view name);  // 'W'
-  // '#': the operands become the current message's voice reference and the voice starts.
+  // The one-shot effect: "SE\" + name from the main archive, no channel name, no skip test.
+  void OneShotEffect(std::string_view name, int volume);
+  // '#': the operands become the last voice and the current message's voice reference; the voice
+  // starts.
   void Voice(std::span<const uint8_t> operands);
   void StopVoice();
   // Plays the last voice again; true while it plays.
@@ -27,9 +65,23 @@ class ScenarioSound {
   void StopAll();  // music, effects and voice (Stop, Reset)
   // Polls the voice; true while it plays.
   bool VoicePlaying();
+  void PlayInterfaceSound(InterfaceSound sound);
+  // The menus' sound handler: event 0 (click) and 1 (focus) play their clip; unfocus and cancel are
+  // silent.
+  void MenuSound(int event);
+
+  // ---- settings at run time
+  // Music on: a current track starts again from its beginning.
+  void SetMusicEnabled(bool on);
+  void SetEffectsEnabled(bool on);
+  void SetMusicVolume(int volume);
+  void SetEffectVolume(int volume);
+
   // The voice reference of the current message, for replay and the history.
   std::span<const uint8_t> ReplayReference() const { return replay_; }
   void ClearReplayReference() { replay_.fill(0); }
+  // A reference that differs from the last voice (a restored game, a history line) becomes the last
+  // voice, so that replay plays it.
   void SetReplayReference(std::span<const uint8_t> reference);
   bool HasReplayReference() const;
 
@@ -38,7 +90,14 @@ class ScenarioSound {
   const std::vector<uint8_t>& LastVoice() const { return last_voice_; }
 
  private:
+  // Plays `voice` as the voice command's last steps (or replay's); returns voice playing.
+  bool PlayVoiceOperands(std::span<const uint8_t> voice, bool from_command);
+  bool PlayLooseVoice(std::span<const uint8_t> voice);
+  int RuleVolume(std::span<const uint8_t> voice) const;
+
   TScnPlay& player_;
+  SoundLibrary* library_ = nullptr;
+  const platform::Files* files_ = nullptr;
   int current_track_ = 0;
   std::string voice_pack_path_;
   std::vector<uint8_t> last_voice_;

@@ -82,8 +82,8 @@ class TScnPlay {
  public:
   // The clock times the deadline waits; messages report missing files and pictures.
   TScnPlay(platform::Clock& clock, platform::MessageBox& messages);
-  // The same from the platform services the shell hands out.
-  explicit TScnPlay(platform::Services& services) : TScnPlay(services.clock, services.messages) {}
+  // The same from the platform services the shell hands out, with their sound library.
+  explicit TScnPlay(platform::Services& services);
   ~TScnPlay();
   TScnPlay(const TScnPlay&) = delete;
   TScnPlay& operator=(const TScnPlay&) = delete;

@@ -6,6 +6,7 @@
 
 #include "graphics/archive.h"
 #include "platform/input_script.h"
+#include "platform/services.h"
 #include "scenario/backlog.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"
@@ -28,6 +29,10 @@ TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clo
   sound_ = std::make_unique<ScenarioSound>(*this);
   save_ = std::make_unique<SaveStateImage>(*this);
   image_.SetSeenHook([this](std::string_view name, int index) { ScenarioMarks::Mark(marks_.files, name, index); });
+}
+
+TScnPlay::TScnPlay(platform::Services& services) : TScnPlay(services.clock, services.messages) {
+  sound_->Attach(&services.sound, &services.files);
 }
 
 // Components go first (they may release compositor units), then the archives.

@@ -5,6 +5,7 @@
 #include "scenario/script_buttons.h"
 
 #include "scenario/message_windows.h"
+#include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 
 namespace tessel {
@@ -111,6 +112,7 @@ void ScriptButtons::Hover(int x, int y) {
 
 void ScriptButtons::Focus(int index) {
   if (index == focused_) return;
+  player_.Sound().PlayInterfaceSound(InterfaceSound::kFocus);
   focused_ = last_focused_ = index;
   player_.MarkDirty();
 }
@@ -130,6 +132,7 @@ void ScriptButtons::FocusPrevious() {
 bool ScriptButtons::ClickFocused() {
   if (focused_ < 0 || focused_ >= static_cast<int>(buttons_.size())) return false;
   const int index = focused_;
+  player_.Sound().PlayInterfaceSound(InterfaceSound::kClick);
   focused_ = -1;
   player_.Windows().CompleteReveal();
   if (buttons_[index].kind == 2) clicked_ = index;

@@ -43,9 +43,10 @@ fs::path FindOnOpticalDrives(std::string_view name, const std::vector<fs::path>&
 }
 
 DataLocator::DataLocator(fs::path install_folder, fs::path current_folder, std::vector<fs::path> media_bases,
-                         platform::MessageBox& messages, platform::Clock& clock)
+                         platform::MessageBox& messages, platform::Clock& clock, fs::path program_folder)
     : install_folder_(std::move(install_folder)),
       current_folder_(std::move(current_folder)),
+      program_folder_(std::move(program_folder)),
       media_bases_(std::move(media_bases)),
       messages_(messages),
       clock_(clock) {}
@@ -89,7 +90,9 @@ std::string_view DataLocator::FirstMissingRequiredFile() const {
   for (std::string_view required : {kScenarioArchiveFile, kMainArchiveFile, kSecondArchiveFile}) {
     if (FindIn(current_folder_, required).empty()) return required;
   }
-  if (kCheckSoundLibraryFile && FindIn(current_folder_, kSoundLibraryFile).empty()) return kSoundLibraryFile;
+  // The library is installed beside the program, which need not be the data folder.
+  if (kCheckSoundLibraryFile && !program_folder_.empty() && FindIn(program_folder_, kSoundLibraryFile).empty())
+    return kSoundLibraryFile;
   return {};
 }
 
@@ -111,9 +114,11 @@ bool DataLocator::LocateDataFiles(DataLocation& location) {
 }
 
 std::optional<DataLocation> LocateDataFiles(const fs::path& install_folder, const std::vector<fs::path>& media_bases,
-                                            platform::MessageBox& messages, platform::Clock& clock) {
+                                            platform::MessageBox& messages, platform::Clock& clock,
+                                            const fs::path& program_folder) {
   DataLocation location;
-  if (!DataLocator(install_folder, install_folder, media_bases, messages, clock).LocateDataFiles(location))
+  if (!DataLocator(install_folder, install_folder, media_bases, messages, clock, program_folder)
+           .LocateDataFiles(location))
     return std::nullopt;
   return location;
 }

@@ -17,10 +17,10 @@ namespace tessel {
 inline constexpr std::string_view kScenarioArchiveFile = "tessel.SCB";
 inline constexpr std::string_view kMainArchiveFile = "tessel.ARC";
 inline constexpr std::string_view kSecondArchiveFile = "tessel2.arc";
-// The sound library's file. Its check is skipped until the sound library is built beside the
-// executable; then the flag turns on and the file name follows the library's.
-inline constexpr std::string_view kSoundLibraryFile = "Sonel.dll";
-inline constexpr bool kCheckSoundLibraryFile = false;
+// The sound library's file, installed beside the program (not in the data folder), where start-up
+// checks for it after the three archives.
+inline constexpr std::string_view kSoundLibraryFile = "libsonel.so";
+inline constexpr bool kCheckSoundLibraryFile = true;
 
 inline constexpr std::string_view kPictureArchiveFile = "tessel.BMX";
 inline constexpr std::string_view kVoicePackFile = "tessel.vpk";
@@ -50,14 +50,16 @@ class DataLocator {
  public:
   // `current_folder` stands for the process's current folder ("." is the real one; start-up makes the
   // installation folder current). Found files keep the case they have on disk.
+  // `program_folder` holds the program and its sound library; empty skips the library's check.
   DataLocator(std::filesystem::path install_folder, std::filesystem::path current_folder,
-              std::vector<std::filesystem::path> media_bases, platform::MessageBox& messages, platform::Clock& clock);
+              std::vector<std::filesystem::path> media_bases, platform::MessageBox& messages, platform::Clock& clock,
+              std::filesystem::path program_folder = {});
 
   // `LocateDataFiles`: false when start-up must stop (a required file or the music file missing, or
   // Cancel in the insert-the-disc question).
   bool LocateDataFiles(DataLocation& location);
-  // The first of the required files missing from the current folder, in the order they are checked;
-  // empty when all are there.
+  // The first of the required files missing from the current folder (the sound library: from the
+  // program's folder), in the order they are checked; empty when all are there.
   std::string_view FirstMissingRequiredFile() const;
   // `FindDataFile`: the file in the current folder, else in the installation folder, else on the first
   // medium that holds it; empty when nowhere.
@@ -73,6 +75,7 @@ class DataLocator {
 
   std::filesystem::path install_folder_;
   std::filesystem::path current_folder_;
+  std::filesystem::path program_folder_;
   std::vector<std::filesystem::path> media_bases_;
   platform::MessageBox& messages_;
   platform::Clock& clock_;
@@ -81,6 +84,7 @@ class DataLocator {
 // The whole search with the installation folder as the current folder; none when start-up must stop.
 std::optional<DataLocation> LocateDataFiles(const std::filesystem::path& install_folder,
                                             const std::vector<std::filesystem::path>& media_bases,
-                                            platform::MessageBox& messages, platform::Clock& clock);
+                                            platform::MessageBox& messages, platform::Clock& clock,
+                                            const std::filesystem::path& program_folder = {});
 
 }  // namespace tessel

@@ -18,6 +18,7 @@
 
 namespace tessel {
 
+class MoviePlayer;
 class TDIBBox;
 class TDIBUnit;
 class TScnPlay;
@@ -33,6 +34,9 @@ struct StartOptions {
   // Start only the named scenario from the archives present in the installation folder: no checks
   // of the desktop or of required files, no system file read or written (tessel-play).
   bool scenario_only = false;
+  // The folder the sound library is installed in, beside the program; start-up checks for the
+  // library's file there. Empty: no check (tests and tools that run the engine from the build).
+  std::filesystem::path program_folder;
 };
 
 class TMainForm {
@@ -86,6 +90,15 @@ class TMainForm {
   void FormMouseWheelUp();
   void FormDblClick();
 
+  // ---- game flow
+  // The scenario's system requests by name ("OpeningMovie"); always false.
+  bool SystemCommand(std::string_view name);
+  // Plays the opening movie at the music volume's level; true when it started.
+  bool PlayOpeningMovie(const std::filesystem::path& path);
+  // Starts `path` as the opening movie over the story: mode `Movie`, the player paused and skipping
+  // off until the movie ends or is stopped. False (nothing changed) when it cannot start.
+  bool StartOpeningMovie(const std::filesystem::path& path);
+
   // ---- state
   ShellMode Mode() const { return mode_; }
   bool Ready() const { return ready_; }
@@ -123,12 +136,15 @@ class TMainForm {
   void RequestRedraw();
   void FormClose();
   bool FormCloseQuery();
-  bool MoviePlaying() const { return false; }  // no movie player yet: the movie never plays
+  bool MoviePlaying();
+  // The movie ended or was stopped: the story goes on.
+  void LeaveMovie();
 
   platform::Services& services_;
   StartOptions options_;
   std::unique_ptr<TDIBBox> box_;
   std::unique_ptr<TScnPlay> player_;
+  std::unique_ptr<MoviePlayer> movie_;
   SystemFile system_file_;
 
   // Frame driver.

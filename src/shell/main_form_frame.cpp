@@ -1,9 +1,13 @@
 // The frame driver of the main window: 33 ms frames paced on the services' clock, the frame's work
 // for each mode, painting, window and full screen, activation, and the close sequence.
+#include <cmath>
+
 #include "common/text.h"
 #include "graphics/compositor.h"
+#include "graphics/movie_player.h"
 #include "graphics/text_layout.h"
 #include "scenario/scn_play.h"
+#include "shell/data_location.h"
 #include "shell/main_form.h"
 #include "shell/shell_texts.h"
 
@@ -62,12 +66,7 @@ void TMainForm::UpdateFrame(uint32_t elapsed_ms) {
       in_frame_ = false;
       return;
     case kModeMovie:
-      if (!MoviePlaying()) {
-        mode_ = kModeGame;
-        player_->SetPaused(false);
-        player_->Update(true);
-        ++player_updates_;
-      }
+      if (!MoviePlaying()) LeaveMovie();
       break;
     case kModeStarting:
       ApplyStartupScreen();
@@ -81,6 +80,41 @@ void TMainForm::UpdateFrame(uint32_t elapsed_ms) {
     ++player_updates_;
   }
   in_frame_ = false;
+}
+
+bool TMainForm::MoviePlaying() { return movie_->MoviePlaying(); }
+
+void TMainForm::LeaveMovie() {
+  movie_->StopMovie();
+  mode_ = kModeGame;
+  player_->SetPaused(false);
+  player_->Update(true);
+  ++player_updates_;
+}
+
+bool TMainForm::SystemCommand(std::string_view name) {
+  if (name == "OpeningMovie" && !opening_movie_path_.empty()) {
+    const std::filesystem::path path =
+        DataLocator(install_folder_, install_folder_, RemovableMediaBases(), services_.messages, services_.clock)
+            .FindDataFile(kOpeningMovieFile);
+    if (!path.empty()) StartOpeningMovie(path);
+  }
+  return false;
+}
+
+bool TMainForm::PlayOpeningMovie(const std::filesystem::path& path) {
+  // The level in hundredths of a decibel: 100 x trunc(20 x ln(v / 100)) of the music volume v.
+  const int music = system_file_.MusicVolume();
+  const int volume = music <= 0 ? -10000 : 100 * static_cast<int>(std::trunc(20.0 * std::log(music / 100.0)));
+  return movie_->PlayMovie(path, volume);
+}
+
+bool TMainForm::StartOpeningMovie(const std::filesystem::path& path) {
+  if (!ready_ || closed_ || !PlayOpeningMovie(path)) return false;
+  mode_ = kModeMovie;
+  player_->SetSkip(false);
+  player_->SetPaused(true);
+  return true;
 }
 
 void TMainForm::FormShow() {
@@ -206,6 +240,7 @@ TMainForm::~TMainForm() {
   // then the compositor.
   if (tagTXTLAYOUT* event_window = box_->FindLayout(texts::ToCp932(texts::kEventWindow)))
     event_window->Frame = event_window_bitmap_;
+  movie_->StopMovie();
   player_.reset();
   box_.reset();
 }

@@ -1,4 +1,5 @@
 // Input routing of the main window: who gets each key, click, move and wheel turn, in their order.
+#include "graphics/movie_player.h"
 #include "scenario/scn_play.h"
 #include "shell/main_form.h"
 
@@ -55,6 +56,7 @@ void TMainForm::HandleEvent(const platform::InputEvent& event) {
     case Kind::kState:
     case Kind::kSave:
     case Kind::kLoad:
+    case Kind::kMovie:
       break;
   }
 }
@@ -63,6 +65,7 @@ void TMainForm::FormKeyDown(int& key, uint8_t shift) {
   if (!ready_ || closed_) return;
   if (MoviePlaying()) {
     // Escape ends the movie; the next frame goes on with the story.
+    if (key == vk::kEscape) movie_->StopMovie();
     return;
   }
   if (key == vk::kEnter && (shift & platform::shift::kAlt)) {
@@ -89,7 +92,10 @@ void TMainForm::FormMouseDown(int button, uint8_t shift, int x, int y) {
   if (!ready_ || closed_) return;
   if (button == platform::button::kRight) {
     if (mode_ == kModeKeyMenu) return;
-    if (mode_ == kModeMovie) return;
+    if (mode_ == kModeMovie) {
+      if (MoviePlaying()) LeaveMovie();
+      return;
+    }
   }
   if (MoviePlaying()) return;
   // Presses that would reach the menus wait for the frame to end and for the first frame.

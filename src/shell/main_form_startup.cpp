@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
+#include "graphics/movie_player.h"
 #include "graphics/text_layout.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
@@ -36,8 +37,12 @@ std::vector<std::string> OfferedFaces() {
 }  // namespace
 
 TMainForm::TMainForm(platform::Services& services, StartOptions options)
-    : services_(services), options_(std::move(options)), box_(std::make_unique<TDIBBox>()) {
+    : services_(services),
+      options_(std::move(options)),
+      box_(std::make_unique<TDIBBox>()),
+      movie_(std::make_unique<MoviePlayer>(services.clock, services.presenter, services.movie_audio)) {
   box_->Random.Seed(services_.seed);
+  box_->Movie = movie_.get();
 }
 
 bool TMainForm::Fail(std::string_view utf8_text, std::string_view cp932_detail) {
@@ -68,7 +73,8 @@ bool TMainForm::InitGame() {
   // 8-10. Installation and save folders.
   if (!ReadInstallSettings()) return Fail(texts::kNotInstalled);
   // 11-13. The data files (the installation folder stands for the current folder).
-  auto located = LocateDataFiles(install_folder_, RemovableMediaBases(), services_.messages, services_.clock);
+  auto located = LocateDataFiles(install_folder_, RemovableMediaBases(), services_.messages, services_.clock,
+                                 options_.program_folder);
   if (!located) return Fail(texts::kFilesMissing);
   picture_archive_path_ = located->picture_archive_path;
   voice_pack_path_ = located->voice_pack_path;
@@ -80,7 +86,10 @@ bool TMainForm::InitGame() {
   system_file_.Load(save_folder_, DesktopForcesFullScreen(desktop_width_, desktop_height_));
   surname_ = system_file_.Surname();
   given_name_ = system_file_.GivenName();
-  // 15. The sound library starts with the sound issue's device; nothing to start yet.
+  // 15. The sound library, with the music file and the sound settings of the system file.
+  player_->Sound().StartLibrary(
+      music_file_path_.string(),
+      SoundSettings{system_file_.MuteBits(), system_file_.MusicVolume(), system_file_.EffectVolume()});
   // 16. Hooks and the settings of the system file.
   InstallHooks();
   player_->SetTextSpeed(system_file_.TextSpeed());
@@ -97,7 +106,9 @@ bool TMainForm::InitGame() {
   box_->Outline = system_file_.TextOutline();
   // 21. The marks.
   system_file_.CopyMarksTo(player_->Marks());
-  // 22-23. Interface sounds and the system menus arrive with the sound device and the menu manager.
+  // 22. The interface sounds "click" and "focus" from the main archive.
+  if (TArcLoad* main = player_->ResourceArchive()) player_->Sound().LoadInterfaceSounds(*main);
+  // 23. The system menus arrive with the menu manager.
   // 24. The click-wait cursor of the message window.
   LoadClickCursor(true);
   // 25-26. The first frame applies the screen setting.
@@ -116,8 +127,9 @@ void TMainForm::LoadClickCursor(bool report) {
   TArcLoad* main = player_->ResourceArchive();
   if (!main || !main->OpenEntry(texts::ToCp932("data\\クリック.bal"), report)) return;
   const platform::FileHandle handle = main->Handle;
+  const uint32_t size = main->EntrySize;
   main->ReleaseEntry();  // the compositor takes the handle over
-  box_->LoadBalloon(handle, "CURSOR");
+  box_->LoadBalloon(handle, size, "CURSOR");
 }
 
 bool TMainForm::ReadInstallSettings() {
@@ -182,7 +194,7 @@ void TMainForm::InstallHooks() {
   ScnPlayHooks& hooks = player_->hooks;
   hooks.Paint = [this](TScnPlay&) { PlayerPaint(); };
   hooks.End = [this](int) { ScenarioEnded(); };
-  hooks.ExternalCommand = [](std::string_view) { return false; };
+  hooks.ExternalCommand = [this](std::string_view command) { return SystemCommand(command); };
   hooks.VoiceVolume = [this](std::span<const uint8_t> voice) { return system_file_.VoiceVolumeFor(voice); };
 }
 
@@ -197,6 +209,10 @@ bool TMainForm::InitScenarioOnly() {
                           OpenInstalledArchive(InstalledFile(kSecondArchiveFile), services_.messages),
                           OpenInstalledArchive(InstalledFile(kPictureArchiveFile), services_.messages));
   player_->LoadTables();
+  // Sound with the first-run settings, so that a scenario tried out alone is heard.
+  player_->Sound().StartLibrary(InstalledFile(kMusicFile).string(), SoundSettings{});
+  player_->Sound().SetVoicePackPath(InstalledFile(kVoicePackFile).string());
+  if (TArcLoad* main = player_->ResourceArchive()) player_->Sound().LoadInterfaceSounds(*main);
   player_->hooks.Paint = [this](TScnPlay&) { PlayerPaint(); };
   SetUpFonts();
   LoadClickCursor(false);

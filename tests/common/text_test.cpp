@@ -32,6 +32,20 @@ TEST(Text, AsciiCaseFoldingLeavesOtherBytes) {
   EXPECT_EQ(AsciiUpper("abc\xE0z"), "ABC\xE0Z");
 }
 
+// "表" is 0x95 0x5C: its second byte is part of the character, not a folder separator.
+TEST(Paths, Cp932NamesBecomeFileSystemNames) {
+  const struct {
+    const char* cp932;
+    const char* os;
+  } cases[] = {
+      {"DATA\\Cursor.bal", "DATA/Cursor.bal"},
+      {"data\\\x95\x5C\x8E\x86.bmp", "data/\xE8\xA1\xA8\xE7\xB4\x99.bmp"},  // "data\表紙.bmp"
+      {"\x95\x5C\\a", "\xE8\xA1\xA8/a"},
+      {"\xFF\\a", "\xFF/a"},  // not CP932: the bytes stay, separators still become "/"
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp932PathToUtf8(c.cp932), c.os) << c.cp932;
+}
+
 TEST(Paths, FindsFilesWhateverTheirCase) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("tessel_paths_" + std::to_string(::getpid()));

@@ -26,7 +26,7 @@ TEST_P(GameCursor, ClickAndPageCursorsLoop) {
   TDIBUnit background;
   background.CreateBlank(800, 600, 24);
   box.AnimBackground = &background;
-  TBal* bal = box.LoadBalloon(arc.Handle, "CURSOR");
+  TBal* bal = box.LoadBalloon(arc.Handle, arc.EntrySize, "CURSOR");
   arc.ReleaseEntry();  // LoadBalloon closed the handle
 
   for (const char* name : {"クリック", "ページ送り"}) {

@@ -369,6 +369,19 @@ TEST(AnimationNames, PatternsAndSequencesAreFoundWithoutCase) {
   EXPECT_EQ(bal->FindSequence("run"), -1);
 }
 
+// "\x83\x41" is one two-byte character whose second byte is 'A'; "\x83\x61" is another one.
+// Only single-byte letters fold, as in archive entry names.
+TEST(AnimationNames, TwoByteCharactersCompareExactly) {
+  AnimFileContent c;
+  c.Patterns = {{"\x83\x41", {}}, {"\x83\x41x", {}}};
+  c.Sequences = {{"\x83\x41", {}}};
+  BalPtr bal = test::Build(c);
+  EXPECT_EQ(bal->FindPattern("\x83\x61"), -1);
+  EXPECT_EQ(bal->FindPattern("\x83\x41X"), 1);
+  EXPECT_EQ(bal->FindSequence("\x83\x61"), -1);
+  EXPECT_EQ(bal->FindSequence("\x83\x41"), 0);
+}
+
 TEST(AnimationNames, InstanceNameSplitsAtTheFirstDot) {
   SOANM anim;
   EXPECT_EQ(anim.FullName, "0");

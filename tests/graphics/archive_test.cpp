@@ -160,8 +160,8 @@ TEST_F(ArchiveTest, TwoByteCharactersAreNeitherFoldedNorSplit) {
   auto [folder, file] = SplitEntryName(name);
   EXPECT_EQ(folder, "DATA");
   EXPECT_EQ(file, so + ".bal");
-  EXPECT_FALSE(EntryNamesEqual(a, dji));
-  EXPECT_TRUE(EntryNamesEqual(a + "x", a + "X"));
+  EXPECT_FALSE(Cp932EqualIgnoreAsciiCase(a, dji));
+  EXPECT_TRUE(Cp932EqualIgnoreAsciiCase(a + "x", a + "X"));
 
   TArcLoad arc(&box_);
   ASSERT_TRUE(arc.OpenArchive(WriteFile(

@@ -5,8 +5,10 @@
 
 #include "anim_fixture.h"
 #include "graphics/animation.h"
+#include "graphics/archive.h"
 #include "graphics/compositor.h"
 #include "platform/memory_file.h"
+#include "support/temp_folder.h"
 
 namespace tessel {
 namespace {
@@ -30,7 +32,7 @@ TEST(CompositorAnim, LoadsRegistersAndClosesTheHandle) {
   TDIBBox box;
   const auto bytes = SampleFile();
   platform::FileHandle h = platform::OpenMemoryFile(bytes);
-  TBal* bal = box.LoadBalloon(h, "CURSOR");
+  TBal* bal = box.LoadBalloon(h, 0, "CURSOR");
   ASSERT_NE(bal, nullptr);
   EXPECT_FALSE(IsOpen(h));
   EXPECT_EQ(bal->SequenceCount, 1);
@@ -40,10 +42,29 @@ TEST(CompositorAnim, LoadsRegistersAndClosesTheHandle) {
   // Not an animation file: registered empty (it draws nothing), and the handle is closed too.
   const std::vector<uint8_t> junk(64, 'x');
   platform::FileHandle other = platform::OpenMemoryFile(junk);
-  TBal* empty = box.LoadBalloon(other, "JUNK");
+  TBal* empty = box.LoadBalloon(other, 0, "JUNK");
   EXPECT_FALSE(IsOpen(other));
   EXPECT_EQ(empty->SequenceCount, 0);
   EXPECT_EQ(box.FindBalloon("JUNK"), empty);
+}
+
+// An animation file in an archive ends where its entry ends: with its last byte moved into the
+// following entry, the cell that needs that byte is not read.
+TEST(CompositorAnim, FileFromAnArchiveIsBoundedByItsEntry) {
+  const auto bytes = SampleFile();
+  const std::vector<uint8_t> head(bytes.begin(), bytes.end() - 1), tail(bytes.end() - 1, bytes.end());
+  test::TempFolder folder;
+  const auto path = folder.Write("a.arc", WriteArchive({{"data\\a.bal", head}, {"data\\b", tail}}));
+  for (const bool whole : {false, true}) {
+    TArcLoad arc;
+    ASSERT_TRUE(arc.OpenArchive(path.string()));
+    ASSERT_TRUE(arc.OpenEntry("data\\a.bal", false));
+    const uint32_t size = arc.EntrySize + (whole ? 1 : 0);  // one more: the file as written
+    TDIBBox box;
+    TBal* bal = box.LoadBalloon(arc.Handle, size, "A");
+    arc.ReleaseEntry();
+    EXPECT_EQ(bal->Cells.Image(1) != nullptr, whole);
+  }
 }
 
 TEST(CompositorAnim, InstancesRunOnTheScreenAndRestoreFromTheBackground) {
@@ -55,7 +76,7 @@ TEST(CompositorAnim, InstancesRunOnTheScreenAndRestoreFromTheBackground) {
   box.AnimBackground = &background;
   box.AnimRandom = [] { return 2u; };
   const auto bytes = SampleFile();
-  TBal* bal = box.LoadBalloon(platform::OpenMemoryFile(bytes), "A");
+  TBal* bal = box.LoadBalloon(platform::OpenMemoryFile(bytes), 0, "A");
 
   SOANM a;
   a.SetBal(bal);
@@ -89,7 +110,7 @@ TEST(CompositorAnim, InstancesKeepTheirFileAfterTheRegistryGoes) {
   {
     TDIBBox box;
     const auto bytes = SampleFile();
-    a.SetBal(box.LoadBalloon(platform::OpenMemoryFile(bytes), "A"));
+    a.SetBal(box.LoadBalloon(platform::OpenMemoryFile(bytes), 0, "A"));
   }
   EXPECT_EQ(a.Bal->RefCount, 1);
   EXPECT_EQ(a.Bal->FindSequence("RUN"), 0);

@@ -1,8 +1,13 @@
 // Golden pictures of the compositor's transitions and effects on small generated units, drawn at the
-// scalar level and at the processor's best vector level (both must give the expected picture).
+// scalar level and at the processor's best vector level (both must give the expected picture; the
+// update switch rewrites expected pictures from the scalar drawing only).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "graphics/compositor.h"
 #include "graphics/compositor_fixtures.h"
@@ -79,9 +84,34 @@ TEST_P(CompositorGolden, MatchesExpectedPicture) {
     Scene scene;
     box->CopyAll(box->Screen.get(), scene.old.get());
     GetParam().draw(*box, scene);
-    EXPECT_TRUE(test::MatchesGolden(*box->Screen, std::string("compositor/") + GetParam().name))
+    // The scalar drawing is the reference; a vector path is compared with it even while the
+    // expected pictures are being rewritten.
+    const auto update = level == SimdLevel::Scalar ? test::GoldenUpdate::kAllowed : test::GoldenUpdate::kCompareOnly;
+    EXPECT_TRUE(test::MatchesGolden(*box->Screen, std::string("compositor/") + GetParam().name, update))
         << "level " << static_cast<int>(level);
   }
+}
+
+// With the update switch on, a check that may update rewrites its expected picture, and a
+// compare-only check (a vector path) still fails on a difference and leaves that picture alone.
+TEST(GoldenUpdateSwitch, RewritesOnlyFromChecksThatMayUpdate) {
+  const std::string name = "compositor/update-switch-" + std::to_string(::getpid());
+  const char* before = std::getenv("TESSEL_UPDATE_GOLDEN");
+  const std::string saved = before ? before : "";
+  ::setenv("TESSEL_UPDATE_GOLDEN", "1", 1);
+  auto reference = test::Gradient(8, 6);
+  auto other = test::Checks(8, 6, 2);
+  EXPECT_TRUE(test::MatchesGolden(*reference, name, test::GoldenUpdate::kAllowed));
+  EXPECT_FALSE(test::MatchesGolden(*other, name, test::GoldenUpdate::kCompareOnly));
+  if (before) {
+    ::setenv("TESSEL_UPDATE_GOLDEN", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TESSEL_UPDATE_GOLDEN");
+  }
+  EXPECT_TRUE(test::MatchesGolden(*reference, name, test::GoldenUpdate::kCompareOnly));  // still the reference
+  std::error_code ec;
+  std::filesystem::remove(test::GoldenPath(name), ec);
+  std::filesystem::remove(test::GoldenPath(name + "-actual"), ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompositorGolden, ::testing::ValuesIn(kCases), [](const auto& param_info) {

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "graphics/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/compositor_fixtures.h"
 #include "graphics/picture_set.h"
+#include "support/temp_folder.h"
 
 namespace tessel {
 namespace {
@@ -31,7 +33,7 @@ fs::path WriteSet(const std::string& file) {
 TEST(CompositorPictureSets, LoadedSetsAreNamedByTheirFileNameAndFoundExactly) {
   const fs::path p = WriteSet("menu.mbf");
   TDIBBox box;
-  TMBF* set = box.LoadPictureSet(p.string(), platform::OpenRead(p.string()), "DATA\\SysMenu.mbf");
+  TMBF* set = box.LoadPictureSet(p.string(), platform::OpenRead(p.string()), 0, "DATA\\SysMenu.mbf");
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->Name, "SysMenu.mbf");
   EXPECT_EQ(set->PartCount(), 2);
@@ -49,11 +51,32 @@ TEST(CompositorPictureSets, LoadedSetsAreNamedByTheirFileNameAndFoundExactly) {
   fs::remove(p);
 }
 
+// A set in an archive ends where its entry ends. Here the set's last picture record was cut off and
+// the entry after it holds exactly that record: read past the entry, it would become a second part.
+TEST(CompositorPictureSets, SetFromAnArchiveIsBoundedByItsEntry) {
+  auto a = test::Gradient(5, 4), b = test::Checks(3, 3, 1);
+  const std::vector<uint8_t> second = EncodePicture(*b, PictureFormat::BM);
+  std::vector<PictureSetEntry> parts{{"Button", a.get(), PictureFormat::BM, {}}, {"Panel", nullptr, {}, second}};
+  std::vector<uint8_t> set = WritePictureSet(std::nullopt, parts);
+  ASSERT_GT(set.size(), second.size());
+  set.resize(set.size() - second.size());
+  test::TempFolder folder;
+  const auto path = folder.Write("a.arc", WriteArchive({{"data\\menu.mbf", set}, {"data\\next.bmp", second}}));
+  TArcLoad arc;
+  ASSERT_TRUE(arc.OpenArchive(path.string()));
+  ASSERT_TRUE(arc.OpenEntry("data\\menu.mbf", false));
+  TDIBBox box;
+  TMBF* loaded = box.LoadPictureSet(path.string(), arc.Handle, arc.EntrySize, "menu.mbf");
+  arc.ReleaseEntry();
+  EXPECT_EQ(loaded->PartCount(), 1);
+  EXPECT_EQ(loaded->FindPart("Panel"), nullptr);
+}
+
 TEST(CompositorPictureSets, UnreadableSetIsRegisteredEmpty) {
   const fs::path p = fs::temp_directory_path() / (std::to_string(::getpid()) + "_bad.mbf");
   std::ofstream(p, std::ios::binary) << "NOTASET0000000000000000000000000000";
   TDIBBox box;
-  TMBF* set = box.LoadPictureSet(p.string(), platform::OpenRead(p.string()), "bad.mbf");
+  TMBF* set = box.LoadPictureSet(p.string(), platform::OpenRead(p.string()), 0, "bad.mbf");
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->PartCount(), 0);
   EXPECT_EQ(box.FindPictureSet("bad.mbf"), set);

@@ -135,6 +135,18 @@ TEST_F(CompositorRegistry, ResidentFileIsFoundWhateverTheCaseOfItsPath) {
   EXPECT_EQ(box.ResidentUnits.size(), 2u);
 }
 
+// "表" is 0x95 0x5C in CP932: its second byte is no folder separator, and the file system holds
+// the name in UTF-8.
+TEST_F(CompositorRegistry, ResidentFileWithACp932NameIsFoundByItsUtf8Name) {
+  Write("Data/\xE8\xA1\xA8\xE7\xB4\x99.bmp", Bitmap24(2, 2, 0, 0));  // "表紙.bmp"
+  fs::current_path(dir_);
+  TDIBBox box;
+  TDIBUnit* u = box.LoadResidentFile("DATA\\\x95\x5C\x8E\x86.BMP");
+  ASSERT_NE(u, nullptr);
+  EXPECT_TRUE(u->HasImage);
+  EXPECT_EQ(u->Name, "\x95\x5C\x8E\x86.BMP");
+}
+
 TEST(CompositorNames, UpperCaseLeavesTheSecondByteOfDoubleByteCharactersAlone) {
   // "ソ" is 0x83 0x5C and "ａ" 0x82 0x81; the trail byte 0x61 of 0x88 0x61 looks like 'a'.
   EXPECT_EQ(UpperCaseName("abc.bmp"), "ABC.BMP");

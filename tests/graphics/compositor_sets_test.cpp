@@ -24,7 +24,7 @@ class PictureSetRegistry : public ::testing::Test {
   }
   ~PictureSetRegistry() override { std::filesystem::remove(path_); }
   TMBF* Load(std::string_view name) {
-    return box_.LoadPictureSet(path_.string(), platform::OpenRead(path_.string()), name);
+    return box_.LoadPictureSet(path_.string(), platform::OpenRead(path_.string()), 0, name);
   }
 
   TDIBBox box_;

@@ -109,6 +109,35 @@ TEST(DibUnit, ThirtyTwoBitPictureGetsStandardMasksAndFileAlpha) {
   EXPECT_TRUE(unit->IsOpaqueAt(1, 0));
 }
 
+// A 16-bit pixel reads through the picture's bit-field masks; without bit fields it is 5-5-5.
+TEST(DibUnit, SixteenBitPixelsFollowTheirMasks) {
+  BitmapInfo rgb565;
+  rgb565.Header.Compression = 3;
+  rgb565.Colors[0] = 0xF800;
+  rgb565.Colors[1] = 0x7E0;
+  rgb565.Colors[2] = 0x1F;
+  const BitmapInfo plain;  // no bit fields
+  const struct {
+    const BitmapInfo* info;
+    uint16_t pixel;
+    std::array<uint8_t, 3> rgb;
+  } cases[] = {
+      {&rgb565, 0xF800, {255, 0, 0}},     {&rgb565, 0x07E0, {0, 255, 0}}, {&rgb565, 0x001F, {0, 0, 255}},
+      {&rgb565, 0x8410, {132, 130, 132}}, {&plain, 0x7C00, {255, 0, 0}},  {&plain, 0x03E0, {0, 255, 0}},
+      {&plain, 0x4210, {132, 132, 132}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Rgb16(*c.info, c.pixel), c.rgb) << std::hex << c.pixel;
+
+  // Units made here have no bit fields: the writer keeps them 5-5-5.
+  TDIBUnit unit;
+  unit.CreateBlank(1, 1, 16);
+  unit.PixelAt(0, 0)[1] = 0x7C;
+  const auto decoded = LoadPictureFromBytes(EncodePicture(unit, PictureFormat::BM));
+  ASSERT_TRUE(decoded->HasImage);
+  const uint8_t* p = decoded->PixelAt(0, 0);
+  EXPECT_EQ(Rgb16(decoded->Info, static_cast<uint16_t>(p[0] | (p[1] << 8))), (std::array<uint8_t, 3>{255, 0, 0}));
+}
+
 TEST(DibUnit, EightBitPaletteIsRead) {
   std::vector<uint8_t> body;
   for (int i = 0; i < 3; ++i) body.insert(body.end(), {uint8_t(i), uint8_t(10 * i), uint8_t(20 * i), 0});

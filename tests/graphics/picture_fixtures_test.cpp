@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 
 #include "graphics/dib_unit.h"
+#include "graphics/picture_writer.h"
 #include "platform/file_io.h"
 #include "platform/memory_file.h"
 #include "toolkit/png_io.h"
@@ -81,6 +83,11 @@ class PictureFixtures : public ::testing::Test {
           bgra[0] = static_cast<uint8_t>(c);
           bgra[1] = static_cast<uint8_t>(c >> 8);
           bgra[2] = static_cast<uint8_t>(c >> 16);
+        } else if (unit.BytesPerPixel == 2) {
+          const auto rgb = Rgb16(unit.Info, static_cast<uint16_t>(p[0] | (p[1] << 8)));
+          bgra[0] = rgb[2];
+          bgra[1] = rgb[1];
+          bgra[2] = rgb[0];
         } else {
           bgra[1] = p[1];
           bgra[2] = p[2];
@@ -149,6 +156,27 @@ TEST_F(PictureFixtures, ThirtyTwoBitBmpWithAlpha) {
   ExpectMatchesPng(*unit, "a32.png", true);
 }
 
+// 16-bit pictures with bit fields decode in their own colours, and our writer keeps the masks
+// (plain and compressed records decode to the same colours again).
+class PictureFixtures16 : public PictureFixtures, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PictureFixtures16, BitFieldBmpDecodesInItsOwnColours) {
+  const std::string name = GetParam();
+  ASSERT_TRUE(Shell("convert " + Path("src.png") + " -define bmp:subtype=" + name + " " + Path(name + ".bmp")));
+  ASSERT_TRUE(Shell("convert " + Path(name + ".bmp") + " " + Path(name + ".png")));
+  const auto unit = Load(name + ".bmp");
+  ASSERT_TRUE(unit->HasImage);
+  EXPECT_EQ(unit->BytesPerPixel, 2);
+  ExpectMatchesPng(*unit, name + ".png", false);
+  for (const PictureFormat format : {PictureFormat::BM, PictureFormat::BC}) {
+    const auto again = LoadPictureFromBytes(EncodePicture(*unit, format));
+    ASSERT_TRUE(again && again->HasImage);
+    ExpectMatchesPng(*again, name + ".png", false);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, PictureFixtures16, ::testing::Values("RGB565", "RGB555"));
+
 TEST_F(PictureFixtures, RunLengthBmpIsRefused) {
   // ImageMagick writes palette pictures run-length encoded unless told otherwise.
   ASSERT_TRUE(Shell("convert " + Path("src.png") + " -type palette -colors 200 BMP3:" + Path("rle.bmp")));
@@ -183,6 +211,49 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PictureFixturesJpeg,
                                            JpegCase{"Progressive", "-quality 80 -interlace Plane", ""},
                                            JpegCase{"Grayscale", "-colorspace gray -quality 75", "-rgb"}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Damage that libjpeg only warns about: harmless kinds decode as djpeg decodes them, data that is
+// corrupt or cut short refuses the picture.
+struct JpegDamage {
+  const char* name;
+  std::function<void(std::string&)> damage;
+  bool decodes;
+};
+
+std::ostream& operator<<(std::ostream& os, const JpegDamage& d) { return os << d.name; }
+
+class PictureFixturesJpegDamage : public PictureFixtures, public ::testing::WithParamInterface<JpegDamage> {};
+
+TEST_P(PictureFixturesJpegDamage, OnlyCorruptOrShortDataIsRefused) {
+  if (!HaveDjpeg()) GTEST_SKIP() << "djpeg is not installed";
+  ASSERT_TRUE(Shell("convert " + Path("src.png") + " -quality 85 " + Path("d.jpg")));
+  std::ifstream in(Path("d.jpg"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 200u);
+  GetParam().damage(bytes);
+  std::ofstream(Path("damaged.jpg"), std::ios::binary) << bytes;
+  const auto unit = Load("damaged.jpg");
+  EXPECT_EQ(unit->HasImage, GetParam().decodes);
+  if (GetParam().decodes) {
+    // djpeg reports the warning with exit status 2 and writes the picture all the same.
+    Shell("djpeg -ppm -outfile " + Path("damaged.ppm") + " " + Path("damaged.jpg"));
+    ASSERT_TRUE(fs::exists(Path("damaged.ppm")));
+    ExpectMatchesPpm(*unit, "damaged.ppm");
+  }
+}
+
+// The JFIF segment of ImageMagick's files ends at byte 20, where the next marker begins.
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PictureFixturesJpegDamage,
+    ::testing::Values(JpegDamage{"BytesBeforeAMarker", [](std::string& b) { b.insert(20, "\x12\x34\x56"); }, true},
+                      JpegDamage{"BytesAfterTheEnd", [](std::string& b) { b.append("trailing garbage"); }, true},
+                      JpegDamage{"LastRowsCutOff", [](std::string& b) { b.resize(b.size() - 50); }, false},
+                      JpegDamage{"BadCodesInTheScan",
+                                 [](std::string& b) {
+                                   for (size_t i = b.size() / 2; i < b.size() / 2 + 64; ++i) b[i] = '\xFF';
+                                 },
+                                 false}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(PictureFixtures, TruncatedJpegIsRefused) {
   ASSERT_TRUE(Shell("convert " + Path("src.png") + " -quality 85 " + Path("t.jpg")));

@@ -190,7 +190,7 @@ void MessageStage::LoadNames(const std::vector<std::string>& speakers) {
   WriteFile(path, WritePictureSet(std::nullopt, parts));
   const platform::FileHandle handle = platform::OpenRead(path.string());
   ASSERT_NE(handle, platform::kInvalidHandle);
-  ASSERT_NE(box.LoadPictureSet(path.string(), handle, "NAMES"), nullptr);
+  ASSERT_NE(box.LoadPictureSet(path.string(), handle, 0, "NAMES"), nullptr);
 }
 
 void MessageStage::Frame() {

@@ -68,7 +68,7 @@ class OverlayTest : public MessageTest {
         std::filesystem::temp_directory_path() / ("tessel_overlay_fx_" + std::to_string(::getpid()) + ".bal");
     const std::vector<uint8_t> bytes = EffectsFile();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    ASSERT_NE(box.LoadBalloon(platform::OpenRead(path.string()), "fx"), nullptr);
+    ASSERT_NE(box.LoadBalloon(platform::OpenRead(path.string()), 0, "fx"), nullptr);
     std::filesystem::remove(path);
   }
   bool ScreenIs(int x, int y, uint8_t r, uint8_t g, uint8_t b) const {

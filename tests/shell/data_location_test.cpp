@@ -86,6 +86,19 @@ TEST_F(DataLocationTest, VoicePackIsTakenFromThePictureMediumUnchecked) {
   EXPECT_TRUE(box.questions.empty());
 }
 
+TEST_F(DataLocationTest, TheSoundLibraryIsLookedForBesideTheProgram) {
+  InstallAll();
+  const fs::path program = temp.path() / "program";
+  DataLocation found;
+  DataLocator locator(Game(), Game(), {Media()}, box, clock, program);
+  temp.Write(Game() / "libsonel.so", "x");  // in the data folder it does not count
+  EXPECT_EQ(locator.FirstMissingRequiredFile(), kSoundLibraryFile);
+  EXPECT_FALSE(locator.LocateDataFiles(found));
+  temp.Write(program / "libsonel.so", "x");
+  EXPECT_TRUE(locator.FirstMissingRequiredFile().empty());
+  EXPECT_TRUE(locator.LocateDataFiles(found));
+}
+
 TEST_F(DataLocationTest, NoDiscAskedAndCancelFails) {
   InstallRequired();
   temp.Write(Game() / "tessel.wsm", "x");

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 #include "shell/frame_loop.h"
 #include "shell/process_entry.h"
@@ -67,6 +68,18 @@ TEST(Shell, MissingPictureArchiveAsksForTheDiscFirst) {
   EXPECT_FALSE(shell.Start());
   ASSERT_EQ(shell.messages.messages.size(), 2u);
   EXPECT_EQ(shell.MessagesUtf8()[0], "画像データがありません。『Tessel』 Ver1.10のDVD-ROMを挿入してください");
+}
+
+TEST(Shell, StartUpStartsTheSoundLibraryWithTheSavedSettings) {
+  ShellFixture shell;
+  ASSERT_TRUE(shell.Start());
+  const std::vector<std::string> calls(shell.sound.calls.begin(),
+                                       shell.sound.calls.begin() + std::min<size_t>(8, shell.sound.calls.size()));
+  // A first run: music at 50, effects at 70, everything on.
+  EXPECT_EQ(calls, (std::vector<std::string>{"Init", "LoadWSM " + (shell.install_folder / "tessel.wsm").string(),
+                                             "SetWSMVolume 50", "SetWavVolume 70", "SetVoiceVolume 100",
+                                             "SetWSMEnabled 1", "SetVoiceEnabled 1", "SetWavEnabled 1"}));
+  EXPECT_EQ(shell.form->Player().Sound().Library(), &shell.sound);
 }
 
 TEST(Shell, StartsTheStoryOnTheFirstFrameAndSavesIntoTheInstallationsSaveFolder) {
@@ -272,8 +285,11 @@ TEST(Shell, ALockThatCannotBeTakenEndsWithAMessageAndANonZeroCode) {
   ShellFixture shell;
   const fs::path blocked = shell.folder.Write("blocked", "a file where the lock folder should be");
   platform::InstanceLock lock(blocked, "tessel.lock");
-  platform::Services blocked_services{
-      shell.clock, shell.messages, shell.presenter, shell.input, shell.display, shell.install, shell.files, lock, 1};
+  platform::Services blocked_services{shell.clock,     shell.messages,
+                                      shell.presenter, shell.input,
+                                      shell.display,   shell.install,
+                                      shell.files,     lock,
+                                      shell.sound,     1};
   const int code = RunGameProcess(blocked_services, {}, [](TMainForm&) { return 0; });
   EXPECT_EQ(code, kExitLockFailed);
   EXPECT_EQ(shell.messages.messages.size(), 1u);

@@ -25,7 +25,7 @@ void QueuedInput::WaitEvent(uint32_t timeout_ms) {
 ShellFixture::ShellFixture(const std::vector<std::string>& missing)
     : install_folder(folder.path() / "install"),
       lock(folder.path() / "run", "tessel.lock"),
-      services{clock, messages, presenter, input, display, install, files, lock, 7} {
+      services{clock, messages, presenter, input, display, install, files, lock, sound, 7} {
   fs::create_directories(install_folder);
   const fs::path data = fs::path(TESSEL_BINARY_DIR) / "game" / "data";
   for (const std::string& name : kGameFiles) {

@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/services.h"
 #include "shell/main_form.h"
+#include "support/recording_sound_library.h"
 #include "support/temp_folder.h"
 
 namespace tessel::test {
@@ -70,6 +71,7 @@ class ShellFixture {
   platform::InstallSettings install;
   platform::Files files;
   platform::InstanceLock lock;
+  RecordingSoundLibrary sound;
   platform::Services services;
   std::unique_ptr<TMainForm> form;
 };

@@ -78,11 +78,11 @@ std::string GoldenPath(std::string_view name) {
   return std::string(TESSEL_SOURCE_DIR) + "/tests/golden/" + std::string(name) + ".png";
 }
 
-::testing::AssertionResult MatchesGolden(const tools::RgbaImage& image, std::string_view name) {
+::testing::AssertionResult MatchesGolden(const tools::RgbaImage& image, std::string_view name, GoldenUpdate update) {
   const std::string expected_path = GoldenPath(name);
   const std::string actual_path = ActualPath(name);
   std::string error;
-  if (UpdateRequested()) {
+  if (update == GoldenUpdate::kAllowed && UpdateRequested()) {
     if (!WriteWithFolders(expected_path, image, &error))
       return ::testing::AssertionFailure() << "cannot write " << expected_path << ": " << error;
     std::error_code ec;
@@ -133,8 +133,8 @@ std::string GoldenPath(std::string_view name) {
   return ::testing::AssertionFailure() << "golden " << name << ": " << why.str();
 }
 
-::testing::AssertionResult MatchesGolden(const TDIBUnit& unit, std::string_view name) {
-  return MatchesGolden(ImageFromUnit(unit), name);
+::testing::AssertionResult MatchesGolden(const TDIBUnit& unit, std::string_view name, GoldenUpdate update) {
+  return MatchesGolden(ImageFromUnit(unit), name, update);
 }
 
 }  // namespace tessel::test

@@ -22,8 +22,15 @@ tools::RgbaImage ImageFromRgb(const uint8_t* rgb, int width, int height);
 // Absolute path of tests/golden/<name>.png; `name` may contain "/" for sub-folders.
 std::string GoldenPath(std::string_view name);
 
+// Whether TESSEL_UPDATE_GOLDEN=1 may rewrite the expected file from this image. Checks of the same
+// picture drawn another way (the compositor's vector paths) use kCompareOnly, so that the expected
+// file always comes from the reference drawing and the others are always compared with it.
+enum class GoldenUpdate { kAllowed, kCompareOnly };
+
 // Exact comparison of size, alpha presence and every byte. Use as EXPECT_TRUE(MatchesGolden(...)).
-::testing::AssertionResult MatchesGolden(const tools::RgbaImage& image, std::string_view name);
-::testing::AssertionResult MatchesGolden(const TDIBUnit& unit, std::string_view name);
+::testing::AssertionResult MatchesGolden(const tools::RgbaImage& image, std::string_view name,
+                                         GoldenUpdate update = GoldenUpdate::kAllowed);
+::testing::AssertionResult MatchesGolden(const TDIBUnit& unit, std::string_view name,
+                                         GoldenUpdate update = GoldenUpdate::kAllowed);
 
 }  // namespace tessel::test

@@ -111,6 +111,20 @@ TEST_F(PicTool, ThirtyTwoBitsDropsNothingAndTwentyFourDropsAlpha) {
   EXPECT_EQ(back->At(5, 3)[0], img.At(5, 3)[0]);
 }
 
+// A 5-6-5 bitmap from ImageMagick decodes in its own colours: the same as ImageMagick's PNG of it.
+TEST_F(PicTool, DecodesSixteenBitPicturesThroughTheirMasks) {
+  if (test::RunCommand("convert -version 2>&1").status != 0) GTEST_SKIP() << "ImageMagick's convert is missing";
+  WritePng("in.png", Sample(false));
+  ASSERT_EQ(test::RunCommand("convert '" + P("in.png") + "' -define bmp:subtype=RGB565 '" + P("565.bmp") + "'").status,
+            0);
+  ASSERT_EQ(test::RunCommand("convert '" + P("565.bmp") + "' -type truecolor '" + P("magick.png") + "'").status, 0);
+  EXPECT_EQ(RunPic("info " + P("565.bmp")).output, "BM 13x7 16 bits pos 0,0\n");
+  ASSERT_EQ(RunPic("decode " + P("565.bmp") + " " + P("out.png")).status, 0);
+  auto magick = tools::ReadPng(P("magick.png"));
+  ASSERT_TRUE(magick);
+  ExpectSamePixels("out.png", *magick);
+}
+
 TEST_F(PicTool, ReportsErrors) {
   tools::RgbaImage many;
   many.Width = 300;

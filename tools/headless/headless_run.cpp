@@ -3,6 +3,7 @@
 #include "headless/headless_run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/clock.h"
@@ -66,6 +67,11 @@ std::string AfterFrame(TMainForm& form, const platform::HeadlessPresenter& prese
                      form.Player().LastRestoreError().c_str());
       }
       break;
+    case Kind::kMovie:
+      if (!form.StartOpeningMovie(event.text)) {
+        std::fprintf(stderr, "%s: the movie did not start; the game goes on\n", event.text.c_str());
+      }
+      break;
     default:
       break;
   }
@@ -94,7 +100,10 @@ int RunHeadless(const HeadlessOptions& options, std::string_view tool) {
   platform::Files files;
   platform::InstanceLock lock(options.config_folder ? *options.config_folder : platform::InstanceLock::DefaultFolder(),
                               "tessel.lock");
-  platform::Services services{clock, messages, presenter, input, display, install, files, lock, options.seed};
+  // Headless runs are heard nowhere unless SDL_AUDIODRIVER names a driver (the disk driver records).
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SonelLibrary sound;
+  platform::Services services{clock, messages, presenter, input, display, install, files, lock, sound, options.seed};
 
   StartOptions start;
   start.default_install_folder = options.data_folder;

@@ -78,7 +78,8 @@ int Create(const std::string& out, const std::string& dir) {
       return Fail(kTool, "folder or file name longer than 127 bytes in CP932: " + src.relative);
     for (const auto& earlier : entries) {
       auto [earlier_folder, earlier_file] = tessel::SplitEntryName(earlier.Name);
-      if (tessel::EntryNamesEqual(earlier_folder, folder) && tessel::EntryNamesEqual(earlier_file, file))
+      if (tessel::Cp932EqualIgnoreAsciiCase(earlier_folder, folder) &&
+          tessel::Cp932EqualIgnoreAsciiCase(earlier_file, file))
         return Fail(kTool, "names differ only in letter case, the second could never be found: " +
                                ToUtf8ForDisplay(earlier.Name) + " and " + src.relative);
     }
@@ -164,12 +165,13 @@ int Extract(const std::string& archive, const std::string& dir) {
     const auto& e = list[i];
     const std::string shown = ToUtf8ForDisplay(e.Name);
     // Only the first of names equal but for letter case can be found in the archive.
-    bool hidden = std::any_of(
-        list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i), [&](const tessel::ArchiveListing& other) {
-          auto a = tessel::SplitEntryName(other.Name);
-          auto b = tessel::SplitEntryName(e.Name);
-          return tessel::EntryNamesEqual(a.first, b.first) && tessel::EntryNamesEqual(a.second, b.second);
-        });
+    bool hidden = std::any_of(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i),
+                              [&](const tessel::ArchiveListing& other) {
+                                auto a = tessel::SplitEntryName(other.Name);
+                                auto b = tessel::SplitEntryName(e.Name);
+                                return tessel::Cp932EqualIgnoreAsciiCase(a.first, b.first) &&
+                                       tessel::Cp932EqualIgnoreAsciiCase(a.second, b.second);
+                              });
     if (hidden) {
       std::fprintf(stderr, "%s: skipping %s: an earlier entry has the same name\n", kTool.data(), shown.c_str());
       continue;

@@ -193,11 +193,9 @@ int Decode(const std::string& in, const std::string& out) {
           q[2] = static_cast<uint8_t>(c);
           break;
         }
-        case 2: {  // five bits a channel
-          const unsigned v = p[0] | (p[1] << 8);
-          q[0] = static_cast<uint8_t>(((v >> 10) & 31) * 255 / 31);
-          q[1] = static_cast<uint8_t>(((v >> 5) & 31) * 255 / 31);
-          q[2] = static_cast<uint8_t>((v & 31) * 255 / 31);
+        case 2: {  // the picture's own bit fields (5-6-5 and others), else 5-5-5
+          const auto rgb = tessel::Rgb16(unit->Info, static_cast<uint16_t>(p[0] | (p[1] << 8)));
+          std::copy(rgb.begin(), rgb.end(), q);
           break;
         }
         default:

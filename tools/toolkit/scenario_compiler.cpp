@@ -812,7 +812,7 @@ void CheckTargets(const Parsed& parsed, const CompileOptions& options, Diagnosti
           std::string_view file = rest.substr(0, colon);
           std::optional<size_t> found;
           for (size_t j = 0; j < parsed.files.size(); ++j)
-            if (EntryNamesEqual(parsed.files[j].entry, file)) found = j;
+            if (Cp932EqualIgnoreAsciiCase(parsed.files[j].entry, file)) found = j;
           if (!found) {
             report(f.path, item, "target file '" + Cp932ToUtf8Lossy(file) + "' is not among the compiled files");
             continue;
@@ -925,7 +925,7 @@ CompileOutput Compile(const std::vector<SourceFile>& sources, const CompileOptio
   Parsed parsed = ParseAll(sources, diags, {options.voice_clips ? &*options.voice_clips : nullptr, true});
   for (size_t i = 0; i < parsed.files.size(); ++i)
     for (size_t j = 0; j < i; ++j)
-      if (!parsed.files[i].entry.empty() && EntryNamesEqual(parsed.files[i].entry, parsed.files[j].entry))
+      if (!parsed.files[i].entry.empty() && Cp932EqualIgnoreAsciiCase(parsed.files[i].entry, parsed.files[j].entry))
         diags.Error(
             parsed.files[i].path, 0, 0,
             "entry name '" + Cp932ToUtf8Lossy(parsed.files[i].entry) + "' is also the name of " + parsed.files[j].path);

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/install_settings.h"
 #include "platform/instance_lock.h"
+#include "platform/sdl/sdl_audio_out.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
@@ -62,11 +63,14 @@ int main(int argc, char** argv) {
   platform::SdlInput input(*window);
   platform::Files files;
   platform::InstanceLock lock(platform::InstanceLock::DefaultFolder(), "tessel.lock");
-  platform::Services services{clock, messages, *window,
-                              input, *window,  install,
-                              files, lock,     static_cast<uint32_t>(::getpid()) ^ clock.NowMs()};
+  platform::SdlAudioOut movie_audio;
+  SonelLibrary sound;
+  platform::Services services{clock,   messages, *window, input, *window,
+                              install, files,    lock,    sound, static_cast<uint32_t>(::getpid()) ^ clock.NowMs()};
+  services.movie_audio = &movie_audio;
   StartOptions options;
   options.default_install_folder = ExecutableFolder(argv[0]);
+  options.program_folder = ExecutableFolder(argv[0]);
   return RunGameProcess(services, options, [&](TMainForm& form) {
     RunUntilClosed(form, input);
     return kExitOk;

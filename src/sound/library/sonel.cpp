@@ -1,0 +1,547 @@
+// The sound library over SDL_mixer: music decoded whole and mixed by our own hook (loop points, fades,
+// volume), effects and the voice on SDL_mixer's channels (the voice on a channel of its own).
+//
+// Sections: state; reading clips; music; effects; voice.
+#include "sound/library/sonel.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "sound/music_file.h"
+#include "sound/voice_pack.h"
+
+namespace {
+
+// ---- state
+
+constexpr int kFrequency = 44100;
+constexpr int kChannels = 2;      // the device takes interleaved stereo 16-bit frames
+constexpr int kMixChannels = 16;  // channel 0 is the voice's; the others take effects
+constexpr int kVoiceChannel = 0;
+constexpr int kFadeTickMs = 50;           // fade steps are counted per this many milliseconds
+constexpr size_t kDecodedTracksKept = 4;  // decoded tracks kept for a quick restart
+
+// A music track decoded to device frames.
+struct DecodedTrack {
+  std::vector<int16_t> samples;  // interleaved, kChannels per frame
+  size_t frames = 0;
+  size_t loop_start = 0;  // in device frames; loop_end 0: plays once
+  size_t loop_end = 0;
+};
+
+// What the music hook plays; guarded by Library::music_mutex.
+struct MusicState {
+  std::shared_ptr<const DecodedTrack> track;
+  size_t position = 0;  // next frame
+  bool enabled = true;
+  int volume = 99;       // 0 .. 99
+  double fade = 1.0;     // fade gain, 0 .. 1
+  double fade_step = 0;  // change of `fade` per frame; 0: no fade running
+  double fade_target = 1.0;
+  bool stop_at_target = false;
+};
+
+// One effect or voice channel: the chunk it plays (freed when the channel is next used) and the
+// clip's own volume, which the master volume scales.
+struct ChannelSlot {
+  Mix_Chunk* chunk = nullptr;
+  int clip_volume = 100;  // 1 .. 100
+  uint32_t serial = 0;    // which play this is, so a name does not reach a later clip
+};
+
+struct NamedClip {
+  int channel = -1;
+  uint32_t serial = 0;
+};
+
+struct Library {
+  bool open = false;
+  int frequency = kFrequency;
+  std::mutex music_mutex;
+  MusicState music;
+  std::vector<uint8_t> music_file;
+  tessel::MusicDirectory directory;
+  std::map<int32_t, std::shared_ptr<const DecodedTrack>> decoded;  // recently played
+  std::vector<int32_t> decoded_order;                              // oldest first
+  std::array<ChannelSlot, kMixChannels> slots;
+  uint32_t next_serial = 1;
+  std::map<std::string, NamedClip> named;
+  std::map<std::string, Mix_Chunk*> resident;
+  bool wav_enabled = true;
+  int wav_volume = 99;  // 0 .. 99
+  bool voice_enabled = true;
+  int voice_volume = 100;  // 0 .. 100
+};
+
+Library& Lib() {
+  static Library library;
+  return library;
+}
+
+// The engine hands CP932 names; the file system holds UTF-8 (a name that is not CP932 is kept).
+std::filesystem::path FileName(const char* cp932) {
+  if (!cp932) return {};
+  auto utf8 = tessel::Cp932ToUtf8(cp932);
+  return std::filesystem::path(utf8 ? *utf8 : std::string(cp932));
+}
+
+std::string Name(const char* cp932) { return cp932 ? std::string(cp932) : std::string(); }
+
+// ---- reading clips
+
+// The bytes at `offset` and `size` of the file; none when the range does not lie within it.
+std::optional<std::vector<uint8_t>> ReadRange(const std::filesystem::path& path, int64_t offset, int64_t size) {
+  if (path.empty() || offset < 0 || size <= 0) return std::nullopt;
+  std::error_code error;
+  const uintmax_t file_size = std::filesystem::file_size(path, error);
+  if (error || static_cast<uintmax_t>(offset) > file_size || static_cast<uintmax_t>(size) > file_size - offset)
+    return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  in.seekg(offset);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  if (in.gcount() != size) return std::nullopt;
+  return bytes;
+}
+
+// Decodes WAV or Ogg bytes to a chunk in the device's format; null for anything else or bytes that
+// do not decode.
+Mix_Chunk* DecodeClip(std::span<const uint8_t> bytes) {
+  if (!tessel::IsOggData(bytes) && !tessel::IsWaveData(bytes)) return nullptr;
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  return Mix_LoadWAV_RW(rw, 1);
+}
+
+Mix_Chunk* LoadClip(const char* path, int32_t offset, int32_t size) {
+  if (!Lib().open) return nullptr;
+  auto bytes = ReadRange(FileName(path), offset, size);
+  return bytes ? DecodeClip(*bytes) : nullptr;
+}
+
+// The sample rate of an Ogg Vorbis stream from its identification header; 0 when not found.
+uint32_t OggSampleRate(std::span<const uint8_t> bytes) {
+  static constexpr uint8_t kId[] = {0x01, 'v', 'o', 'r', 'b', 'i', 's'};
+  const size_t search = std::min<size_t>(bytes.size(), 512);
+  for (size_t i = 0; i + sizeof(kId) + 9 <= search; ++i) {
+    if (std::memcmp(bytes.data() + i, kId, sizeof(kId)) != 0) continue;
+    const uint8_t* rate = bytes.data() + i + sizeof(kId) + 5;  // after the version and channel count
+    return rate[0] | rate[1] << 8 | rate[2] << 16 | static_cast<uint32_t>(rate[3]) << 24;
+  }
+  return 0;
+}
+
+// ---- music
+
+// The music hook: writes the current track's frames with the volume and fade applied.
+void MixMusic(void*, Uint8* stream, int length) {
+  Library& lib = Lib();
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  const size_t frames = static_cast<size_t>(length) / (sizeof(int16_t) * kChannels);
+  std::memset(stream, 0, static_cast<size_t>(length));
+  std::lock_guard lock(lib.music_mutex);
+  MusicState& m = lib.music;
+  if (!m.track || !m.enabled) return;
+  const DecodedTrack& t = *m.track;
+  const double volume = m.volume / 99.0;
+  for (size_t f = 0; f < frames; ++f) {
+    if (t.loop_end > 0 && m.position >= t.loop_end) m.position = t.loop_start;
+    if (m.position >= t.frames) {
+      m.track.reset();
+      return;
+    }
+    if (m.fade_step != 0) {
+      m.fade += m.fade_step;
+      if ((m.fade_step < 0 && m.fade <= m.fade_target) || (m.fade_step > 0 && m.fade >= m.fade_target)) {
+        m.fade = m.fade_target;
+        m.fade_step = 0;
+        if (m.stop_at_target) {
+          m.track.reset();
+          return;
+        }
+      }
+    }
+    const double gain = volume * m.fade;
+    for (int c = 0; c < kChannels; ++c) {
+      out[f * kChannels + c] = static_cast<int16_t>(t.samples[m.position * kChannels + c] * gain);
+    }
+    ++m.position;
+  }
+}
+
+// The track decoded (from the cache when it was played lately); null when it is not in the file or
+// does not decode.
+std::shared_ptr<const DecodedTrack> DecodeTrack(int32_t number) {
+  Library& lib = Lib();
+  if (auto it = lib.decoded.find(number); it != lib.decoded.end()) return it->second;
+  const tessel::MusicTrackEntry* entry = lib.directory.ok() ? lib.directory.Find(number) : nullptr;
+  if (!entry) return nullptr;
+  const auto bytes = tessel::MusicTrackBytes(lib.music_file, *entry);
+  Mix_Chunk* chunk = DecodeClip(bytes);
+  if (!chunk) return nullptr;
+  auto track = std::make_shared<DecodedTrack>();
+  const size_t count = chunk->alen / sizeof(int16_t);
+  track->samples.assign(reinterpret_cast<const int16_t*>(chunk->abuf),
+                        reinterpret_cast<const int16_t*>(chunk->abuf) + count);
+  track->frames = count / kChannels;
+  Mix_FreeChunk(chunk);
+  const uint32_t rate = OggSampleRate(bytes);
+  if (entry->loop_end > 0 && rate > 0) {
+    auto to_frames = [&](uint32_t samples) {
+      return static_cast<size_t>(static_cast<uint64_t>(samples) * lib.frequency / rate);
+    };
+    track->loop_end = std::min(to_frames(entry->loop_end), track->frames);
+    track->loop_start = to_frames(entry->loop_start);
+    if (track->loop_start >= track->loop_end) track->loop_end = track->loop_start = 0;
+  }
+  lib.decoded[number] = track;
+  lib.decoded_order.push_back(number);
+  if (lib.decoded_order.size() > kDecodedTracksKept) {
+    lib.decoded.erase(lib.decoded_order.front());
+    lib.decoded_order.erase(lib.decoded_order.begin());
+  }
+  return track;
+}
+
+int32_t StartTrack(int32_t number, int fade_in_ms) {
+  Library& lib = Lib();
+  if (!lib.open) return 1;
+  {
+    std::lock_guard lock(lib.music_mutex);
+    lib.music.track.reset();
+    if (!lib.music.enabled) return 1;
+  }
+  // Decoding runs outside the lock: the hook keeps playing silence meanwhile.
+  auto track = DecodeTrack(number);
+  if (!track) return 1;
+  std::lock_guard lock(lib.music_mutex);
+  MusicState& m = lib.music;
+  m.track = track;
+  m.position = 0;
+  m.stop_at_target = false;
+  m.fade_target = 1.0;
+  if (fade_in_ms > 0) {
+    m.fade = 0;
+    m.fade_step = 1000.0 / (static_cast<double>(fade_in_ms) * lib.frequency);
+  } else {
+    m.fade = 1.0;
+    m.fade_step = 0;
+  }
+  return 0;
+}
+
+// The length in milliseconds of a fade from `from` to `to` percent at `step` percent per tick.
+int FadeMs(int32_t from, int32_t to, int32_t step) {
+  const int64_t distance = std::abs(static_cast<int64_t>(from) - to);
+  if (step == 0) return 0;
+  return static_cast<int>(std::min<int64_t>(distance * kFadeTickMs / std::abs(static_cast<int64_t>(step)), 60000));
+}
+
+// ---- effects
+
+// Frees the chunks of channels that have finished (SDL_mixer must not free them from its callback).
+void SweepChannels() {
+  Library& lib = Lib();
+  for (int ch = 0; ch < kMixChannels; ++ch) {
+    ChannelSlot& slot = lib.slots[ch];
+    if (slot.chunk && !Mix_Playing(ch)) {
+      Mix_FreeChunk(slot.chunk);
+      slot.chunk = nullptr;
+    }
+  }
+}
+
+int MixVolume(int clip_volume, int master, int master_max) {
+  return static_cast<int>(std::lround(MIX_MAX_VOLUME * (clip_volume / 100.0) * (master / double(master_max))));
+}
+
+void ApplyEffectVolume(int ch) {
+  Library& lib = Lib();
+  Mix_Volume(ch, MixVolume(lib.slots[ch].clip_volume, lib.wav_volume, 99));
+}
+
+// Plays `chunk` on a free effect channel, or on the voice channel; owns the chunk when `owned`.
+int PlayOnChannel(Mix_Chunk* chunk, bool owned, int channel, int clip_volume, int loops) {
+  Library& lib = Lib();
+  const int ch = Mix_PlayChannel(channel, chunk, loops);
+  if (ch < 0 || ch >= kMixChannels) {
+    if (ch >= 0) Mix_HaltChannel(ch);
+    if (owned) Mix_FreeChunk(chunk);
+    return -1;
+  }
+  ChannelSlot& slot = lib.slots[ch];
+  if (slot.chunk && slot.chunk != chunk) Mix_FreeChunk(slot.chunk);
+  slot.chunk = owned ? chunk : nullptr;
+  slot.clip_volume = clip_volume;
+  slot.serial = lib.next_serial++;
+  if (ch == kVoiceChannel) {
+    Mix_Volume(ch, MixVolume(clip_volume, lib.voice_volume, 100));
+  } else {
+    ApplyEffectVolume(ch);
+  }
+  return ch;
+}
+
+void HaltEffects() {
+  for (int ch = 0; ch < kMixChannels; ++ch) {
+    if (ch != kVoiceChannel) Mix_HaltChannel(ch);
+  }
+  Lib().named.clear();
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t SL_Init(void*) {
+  Library& lib = Lib();
+  if (lib.open) return 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 1;
+  if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, 1024, nullptr, 0) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return 1;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  int frequency = kFrequency;
+  Uint16 format = 0;
+  int channels = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  lib.frequency = frequency;
+  Mix_AllocateChannels(kMixChannels);
+  Mix_ReserveChannels(1);  // the voice's channel is never taken by an effect
+  Mix_HookMusic(MixMusic, nullptr);
+  lib.open = true;
+  return 0;
+}
+
+int32_t SL_Quit(void) {
+  Library& lib = Lib();
+  if (!lib.open) return 1;
+  Mix_HookMusic(nullptr, nullptr);
+  Mix_HaltChannel(-1);
+  for (ChannelSlot& slot : lib.slots) {
+    if (slot.chunk) Mix_FreeChunk(slot.chunk);
+    slot = {};
+  }
+  for (auto& [name, chunk] : lib.resident) Mix_FreeChunk(chunk);
+  lib.resident.clear();
+  lib.named.clear();
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  {
+    std::lock_guard lock(lib.music_mutex);
+    lib.music = {};
+  }
+  lib.decoded.clear();
+  lib.decoded_order.clear();
+  lib.music_file.clear();
+  lib.directory = {};
+  lib.wav_enabled = lib.voice_enabled = true;
+  lib.wav_volume = 99;
+  lib.voice_volume = 100;
+  lib.open = false;
+  return 0;
+}
+
+int32_t SL_LoadWSM(const char* path) {
+  Library& lib = Lib();
+  SL_StopWSM();
+  lib.decoded.clear();
+  lib.decoded_order.clear();
+  lib.music_file.clear();
+  lib.directory = {};
+  std::ifstream in(FileName(path), std::ios::binary);
+  if (!in) return 1;
+  lib.music_file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  lib.directory = tessel::ReadMusicFile(lib.music_file);
+  if (!lib.directory.ok()) {
+    lib.music_file.clear();
+    return 1;
+  }
+  return 0;
+}
+
+int32_t SL_PlayWSM(int32_t track) { return StartTrack(track, 0); }
+
+int32_t SL_StopWSM(void) {
+  std::lock_guard lock(Lib().music_mutex);
+  Lib().music.track.reset();
+  return 0;
+}
+
+int32_t SL_FadeInWSM(int32_t track, int32_t seconds) { return StartTrack(track, std::clamp(seconds, 0, 60) * 1000); }
+
+int32_t SL_FadeWSM(int32_t from, int32_t to, int32_t step) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.music_mutex);
+  MusicState& m = lib.music;
+  if (!m.track) return 1;
+  const double target = std::clamp(to, 0, 100) / 100.0;
+  const int ms = FadeMs(from, to, step);
+  m.fade = std::min(m.fade, std::clamp(from, 0, 100) / 100.0);
+  m.fade_target = target;
+  m.stop_at_target = target <= 0;
+  if (ms <= 0 || m.fade <= target) {
+    if (m.stop_at_target) m.track.reset();
+    m.fade = target;
+    m.fade_step = 0;
+    return 0;
+  }
+  m.fade_step = -(m.fade - target) * 1000.0 / (static_cast<double>(ms) * lib.frequency);
+  return 0;
+}
+
+int32_t SL_SetWSMEnabled(int32_t enabled) {
+  std::lock_guard lock(Lib().music_mutex);
+  MusicState& m = Lib().music;
+  m.enabled = enabled != 0;
+  if (!m.enabled) m.track.reset();
+  return 0;
+}
+
+int32_t SL_SetWSMVolume(int32_t volume) {
+  std::lock_guard lock(Lib().music_mutex);
+  Lib().music.volume = std::clamp(volume, 0, 99);
+  return 0;
+}
+
+int32_t SL_LoadStaticWav(const char* path, int32_t offset, int32_t size, const char* name) {
+  Library& lib = Lib();
+  Mix_Chunk* chunk = LoadClip(path, offset, size);
+  if (!chunk) return 1;
+  auto [it, added] = lib.resident.try_emplace(Name(name), chunk);
+  if (!added) {
+    // A clip of that name may still play: stop its channels before freeing it.
+    for (int ch = 0; ch < kMixChannels; ++ch) {
+      if (Mix_GetChunk(ch) == it->second) Mix_HaltChannel(ch);
+    }
+    Mix_FreeChunk(it->second);
+    it->second = chunk;
+  }
+  return 0;
+}
+
+int32_t SL_PlayStaticWav(const char* name, int32_t volume) {
+  Library& lib = Lib();
+  if (!lib.open || !lib.wav_enabled) return 1;
+  auto it = lib.resident.find(Name(name));
+  if (it == lib.resident.end() || volume < 1) return 1;
+  SweepChannels();
+  return PlayOnChannel(it->second, false, -1, std::min(volume, 100), 0) < 0 ? 1 : 0;
+}
+
+int32_t SL_PlayWav(const char* path, const char* channel, int32_t offset, int32_t size, int32_t volume, int32_t flag) {
+  Library& lib = Lib();
+  if (!lib.open || !lib.wav_enabled || volume < 1) return 1;
+  const std::string name = Name(channel);
+  if (!name.empty()) {
+    // The name's earlier clip gives way to the new one.
+    if (auto it = lib.named.find(name); it != lib.named.end()) {
+      if (lib.slots[it->second.channel].serial == it->second.serial) Mix_HaltChannel(it->second.channel);
+      lib.named.erase(it);
+    }
+  }
+  Mix_Chunk* chunk = LoadClip(path, offset, size);
+  if (!chunk) return 1;
+  SweepChannels();
+  const int ch = PlayOnChannel(chunk, true, -1, std::min(volume, 100), flag == 2 ? -1 : 0);
+  if (ch < 0) return 1;
+  if (!name.empty()) lib.named[name] = {ch, lib.slots[ch].serial};
+  return 0;
+}
+
+int32_t SL_FadeOutWav(const char* channel, int32_t from, int32_t to, int32_t length) {
+  Library& lib = Lib();
+  auto it = lib.named.find(Name(channel));
+  if (!lib.open || it == lib.named.end()) return 1;
+  const NamedClip clip = it->second;
+  lib.named.erase(it);
+  if (lib.slots[clip.channel].serial != clip.serial || !Mix_Playing(clip.channel)) return 1;
+  const int ms = FadeMs(from, to, length);
+  if (ms <= 0) {
+    Mix_HaltChannel(clip.channel);
+  } else {
+    Mix_FadeOutChannel(clip.channel, ms);
+  }
+  return 0;
+}
+
+int32_t SL_StopWavAll(void) {
+  if (!Lib().open) return 1;
+  HaltEffects();
+  return 0;
+}
+
+int32_t SL_GetWavEnabled(void) { return Lib().wav_enabled ? 1 : 0; }
+
+int32_t SL_SetWavEnabled(int32_t enabled) {
+  Library& lib = Lib();
+  lib.wav_enabled = enabled != 0;
+  if (!lib.wav_enabled && lib.open) HaltEffects();
+  return 0;
+}
+
+int32_t SL_SetWavVolume(int32_t volume) {
+  Library& lib = Lib();
+  lib.wav_volume = std::clamp(volume, 0, 99);
+  if (!lib.open) return 0;
+  for (int ch = 0; ch < kMixChannels; ++ch) {
+    if (ch != kVoiceChannel && Mix_Playing(ch)) ApplyEffectVolume(ch);
+  }
+  return 0;
+}
+
+int32_t SL_PlayVoice(const char* path, int32_t offset, int32_t size, int32_t volume) {
+  Library& lib = Lib();
+  if (!lib.open || !lib.voice_enabled || volume < 1) return 1;
+  Mix_HaltChannel(kVoiceChannel);
+  Mix_Chunk* chunk = LoadClip(path, offset, size);
+  if (!chunk) return 1;
+  SweepChannels();
+  return PlayOnChannel(chunk, true, kVoiceChannel, std::min(volume, 100), 0) < 0 ? 1 : 0;
+}
+
+int32_t SL_StopVoice(void) {
+  if (!Lib().open) return 1;
+  Mix_HaltChannel(kVoiceChannel);
+  return 0;
+}
+
+int32_t SL_IsVoicePlaying(void) { return Lib().open && Mix_Playing(kVoiceChannel) ? 1 : 0; }
+
+int32_t SL_GetVoiceEnabled(void) { return Lib().voice_enabled ? 1 : 0; }
+
+int32_t SL_SetVoiceEnabled(int32_t enabled) {
+  Library& lib = Lib();
+  lib.voice_enabled = enabled != 0;
+  if (!lib.voice_enabled && lib.open) Mix_HaltChannel(kVoiceChannel);
+  return 0;
+}
+
+int32_t SL_SetVoiceVolume(int32_t volume) {
+  Library& lib = Lib();
+  lib.voice_volume = std::clamp(volume, 0, 100);
+  if (lib.open && Mix_Playing(kVoiceChannel))
+    Mix_Volume(kVoiceChannel, MixVolume(lib.slots[kVoiceChannel].clip_volume, lib.voice_volume, 100));
+  return 0;
+}
+
+}  // extern "C"

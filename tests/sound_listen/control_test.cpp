@@ -1,0 +1,298 @@
+// Sound control's decisions, seen as the calls it makes on a recording sound library, and the real
+// library's answers to bad input (nothing plays, nothing crashes).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "graphics/archive.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "scenario/scenario_sound.h"
+#include "scenario/scn_play.h"
+#include "scenario/script_buttons.h"
+#include "sound/library/sonel.h"
+#include "sound/music_file.h"
+#include "support/recording_sound_library.h"
+#include "support/temp_folder.h"
+#include "support/test_sounds.h"
+
+namespace tessel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Calls = std::vector<std::string>;
+
+class Control : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    archive_path_ =
+        folder_
+            .Write("tessel.arc", WriteArchive({{"SE\\bell", SineWav(1000, 0.1)}, {"SE\\A1_19288", SineWav(800, 0.05)}}))
+            .string();
+    player_ = std::make_unique<TScnPlay>(clock_, messages_);
+    auto main = std::make_unique<TArcLoad>();
+    ASSERT_TRUE(main->OpenArchive(archive_path_));
+    ASSERT_TRUE(main->OpenEntry("SE\\bell", false));
+    bell_ = std::to_string(main->EntryOffset) + "|" + std::to_string(main->EntrySize);
+    main->CloseEntry();
+    player_->AttachArchives(nullptr, std::move(main), nullptr, nullptr);
+    files_.SetInstallFolder(folder_.path());
+    Sound().Attach(&library_, &files_);
+    Sound().SetVoicePackPath("pack.vpk");
+  }
+
+  ScenarioSound& Sound() { return player_->Sound(); }
+
+  TempFolder folder_;
+  std::string archive_path_;
+  std::string bell_;  // "offset|size" of SE\bell
+  platform::FakeClock clock_;
+  platform::RecordingMessageBox messages_;
+  platform::Files files_;
+  RecordingSoundLibrary library_;
+  std::unique_ptr<TScnPlay> player_;
+};
+
+struct MusicCase {
+  char mode;
+  int track;
+  const char* call;
+  int current;
+};
+
+TEST_F(Control, MusicCommandsCallTheLibraryAndKeepTheCurrentTrack) {
+  const MusicCase cases[] = {{'P', 3, "PlayWSM 3", 3}, {'<', 4, "FadeInWSM 4 2", 4}, {'>', 5, "FadeWSM 100 0 -5", 0},
+                             {'P', 0, "StopWSM", 0},   {'<', 0, "StopWSM", 0},       {'>', 0, "StopWSM", 0}};
+  for (const MusicCase& c : cases) {
+    Sound().Music('P', 9);
+    library_.calls.clear();
+    Sound().Music(c.mode, c.track);
+    EXPECT_EQ(library_.calls, Calls{c.call}) << c.mode << c.track;
+    EXPECT_EQ(Sound().CurrentTrack(), c.current) << c.mode << c.track;
+  }
+}
+
+TEST_F(Control, EffectCommands) {
+  struct Case {
+    const char* name;
+    int volume, flag;
+    const char* effect;
+    bool enabled, skipping;
+    Calls calls;
+  };
+  const std::string play = "PlayWav " + archive_path_;
+  const Case cases[] = {
+      {"plays", 80, 2, "bell", true, false, {play + "|bell|" + bell_ + "|80|2"}},
+      {"capped", 250, 0, "bell", true, false, {play + "|bell|" + bell_ + "|100|0"}},
+      {"extension dropped for the lookup", 50, 0, "bell.wav", true, false, {play + "|bell.wav|" + bell_ + "|50|0"}},
+      {"fade by name", -30, 0, "x", true, false, {"FadeOutWav x 100 0 -30"}},
+      {"stop all", 0, 0, "x", true, false, {"StopWavAll"}},
+      {"stop all while disabled", 0, 0, "x", false, false, {"StopWavAll"}},
+      {"disabled", 80, 0, "bell", false, false, {}},
+      {"skipping", 80, 0, "bell", true, true, {}},
+      {"missing entry", 80, 0, "gong", true, false, {}},
+  };
+  for (const Case& c : cases) {
+    library_.calls.clear();
+    library_.wav_enabled = c.enabled ? 1 : 0;
+    player_->SetSkipThisFrame(c.skipping);
+    Sound().Effect(c.volume, c.flag, c.effect);
+    EXPECT_EQ(library_.calls, c.calls) << c.name;
+  }
+}
+
+TEST_F(Control, TheOneShotEffectKeepsTheNameAndHasNoChannel) {
+  player_->SetSkipThisFrame(true);  // no skip test
+  Sound().OneShotEffect("bell", 150);
+  Sound().OneShotEffect("bell.wav", 50);
+  EXPECT_EQ(library_.calls, Calls{"PlayWav " + archive_path_ + "||" + bell_ + "|100|1"});
+  library_.calls.clear();
+  library_.wav_enabled = 0;
+  Sound().OneShotEffect("bell", 50);
+  EXPECT_TRUE(library_.calls.empty());
+}
+
+std::vector<uint8_t> PackVoice(int voice_class, uint32_t offset, uint32_t size) {
+  std::vector<uint8_t> v(20, 0);
+  v[kVoiceClassOffset] = static_cast<uint8_t>(voice_class);
+  for (int i = 0; i < 4; ++i) {
+    v[kVoiceSizeOffset + i] = static_cast<uint8_t>(size >> (8 * i));
+    v[kVoiceClipOffset + i] = static_cast<uint8_t>(offset >> (8 * i));
+  }
+  return v;
+}
+
+std::vector<uint8_t> LooseVoice(std::string_view name) {
+  std::string bytes(16, '\0');
+  bytes[kVoiceSourceOffset] = static_cast<char>(kVoiceLooseFile);
+  bytes.append(name);
+  bytes.push_back('\0');
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(Control, VoicesFollowTheVolumeRuleAndReplayWithoutTheSwitch) {
+  player_->hooks.VoiceVolume = [](std::span<const uint8_t> v) { return v[kVoiceClassOffset] == 0 ? 70 : 0; };
+  Sound().Voice(PackVoice(1, 100, 50));
+  Sound().Voice(PackVoice(0, 0, 40));  // the first clip of the pack
+  EXPECT_EQ(library_.calls, Calls{"PlayVoice pack.vpk|0|40|70"});
+  library_.calls.clear();
+  library_.voice_enabled = 0;
+  Sound().Voice(PackVoice(0, 200, 30));
+  EXPECT_TRUE(library_.calls.empty());
+  EXPECT_FALSE(Sound().VoicePlaying());
+  EXPECT_TRUE(Sound().Replay());
+  EXPECT_EQ(library_.calls, Calls{"PlayVoice pack.vpk|200|30|70"});
+}
+
+TEST_F(Control, AFailedVoiceIsNotWaitedFor) {
+  library_.play_voice_result = 1;
+  Sound().Voice(PackVoice(0, 0, 40));
+  EXPECT_FALSE(Sound().Replay());
+  library_.play_voice_result = 0;
+  EXPECT_TRUE(Sound().Replay());
+  library_.voice_playing = 0;
+  EXPECT_FALSE(Sound().VoicePlaying());
+}
+
+TEST_F(Control, LooseVoiceFilesPlayWholeFromTheInstallationOnly) {
+  folder_.Write("voice/a.ogg", std::string(1234, 'x'));
+  folder_.Write("outside.ogg", std::string(10, 'x'));
+  const std::string inside = (folder_.path() / "voice" / "a.ogg").string();
+  struct Case {
+    std::string name;
+    Calls calls;
+  } cases[] = {{"voice\\A.OGG", {"PlayVoice " + inside + "|0|1234|100"}},
+               {"voice/../voice/a.ogg", {}},
+               {"../outside.ogg", {}},
+               {(folder_.path() / "outside.ogg").string(), {}},
+               {"\\outside.ogg", {}},
+               {"C:\\outside.ogg", {}},
+               {"voice/missing.ogg", {}}};
+  for (const Case& c : cases) {
+    library_.calls.clear();
+    Sound().Voice(LooseVoice(c.name));
+    EXPECT_EQ(library_.CallsStartingWith("PlayVoice"), c.calls) << c.name;
+    library_.calls.clear();
+    Sound().Replay();
+    EXPECT_EQ(library_.CallsStartingWith("PlayVoice"), c.calls) << "replay " << c.name;
+  }
+}
+
+TEST_F(Control, ARestoredReferenceBecomesTheLastVoice) {
+  Sound().Voice(PackVoice(0, 10, 20));
+  Sound().SetReplayReference(PackVoice(0, 0, 33));
+  library_.calls.clear();
+  Sound().Replay();
+  EXPECT_EQ(library_.calls, Calls{"PlayVoice pack.vpk|0|33|100"});
+}
+
+TEST_F(Control, SettingsReachTheLibraryClamped) {
+  Sound().StartLibrary("music.wsm", SoundSettings{0x05, 150, -3});
+  EXPECT_EQ(library_.calls, (Calls{"Init", "LoadWSM music.wsm", "SetWSMVolume 99", "SetWavVolume 0",
+                                   "SetVoiceVolume 100", "SetWSMEnabled 0", "SetVoiceEnabled 1", "SetWavEnabled 0"}));
+  library_.calls.clear();
+  Sound().SetMusicVolume(120);
+  Sound().SetEffectVolume(-1);
+  EXPECT_EQ(library_.calls, (Calls{"SetWSMVolume 99", "SetWavVolume 0"}));
+}
+
+TEST_F(Control, SwitchingMusicBackOnRestartsTheCurrentTrack) {
+  Sound().Music('P', 12);
+  library_.calls.clear();
+  Sound().SetMusicEnabled(false);
+  Sound().SetMusicEnabled(true);
+  EXPECT_EQ(library_.calls, (Calls{"SetWSMEnabled 0", "SetWSMEnabled 1", "PlayWSM 12"}));
+}
+
+TEST_F(Control, InterfaceSoundsAreLoadedFromTheMainArchiveAndPlayedAtHalfVolume) {
+  Sound().LoadInterfaceSounds(*player_->ResourceArchive());
+  ASSERT_EQ(library_.calls.size(), 1u);  // "focus" is missing from this archive and skipped
+  EXPECT_TRUE(library_.calls[0].starts_with("LoadStaticWav " + archive_path_ + "|")) << library_.calls[0];
+  EXPECT_TRUE(library_.calls[0].ends_with("|click"));
+  library_.calls.clear();
+  Sound().PlayInterfaceSound(InterfaceSound::kClick);
+  Sound().PlayInterfaceSound(InterfaceSound::kFocus);
+  EXPECT_EQ(library_.calls, (Calls{"PlayStaticWav click 50", "PlayStaticWav focus 50"}));
+}
+
+TEST_F(Control, ScriptButtonsAndMenusPlayTheInterfaceSounds) {
+  player_->Buttons().Restore({tagSBUTTON{"a.bal", "one", ".stay", 0, 0, 0, 0, 100, 100, 1, 0},
+                              tagSBUTTON{"a.bal", "two", ".stay", 0, 0, 50, 0, 150, 100, 1, 0}});
+  player_->Buttons().Hover(60, 50);   // both: the earlier one takes the focus
+  player_->Buttons().Hover(70, 50);   // the same focus: no sound
+  player_->Buttons().Hover(120, 50);  // the second
+  EXPECT_TRUE(player_->Buttons().ClickFocused());
+  EXPECT_EQ(library_.calls, (Calls{"PlayStaticWav focus 50", "PlayStaticWav focus 50", "PlayStaticWav click 50"}));
+  library_.calls.clear();
+  for (int event = 0; event < 4; ++event) Sound().MenuSound(event);
+  EXPECT_EQ(library_.calls, (Calls{"PlayStaticWav click 50", "PlayStaticWav focus 50"}));
+}
+
+TEST_F(Control, ResetStopsMusicEffectsAndVoice) {
+  Sound().Music('P', 3);
+  library_.calls.clear();
+  Sound().StopAll();
+  EXPECT_EQ(library_.calls, (Calls{"StopWSM", "StopWavAll", "StopVoice"}));
+  EXPECT_EQ(Sound().CurrentTrack(), 0);
+}
+
+// The real library on SDL's dummy driver: bad files and ranges play nothing.
+class BadInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SL_Init(nullptr), 0);
+  }
+  void TearDown() override { SL_Quit(); }
+  TempFolder folder_;
+};
+
+TEST_F(BadInput, NothingPlays) {
+  std::string error;
+  std::vector<MusicTrack> tracks = {{1, 0, 0, SineOgg(440, 0.2)}};
+  const auto music = WriteMusicFile(tracks, &error);
+  ASSERT_TRUE(music);
+  const std::string good = folder_.Write("good.wsm", *music).string();
+  std::vector<uint8_t> damaged = *music;
+  damaged.resize(damaged.size() - 10);
+  const std::string cut = folder_.Write("cut.wsm", damaged).string();
+  const auto ogg = SineOgg(440, 0.2);
+  const std::string clip = folder_.Write("clip.ogg", ogg).string();
+  std::vector<uint8_t> noise(ogg.begin(), ogg.begin() + 4);  // "OggS" and nothing that decodes
+  noise.resize(500, 0x55);
+  const std::string bad = folder_.Write("noise.ogg", noise).string();
+  const int size = static_cast<int>(ogg.size());
+
+  ASSERT_EQ(SL_LoadWSM(good.c_str()), 0);
+  EXPECT_NE(SL_PlayWSM(2), 0) << "a track that does not exist";
+  EXPECT_NE(SL_LoadWSM(cut.c_str()), 0);
+  EXPECT_NE(SL_PlayWSM(1), 0) << "a damaged music file has no tracks";
+  EXPECT_NE(SL_LoadWSM((folder_.path() / "none.wsm").c_str()), 0);
+  EXPECT_NE(SL_PlayVoice(clip.c_str(), 1, size, 100), 0) << "past the end";
+  EXPECT_NE(SL_PlayVoice(clip.c_str(), -1, size, 100), 0);
+  EXPECT_NE(SL_PlayVoice(clip.c_str(), 0, 0, 100), 0);
+  EXPECT_NE(SL_PlayVoice(clip.c_str(), 0, size + 1, 100), 0);
+  EXPECT_NE(SL_PlayVoice(bad.c_str(), 0, 500, 100), 0) << "bytes that do not decode";
+  EXPECT_NE(SL_PlayVoice((folder_.path() / "none.ogg").c_str(), 0, 10, 100), 0);
+  EXPECT_EQ(SL_IsVoicePlaying(), 0);
+  EXPECT_NE(SL_PlayWav(clip.c_str(), "x", 0x7FFFFFF0, 100, 50, 0), 0);
+  EXPECT_NE(SL_PlayWav(bad.c_str(), nullptr, 0, 500, 50, 0), 0);
+  EXPECT_NE(SL_LoadStaticWav(bad.c_str(), 0, 500, "click"), 0);
+  EXPECT_NE(SL_PlayStaticWav("click", 50), 0);
+  EXPECT_NE(SL_FadeOutWav("x", 100, 0, -5), 0);
+  EXPECT_EQ(SL_PlayVoice(clip.c_str(), 0, size, 100), 0) << "the good clip still plays";
+}
+
+TEST(NoDevice, EverythingPlaysNothing) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  EXPECT_NE(SL_Init(nullptr), 0);
+  EXPECT_NE(SL_PlayWSM(1), 0);
+  EXPECT_NE(SL_PlayWav("x", "y", 0, 10, 50, 0), 0);
+  EXPECT_NE(SL_PlayVoice("x", 0, 10, 100), 0);
+  EXPECT_EQ(SL_IsVoicePlaying(), 0);
+  EXPECT_NE(SL_StopWavAll(), 0);
+}
+
+}  // namespace
+}  // namespace tessel::test

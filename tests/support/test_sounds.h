@@ -1,0 +1,36 @@
+// Sounds made at test time: sine tones encoded to Ogg Vorbis with libvorbis, or written as WAV bytes,
+// and a reader of raw 16-bit stereo output (the disk audio driver's file) that measures what is heard.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace tessel::test {
+
+// A sine of `frequency` Hz, `seconds` long, at `amplitude` (0 .. 1) of full scale, as a whole Ogg
+// Vorbis stream (mono, `rate` Hz).
+std::vector<uint8_t> SineOgg(double frequency, double seconds, double amplitude = 0.5, int rate = 44100);
+// The same as a 16-bit mono PCM WAV file.
+std::vector<uint8_t> SineWav(double frequency, double seconds, double amplitude = 0.5, int rate = 44100);
+
+// Interleaved 16-bit stereo frames read from a raw output file.
+class HeardSound {
+ public:
+  // Frames [first, last) of the file; fewer when the file is shorter.
+  static HeardSound Read(const std::filesystem::path& file, size_t first, size_t last);
+  // Frames in the file so far.
+  static size_t FramesIn(const std::filesystem::path& file);
+
+  size_t frames() const { return left_.size(); }
+  // Root mean square of the left channel, 0 .. 1 of full scale.
+  double Rms() const;
+  // Root mean square of each window of `window` frames, in order.
+  std::vector<double> WindowRms(size_t window) const;
+  // The tone's frequency from the zero crossings of the left channel, for `rate` frames a second.
+  double Frequency(int rate = 44100) const;
+
+ private:
+  std::vector<int16_t> left_;
+};
+
+}  // namespace tessel::test
