@@ -18,6 +18,7 @@
 #include "shell/frame_loop.h"
 #include "shell/process_entry.h"
 #include "shell/state_json.h"
+#include "sound/sound_library.h"
 #include "toolkit/png_io.h"
 
 namespace tessel::tools {
