@@ -11,6 +11,7 @@
 // `mask`, `out`) are read or written at the destination's coordinates and must cover the clipped
 // destination area; when they do not, the operation does nothing.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 
 #include "common/random.h"
 #include "graphics/dib_unit.h"
+#include "graphics/font_cache.h"
 #include "graphics/pixel_ops.h"
 #include "graphics/rect.h"
 #include "graphics/text_layout.h"
@@ -272,10 +274,13 @@ class TDIBBox {
   tagTXTLAYOUT* CurrentLayout = &DefaultLayout;
   int32_t CurrentLayoutIndex = -1;
   std::vector<uint8_t> GlyphScratch = std::vector<uint8_t>(4096);  // glyphs drawn without a cache entry
-  int32_t ColourIndex = 15;                                        // colour of the next glyph blit and of DrawString
-  int32_t OutlineIndex = 0;                                        // colour of halo pixels in outline mode
-  bool Shadow = true;                                              // four-way shadow under every glyph
-  bool Outline = false;                                            // halo pixels in the outline colour
+  // The text palette; starts as the fixed palette, a restored game brings its own.
+  std::array<TextColour, 16> TextPalette = DefaultTextPalette();
+  TextColour PaletteAt(int32_t index) const { return TextPalette[static_cast<size_t>(index & 15)]; }
+  int32_t ColourIndex = 15;             // colour of the next glyph blit and of DrawString
+  int32_t OutlineIndex = 0;             // colour of halo pixels in outline mode
+  bool Shadow = true;                   // four-way shadow under every glyph
+  bool Outline = false;                 // halo pixels in the outline colour
   bool AntiAlias = false;               // set at start-up; text is always drawn through the glyph caches
   const TFont* SelectedFont = nullptr;  // font of the text being drawn (BeginText/EndText)
 

@@ -272,11 +272,11 @@ void TDIBBox::BlitGlyph(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetr
   int32_t h = std::min(metrics.InkHeight, target->Height - y);
   if (w <= 0 || h <= 0) return;
   int32_t stride = (metrics.InkWidth + 3) & ~3;
-  TextColour colour = PaletteColour(ColourIndex);
+  TextColour colour = PaletteAt(ColourIndex);
   const uint8_t* ink_b = InkTable(colour.Blue);
   const uint8_t* ink_g = InkTable(colour.Green);
   const uint8_t* ink_r = InkTable(colour.Red);
-  TextColour halo = PaletteColour(OutlineIndex);
+  TextColour halo = PaletteAt(OutlineIndex);
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* src = bitmap + static_cast<size_t>(r) * stride;
     uint8_t* dst = PixelRow(target, y + r) + static_cast<ptrdiff_t>(x) * bpp;
@@ -320,9 +320,9 @@ void TDIBBox::BlitGlyphWithShadow(TDIBUnit* target, const uint8_t* bitmap, const
   int32_t top = y - 1;
   int32_t w = std::min(gw + 2, target->Width - left);
   int32_t h = std::min(gh + 2, target->Height - top);
-  TextColour shadow = PaletteColour(shadow_index);
-  TextColour colour = PaletteColour(ColourIndex);
-  TextColour halo = PaletteColour(OutlineIndex);
+  TextColour shadow = PaletteAt(shadow_index);
+  TextColour colour = PaletteAt(ColourIndex);
+  TextColour halo = PaletteAt(OutlineIndex);
   bool outline = Outline;
   if (Simd >= SimdLevel::Avx2 && w > 0 && h > 0) {
     ShadowBlitColours colours{{shadow.Blue, shadow.Green, shadow.Red},
@@ -495,7 +495,7 @@ void TDIBBox::DrawString(TDIBUnit* target, tagTXTLAYOUT* layout, std::string_vie
   // Glyphs stand on the baseline of the line's cell, as the text windows' characters do.
   int32_t baseline = top + string_raster_->Metrics().Ascent;
   const auto& ramp = GrayRamp();
-  TextColour colour = PaletteColour(ColourIndex);
+  TextColour colour = PaletteAt(ColourIndex);
   const uint8_t channel[3] = {colour.Blue, colour.Green, colour.Red};
   Rect drawn = kNothingDrawn;
   for (size_t i = 0; i < text.size() && text[i] != 0;) {

@@ -42,6 +42,12 @@ TextColour PaletteColour(int32_t index) {
   return kPalette[index & 15];
 }
 
+std::array<TextColour, 16> DefaultTextPalette() {
+  std::array<TextColour, 16> palette;
+  for (int32_t i = 0; i < 16; ++i) palette[static_cast<size_t>(i)] = PaletteColour(i);
+  return palette;
+}
+
 // ---- Cache set-up ----
 
 TFontCash::TFontCash() { Rebuild(); }

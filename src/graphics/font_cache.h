@@ -30,6 +30,8 @@ struct TextColour {
 };
 // The fixed text palette; an index outside 0 ... 15 uses its low four bits.
 TextColour PaletteColour(int32_t index);
+// All 16 entries of the fixed palette.
+std::array<TextColour, 16> DefaultTextPalette();
 
 class TFontCash {
  public:

@@ -97,7 +97,7 @@ tagTXTLAYOUT* MessageWindows::BoxOf(int index) const {
 
 tagTXTLAYOUT* MessageWindows::CurrentBox() const { return HasCurrent() ? BoxOf(current_) : nullptr; }
 
-void MessageWindows::Reset() {
+void MessageWindows::ReleaseBoxes() {
   for (int i = 0; i < count_; ++i) {
     if (tagTXTLAYOUT* box = BoxOf(i)) {
       box->FaceUnit.reset();
@@ -106,8 +106,14 @@ void MessageWindows::Reset() {
       box->InUse = false;
     }
   }
+}
+
+void MessageWindows::Reset() {
+  ReleaseBoxes();
   records_ = {};
   for (auto& name : names_) name.clear();
+  // Frame pictures grabbed for the windows of the old game show its screen; they go too.
+  for (auto& frame : frames_) frame.reset();
   count_ = 0;
   current_ = 0;
   frameless_ = false;
@@ -564,7 +570,9 @@ void MessageWindows::Show() {
 
 void MessageWindows::SetVisible(bool visible) { visible_ = visible; }
 
-void MessageWindows::RedrawAll() {
+void MessageWindows::RedrawAll() { RedrawWindows(false); }
+
+void MessageWindows::RedrawWindows(bool only_drawn_frames) {
   player_.MarkDirty();
   if (Compositor() == nullptr) return;
   player_.Buttons().ReleaseHotZones();
@@ -577,8 +585,10 @@ void MessageWindows::RedrawAll() {
       if (layout->Frame == nullptr) {
         const Rect area = Grow(layout->Rect, kShadowMargin);
         RestoreBackground(&area);
-      } else {
+      } else if (!only_drawn_frames || (records_[i].flags & kWindowFrameDrawn)) {
         DrawFrame(i);
+      } else {
+        continue;  // the window had not been drawn yet: nothing of it was on the screen
       }
       const int saved_current = current_;
       current_ = i;
@@ -600,49 +610,81 @@ void MessageWindows::ClearVisibleMarks() {
 
 void MessageWindows::Restore(int count, int current,
                              const std::array<MessageWindowRecord, kMaxMessageWindows>& records) {
+  TDIBBox* compositor = Compositor();
+  ReleaseBoxes();
   records_ = records;
   for (auto& name : names_) name.clear();
+  for (auto& frame : frames_) frame.reset();
   count_ = std::clamp(count, 0, kMaxMessageWindows);
   current_ = count_ > 0 ? std::clamp(current, 0, count_ - 1) : 0;
   for (int i = count_; i < kMaxMessageWindows; ++i) records_[i] = MessageWindowRecord{};
   frameless_ = false;
+  visible_ = false;
   reveal_text_.clear();
   reveal_index_ = 0;
+  reveal_base_ = 0;
+  reveal_record_ = -1;
+  reveal_complete_ = true;
   line_count_ = 0;
+  column_ = 0;
+  pending_newline_ = false;
+  link_left_ = 0;
+  link_word_.clear();
+  link_areas_.clear();
   shown_text_.clear();
   speaker_.clear();
+  name_area_ = {};
+  face_area_ = {};
+  hidden_screen_.reset();
   for (int i = 0; i < count_; ++i) {
     MessageWindowRecord& rec = records_[i];
+    rec.index = static_cast<int16_t>(i);
     // The page end lies behind the last stored record; a record that does not fit ends the walk.
     uint32_t end = 0;
     for (int n = 0; n < rec.text_records && end < rec.page.size(); ++n) {
       const uint8_t len = rec.page[end];
       if (len < 2 || len > rec.page.size() - end) break;
-      if (i == current_ && rec.page[end + 1] == kOpText) {
-        const uint8_t* text = rec.page.data() + end + 2;
-        const size_t max = len - 2;
-        const void* zero = std::memchr(text, 0, max);
-        std::string_view t(reinterpret_cast<const char*>(text), zero ? static_cast<const uint8_t*>(zero) - text : max);
-        for (size_t k = 0; k < t.size(); ++k) {
-          if (t[k] == '/' && k + 1 < t.size()) {
-            ++k;
-          } else {
-            shown_text_ += t[k];
-          }
-        }
-      }
       end += len;
     }
     rec.page_end = end;
+    if (tagTXTLAYOUT* box = BoxOf(i)) {
+      names_[i] = box->Name;
+      box->InUse = true;
+    } else {
+      rec.box_id = -1;
+    }
   }
-  if (count_ > 0) {
-    const std::string_view shown(records_[current_].speaker.data());
-    // "【name】": the name between the two brackets.
-    if (shown.size() >= 4) speaker_ = std::string(shown.substr(2, shown.size() - 4));
-    visible_ = true;
-    if (player_.hooks.WindowDrawn) player_.hooks.WindowDrawn(player_);
-    player_.CallSkipOrAutoChanged();
+  if (count_ == 0) {
+    player_.MarkDirty();
+    return;
   }
+  MessageWindowRecord& rec = Current();
+  const std::string_view shown = FieldText(rec.speaker);
+  // "【name】": the name between the two brackets.
+  if (shown.size() >= 4) speaker_ = std::string(shown.substr(2, shown.size() - 4));
+  tagTXTLAYOUT* layout = CurrentBox();
+  // A window without a frame picture stays invisible until text comes; a framed one is shown.
+  frameless_ = layout != nullptr && layout->Frame == nullptr;
+  visible_ = !frameless_;
+  if (compositor != nullptr && layout != nullptr) {
+    if (!frameless_) {
+      if (TDIBUnit* bg = Background()) compositor->AnimBackground = bg;
+    }
+    compositor->CurrentLayout = layout;
+    compositor->CurrentLayoutIndex = layout->Id;
+    if (!frameless_ && !speaker_.empty()) {
+      TMBF* names = compositor->FindPictureSet(kNamesSet);
+      TDIBUnit* picture = names != nullptr ? names->FindPart(speaker_) : nullptr;
+      layout->NamePicture = picture != nullptr && picture->HasImage ? picture : nullptr;
+      if (layout->NamePicture == nullptr) layout->NameText = std::string(shown);
+    }
+    if (!frameless_ && rec.face[0] != 0) LoadFace(layout, FieldText(rec.face));
+  }
+  RedrawWindows(true);
+  // Without a compositor nothing is drawn; the page's text is still laid out (shown text).
+  if (compositor == nullptr) LayOutPage(current_);
+  if (player_.hooks.WindowDrawn) player_.hooks.WindowDrawn(player_);
+  player_.CallSkipOrAutoChanged();
   player_.MarkDirty();
 }
 

@@ -113,8 +113,9 @@ class MessageWindows {
   void RedrawAll();
   // All windows lose their visible and page marks ('.' 44, window effects).
   void ClearVisibleMarks();
-  // A restored game's window records: each page is laid out again and window `current` made
-  // current (page ends are recomputed from the stored records).
+  // A restored game's window records: frame pictures grabbed before are forgotten, each window is
+  // drawn again as it was (frame, page text, and for the current one its name and face) and
+  // window `current` made current (page ends are recomputed from the stored records).
   void Restore(int count, int current, const std::array<MessageWindowRecord, kMaxMessageWindows>& records);
 
   // ---- state
@@ -148,6 +149,10 @@ class MessageWindows {
   tagTXTLAYOUT* BoxOf(int index) const;
   TDIBBox* Compositor() const;
   void StartPage(std::string_view first_text);
+  // The text boxes of the open windows lose their name, face and in-use mark.
+  void ReleaseBoxes();
+  // RedrawAll; with `only_drawn_frames` windows whose frame had not been drawn are left out.
+  void RedrawWindows(bool only_drawn_frames);
   void TurnPage();  // auto mode and skipping in state 12
   void StoreRecord(uint8_t opcode, std::string_view text);
 

@@ -1,6 +1,6 @@
 // Save-state image: building and restoring a saved game.
 //
-// Sections: field list of the state block; header helpers; building; restoring.
+// Sections: helpers; capturing and building; restoring (parse, check, apply).
 #include "scenario/save_state.h"
 
 #include <sys/stat.h>
@@ -12,9 +12,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/byte_reader.h"
-#include "common/byte_writer.h"
 #include "common/fixed_field.h"
+#include "common/text.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/font_cache.h"
@@ -29,146 +28,7 @@
 namespace tessel {
 namespace {
 
-constexpr uint8_t kMagic[4] = {'T', 'S', 'L', '0'};
 constexpr int kMusicRegister = 2047;
-
-// ---- field list of the state block
-
-// A button as its save record holds it.
-struct ButtonRecord {
-  std::array<char, 48> resource{};
-  std::array<char, 64> label{};
-  std::array<char, 128> target{};
-  int16_t x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0, kind = 0;
-};
-
-struct StateBlock {
-  int32_t window_index = 0;
-  int32_t state = 0;
-  int32_t window_count = 0;
-  int32_t overlay_count = 0;
-  int32_t button_count = 0;
-  int32_t call_count = 0;
-  int32_t selected_item = 0;
-  std::array<GPIC, kPictureSlots> slots{};
-  std::array<MessageWindowRecord, kMaxMessageWindows> windows{};
-  std::array<OverlayRecord, kMaxOverlays> overlays{};
-  std::array<ButtonRecord, kMaxScriptButtons> buttons{};
-};
-
-// Writes fields in order.
-class Out {
- public:
-  explicit Out(ByteWriter& w) : w_(w) {}
-  void I16(int16_t& v) { w_.WriteI16LE(v); }
-  void I32(int32_t& v) { w_.WriteI32LE(v); }
-  void U32(uint32_t& v) { w_.WriteU32LE(v); }
-  void U8(uint8_t& v) { w_.WriteU8(v); }
-  void Zero(size_t n) { w_.WriteZeros(n); }
-  template <size_t N>
-  void Chars(std::array<char, N>& a) {
-    w_.WriteBytes(std::string_view(a.data(), N));
-  }
-  template <size_t N>
-  void Bytes(std::array<uint8_t, N>& a) {
-    w_.WriteBytes(std::span<const uint8_t>(a));
-  }
-
- private:
-  ByteWriter& w_;
-};
-
-// Reads fields in the same order; a failed read leaves zeros (the caller checks ok()).
-class In {
- public:
-  explicit In(ByteReader& r) : r_(r) {}
-  void I16(int16_t& v) { v = r_.ReadI16LE(); }
-  void I32(int32_t& v) { v = r_.ReadI32LE(); }
-  void U32(uint32_t& v) { v = r_.ReadU32LE(); }
-  void U8(uint8_t& v) { v = r_.ReadU8(); }
-  void Zero(size_t n) { r_.Skip(n); }
-  template <size_t N>
-  void Chars(std::array<char, N>& a) {
-    auto b = r_.ReadBytes(N);
-    a.fill(0);
-    if (b.size() == N) std::memcpy(a.data(), b.data(), N - 1);  // always zero-terminated
-  }
-  template <size_t N>
-  void Bytes(std::array<uint8_t, N>& a) {
-    auto b = r_.ReadBytes(N);
-    a.fill(0);
-    if (b.size() == N) std::memcpy(a.data(), b.data(), N);
-  }
-
- private:
-  ByteReader& r_;
-};
-
-template <class Io>
-void StateBlockFields(Io& io, StateBlock& b) {
-  io.I32(b.window_index);
-  io.I32(b.state);
-  io.Zero(4);
-  io.I32(b.window_count);
-  io.I32(b.overlay_count);
-  io.Zero(4);
-  io.I32(b.button_count);
-  io.I32(b.call_count);
-  io.I32(b.selected_item);
-  for (GPIC& s : b.slots) {
-    io.Chars(s.name);
-    io.I16(s.status);
-    io.I16(s.x);
-    io.I16(s.y);
-  }
-  io.Zero(2);
-  for (MessageWindowRecord& w : b.windows) {
-    io.I16(w.box_id);
-    io.I16(w.index);
-    io.Chars(w.face);
-    io.U32(w.flags);
-    io.I32(w.text_records);
-    io.U8(w.no_wait);
-    io.Chars(w.speaker);
-    io.Bytes(w.page);
-    io.U32(w.page_end);
-  }
-  for (OverlayRecord& o : b.overlays) {
-    io.Chars(o.file);
-    io.Chars(o.name);
-    io.I16(o.x);
-    io.I16(o.y);
-    io.I16(o.kind);
-  }
-  io.Zero(2);
-  for (ButtonRecord& k : b.buttons) {
-    io.Chars(k.resource);
-    io.Chars(k.label);
-    io.Chars(k.target);
-    io.I16(k.x);
-    io.I16(k.y);
-    io.I16(k.left);
-    io.I16(k.top);
-    io.I16(k.right);
-    io.I16(k.bottom);
-    io.I16(k.kind);
-  }
-}
-
-// ---- header helpers
-
-// A zero-terminated string in a fixed field of `size` bytes.
-void WriteField(ByteWriter& w, std::string_view text, size_t size) {
-  const size_t n = std::min(text.size(), size - 1);
-  w.WriteBytes(text.substr(0, n));
-  w.WriteZeros(size - n);
-}
-
-std::string ReadField(ByteReader& r, size_t size) {
-  auto b = r.ReadBytes(size);
-  std::string_view s(reinterpret_cast<const char*>(b.data()), b.size());
-  return std::string(s.substr(0, s.find('\0')));
-}
 
 // Modification time of a file as a packed date (high word) and time (low word), 0 when unknown.
 uint32_t PackedFileDate(const std::string& path) {
@@ -182,16 +42,18 @@ uint32_t PackedFileDate(const std::string& path) {
   return (date << 16) | time;
 }
 
-// The screen reduced to 160 x 120 by averaging 5 x 5 blocks, rows bottom-up as units keep them.
-void WriteThumbnail(ByteWriter& w, TDIBBox* box) {
+// The screen reduced to 160 x 120 by averaging the block of screen pixels that each thumbnail
+// pixel covers (5 x 5 for 800 x 600), rows bottom-up as units keep them.
+void CaptureThumbnail(std::array<uint8_t, kThumbnailBytes>& out, TDIBBox* box) {
+  out.fill(0);
   const TDIBUnit* screen = box ? box->Screen.get() : nullptr;
   if (!screen || screen->Width < static_cast<int32_t>(kThumbnailWidth) ||
       screen->Height < static_cast<int32_t>(kThumbnailHeight) || screen->BytesPerPixel < 3) {
-    w.WriteZeros(kThumbnailBytes);
     return;
   }
   const int bw = screen->Width / static_cast<int>(kThumbnailWidth);
   const int bh = screen->Height / static_cast<int>(kThumbnailHeight);
+  size_t at = 0;
   for (int ty = static_cast<int>(kThumbnailHeight) - 1; ty >= 0; --ty) {
     for (int tx = 0; tx < static_cast<int>(kThumbnailWidth); ++tx) {
       uint32_t sum[3] = {0, 0, 0};
@@ -203,7 +65,7 @@ void WriteThumbnail(ByteWriter& w, TDIBBox* box) {
         }
       }
       const uint32_t n = static_cast<uint32_t>(bw * bh);
-      for (int c = 0; c < 3; ++c) w.WriteU8(static_cast<uint8_t>((sum[c] + n / 2) / n));
+      for (int c = 0; c < 3; ++c) out[at++] = static_cast<uint8_t>((sum[c] + n / 2) / n);
     }
   }
 }
@@ -233,25 +95,19 @@ bool ReadFileWhole(const std::string& path, std::vector<uint8_t>& bytes) {
   return !in.bad();
 }
 
-}  // namespace
+// The "章名" text box, when the compositor has one, shows the current file's name.
+void DrawChapterName(TDIBBox* box, std::string_view file) {
+  if (box == nullptr) return;
+  static const std::string kChapterBox = Utf8ToCp932("章名").value_or("");
+  tagTXTLAYOUT* layout = box->FindLayout(kChapterBox);
+  if (layout == nullptr) return;
+  box->StartText(layout, 0, file);
+  box->DrawText(nullptr, layout);
+}
 
-SaveStateImage::SaveStateImage(TScnPlay& player) : player_(player) {}
-SaveStateImage::~SaveStateImage() = default;
-
-// ---- building
-
-void SaveStateImage::Build(std::optional<std::string_view> summary) {
-  TScnPlay& p = player_;
-  const bool was_paused = p.Paused();
-  p.SetPausedQuietly(true);
-  if (p.State() == kStateRevealing) p.Windows().CompleteReveal();
-
-  ByteWriter w;
-  w.WriteBytes(std::span<const uint8_t>(kMagic));
-  w.WriteU32LE(PackedFileDate(p.ScenarioArchive() ? p.ScenarioArchive()->ArchivePath : std::string()));
-  WriteField(w, p.SceneName(), 64);
-  // Summary: a given text, else the text-button names, else the current window's page.
-  std::vector<uint8_t> sum(256, 0);
+// The summary: a given text, else the text-button names, else the current window's page.
+void CaptureSummary(TScnPlay& p, std::optional<std::string_view> summary, tessel::SaveImage& s) {
+  std::array<uint8_t, kSummaryBytes + 1> sum{};
   if (summary) {
     std::memcpy(sum.data(), summary->data(), std::min<size_t>(summary->size(), 254));
   } else if (!p.Buttons().TextButtonNames().empty()) {
@@ -273,24 +129,40 @@ void SaveStateImage::Build(std::optional<std::string_view> summary) {
     sum[0] = static_cast<uint8_t>(std::clamp(rec.text_records, 0, 3));
     std::memcpy(sum.data() + 1, rec.page.data(), 254);
   }
-  w.WriteBytes(std::span<const uint8_t>(sum.data(), 256));
-  for (int i = 0; i < 16; ++i) {
-    const TextColour c = PaletteColour(i);
-    w.WriteU8(c.Red);
-    w.WriteU8(c.Green);
-    w.WriteU8(c.Blue);
-    w.WriteU8(0);
+  s.summary_count = sum[0];
+  std::memcpy(s.summary.data(), sum.data() + 1, kSummaryBytes);
+}
+
+}  // namespace
+
+SaveStateImage::SaveStateImage(TScnPlay& player) : player_(player) {}
+SaveStateImage::~SaveStateImage() = default;
+
+// ---- capturing and building
+
+tessel::SaveImage SaveStateImage::Capture(std::optional<std::string_view> summary) {
+  TScnPlay& p = player_;
+  tessel::SaveImage s;
+  s.date = PackedFileDate(p.ScenarioArchive() ? p.ScenarioArchive()->ArchivePath : std::string());
+  CopyField(s.title, p.SceneName());
+  CaptureSummary(p, summary, s);
+  const std::array<TextColour, 16> palette = p.Compositor() ? p.Compositor()->TextPalette : DefaultTextPalette();
+  for (size_t i = 0; i < palette.size(); ++i) {
+    s.colours[i * 4] = palette[i].Red;
+    s.colours[i * 4 + 1] = palette[i].Green;
+    s.colours[i * 4 + 2] = palette[i].Blue;
   }
-  WriteThumbnail(w, p.Compositor());
+  CaptureThumbnail(s.thumbnail, p.Compositor());
 
   p.SetRegister(kMusicRegister, static_cast<int16_t>(p.Sound().CurrentTrack()));
-  for (int16_t r : p.Variables().Registers) w.WriteI16LE(r);
-  w.WriteBytes(std::span<const uint8_t>(p.Variables().Flags));
-  w.WriteU32LE(p.History().WriteIndex());
-  w.WriteU32LE(static_cast<uint32_t>(p.History().Count()));
-  w.WriteBytes(p.History().Lines());
+  std::copy(p.Variables().Registers.begin(), p.Variables().Registers.end(), s.registers.begin());
+  std::copy(p.Variables().Flags.begin(), p.Variables().Flags.end(), s.flags.begin());
+  s.history_write_index = p.History().WriteIndex();
+  s.history_count = static_cast<uint32_t>(p.History().Count());
+  const auto lines = p.History().Lines();
+  std::copy(lines.begin(), lines.end(), s.history.begin());
 
-  StateBlock block;
+  SaveStateBlock& block = s.block;
   MessageWindows& windows = p.Windows();
   block.window_index = windows.CurrentIndex();
   block.state = p.State();
@@ -304,7 +176,7 @@ void SaveStateImage::Build(std::optional<std::string_view> summary) {
   block.button_count = static_cast<int32_t>(std::min<size_t>(buttons.size(), kMaxScriptButtons));
   for (int i = 0; i < block.button_count; ++i) {
     const tagSBUTTON& b = buttons[i];
-    ButtonRecord& r = block.buttons[i];
+    SaveButtonRecord& r = block.buttons[i];
     CopyField(r.resource, b.resource);
     CopyField(r.label, b.label);
     CopyField(r.target, b.target);
@@ -316,25 +188,36 @@ void SaveStateImage::Build(std::optional<std::string_view> summary) {
     r.bottom = static_cast<int16_t>(b.bottom);
     r.kind = static_cast<int16_t>(b.kind);
   }
-  block.call_count = static_cast<int32_t>(p.CallStack().size() + 1);
   block.selected_item = p.Menus().selected_item;
-  Out out(w);
-  StateBlockFields(out, block);
 
-  WriteField(w, p.FileName(), 128);
-  w.WriteI32LE(static_cast<int32_t>(p.Position()));
+  SaveCallRecord current;
+  CopyField(current.file, p.FileName());
+  current.offset = static_cast<int32_t>(p.Position());
+  s.calls.push_back(current);
   for (const tagCALLDATA& call : p.CallStack()) {
-    WriteField(w, call.file, 128);
-    w.WriteI32LE(static_cast<int32_t>(call.position));
+    SaveCallRecord r;
+    CopyField(r.file, call.file);
+    r.offset = static_cast<int32_t>(call.position);
+    s.calls.push_back(r);
   }
-  WriteField(w, p.Menus().Open1IsOpen() ? std::string_view(p.Menus().Menu1Name()) : std::string_view(), 64);
-  w.WriteU8(p.Menus().Open1IsOpen() ? 1 : 0);
-  w.WriteZeros(3 + 8);
+  block.call_count = static_cast<int32_t>(s.calls.size());
+  if (p.Menus().Open1IsOpen()) {
+    CopyField(s.menu1.name, p.Menus().Menu1Name());
+    s.menu1.shown = p.Menus().Menu1Shown() ? 1 : 0;
+    s.menu1.focus = p.Menus().Menu1Focus();
+    s.menu1.active = p.Menus().Menu1Shown() ? 1 : 0;
+  }
   const auto voice = p.Sound().ReplayReference();
-  w.WriteBytes(voice);
-  w.WriteZeros(kVoiceReferenceSize - voice.size());
+  std::copy_n(voice.begin(), std::min(voice.size(), s.voice.size()), s.voice.begin());
+  return s;
+}
 
-  image_ = std::move(w.bytes());
+void SaveStateImage::Build(std::optional<std::string_view> summary) {
+  TScnPlay& p = player_;
+  const bool was_paused = p.Paused();
+  p.SetPausedQuietly(true);
+  if (p.State() == kStateRevealing) p.Windows().CompleteReveal();
+  image_ = WriteSaveImage(Capture(summary));
   p.SetPausedQuietly(was_paused);
 }
 
@@ -347,75 +230,95 @@ bool SaveStateImage::SaveState(const std::string& path, std::optional<std::strin
 
 bool SaveStateImage::RestoreState(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (!ReadFileWhole(path, bytes)) return false;
+  if (!ReadFileWhole(path, bytes)) {
+    last_error_ = "cannot be read";
+    last_load_ = "refused: " + last_error_;
+    return false;
+  }
   return RestoreImage(bytes);
 }
 
-bool SaveStateImage::RestoreImage(std::span<const uint8_t> image) {
+// The file is read, parsed and checked in full before anything of the running game changes. This
+// departs on purpose from the usual order (stop everything first, then read): a damaged or foreign
+// file is refused and the game goes on as it was.
+bool SaveStateImage::RestoreImage(std::span<const uint8_t> bytes) {
+  last_error_.clear();
+  std::optional<tessel::SaveImage> image = ParseSaveImage(bytes, &last_error_);
+  if (image) last_error_ = CheckAgainstArchive(*image);
+  if (!image || !last_error_.empty()) {
+    last_load_ = "refused: " + last_error_;
+    return false;
+  }
+  Apply(*image);
+  last_load_ = "restored";
+  return true;
+}
+
+std::string SaveStateImage::CheckAgainstArchive(const tessel::SaveImage& image) const {
+  TArcLoad* archive = player_.ScenarioArchive();
+  if (archive == nullptr) return "no scenario archive";
+  for (size_t i = 0; i < image.calls.size(); ++i) {
+    const SaveCallRecord& call = image.calls[i];
+    const std::string_view file = FieldText(call.file);
+    // A stop mark (scene replay) names no file; only pending calls can be one.
+    if (file.empty() && i > 0 && call.offset == 0) continue;
+    const bool found = archive->FindEntryIndex(file) >= 0;
+    const uint32_t size = archive->EntrySize;
+    archive->CloseEntry();
+    if (!found) return "scenario file " + std::string(file) + " does not exist";
+    if (static_cast<uint32_t>(call.offset) > size) return "position beyond the end of " + std::string(file);
+  }
+  return {};
+}
+
+void SaveStateImage::Apply(const tessel::SaveImage& s) {
   TScnPlay& p = player_;
   p.StopForRestore();
-  // A saved game holds at least the current position's call record.
-  if (image.size() < kSaveFixedSize + kCallRecordSize || !std::equal(kMagic, kMagic + 4, image.begin())) return false;
-
-  ByteReader r(image);
-  r.Seek(kSaveTitleOffset);
-  p.SetSceneName(ReadField(r, 64));
-  r.Seek(kSaveRegistersOffset);
-  for (int16_t& reg : p.Variables().Registers) reg = r.ReadI16LE();
-  for (uint8_t& flag : p.Variables().Flags) flag = r.ReadU8();
-  const uint32_t write_index = r.ReadU32LE();
-  const uint32_t count = r.ReadU32LE();
-  auto lines = r.ReadBytes(p.History().Lines().size());
-  std::copy(lines.begin(), lines.end(), p.History().Lines().begin());
-  p.History().SetIndexes(write_index, static_cast<int>(std::min<uint32_t>(count, kHistoryLines)));
-
-  StateBlock block;
-  In in(r);
-  StateBlockFields(in, block);
-  if (!r.ok()) return false;
+  p.SetSceneName(FieldText(s.title));
+  std::copy(s.registers.begin(), s.registers.end(), p.Variables().Registers.begin());
+  std::copy(s.flags.begin(), s.flags.end(), p.Variables().Flags.begin());
+  std::copy(s.history.begin(), s.history.end(), p.History().Lines().begin());
+  p.History().SetIndexes(s.history_write_index, static_cast<int>(s.history_count));
+  const SaveStateBlock& block = s.block;
   p.Menus().selected_item = block.selected_item;
-
-  // Call records: the current position first, then the calls from the oldest; never more than
-  // the file holds.
-  const size_t in_file = (image.size() - kSaveFixedSize) / kCallRecordSize;
-  const size_t calls = std::min<size_t>(std::clamp<int32_t>(block.call_count, 1, INT32_MAX), in_file);
-  const std::string file = ReadField(r, 128);
-  const uint32_t position = static_cast<uint32_t>(std::max(r.ReadI32LE(), 0));
-  if (!p.RestoreFile(file, position)) return false;
-  for (size_t i = 1; i < calls; ++i) {
-    std::string name = ReadField(r, 128);
-    const int32_t offset = r.ReadI32LE();
-    p.RestoreCall(std::move(name), static_cast<uint32_t>(std::max(offset, 0)));
+  if (TDIBBox* box = p.Compositor()) {
+    for (size_t i = 0; i < box->TextPalette.size(); ++i) {
+      box->TextPalette[i] = TextColour{s.colours[i * 4], s.colours[i * 4 + 1], s.colours[i * 4 + 2]};
+    }
   }
-  r.Seek(kSaveCallsOffset + calls * kCallRecordSize);
-  const std::string menu = ReadField(r, 64);
-  const uint8_t menu_shown = r.ReadU8();
-  r.Skip(11);
-  auto voice = r.ReadBytes(kVoiceReferenceSize);
 
+  // The current file and position, then the pending calls (checked to exist before).
+  const std::string_view file = FieldText(s.calls.front().file);
+  p.RestoreFile(file, static_cast<uint32_t>(s.calls.front().offset));
+  for (size_t i = 1; i < s.calls.size(); ++i) {
+    p.RestoreCall(std::string(FieldText(s.calls[i].file)), static_cast<uint32_t>(s.calls[i].offset));
+  }
   p.PrepareAfterRestore();
   p.Pictures().RestoreSlots(block.slots);
-  if (!menu.empty()) {
-    p.Menus().Open1(menu);
-    if (!menu_shown) p.Menus().Close1();
+  p.Pictures().CopyBackgroundToScreen();
+  if (s.menu1.name[0] != 0) {
+    p.Menus().Open1(FieldText(s.menu1.name));
+    // A menu saved while hidden comes back hidden, still open.
+    if (!s.menu1.shown) p.Menus().SetMenu1Shown(false);
   }
-  if (voice.size() == kVoiceReferenceSize) p.Sound().SetReplayReference(voice);
+  p.Sound().SetReplayReference(s.voice);
+  // The windows are drawn over the background now on the screen.
   p.Windows().Restore(block.window_count, block.window_index, block.windows);
   p.CallFileLoaded();
-  p.Pictures().CopyBackgroundToScreen();
-  p.Pictures().RestoreOverlays(std::vector<OverlayRecord>(
-      block.overlays.begin(), block.overlays.begin() + std::clamp(block.overlay_count, 0, kMaxOverlays)));
+  DrawChapterName(p.Compositor(), file);
+  p.Pictures().RestoreOverlays(
+      std::vector<OverlayRecord>(block.overlays.begin(), block.overlays.begin() + block.overlay_count));
   std::vector<tagSBUTTON> buttons;
-  for (int i = 0; i < std::clamp(block.button_count, 0, kMaxScriptButtons); ++i) {
-    const ButtonRecord& b = block.buttons[i];
-    buttons.push_back(tagSBUTTON{b.resource.data(), b.label.data(), b.target.data(), b.x, b.y, b.left, b.top, b.right,
-                                 b.bottom, b.kind, 0});
+  for (int i = 0; i < block.button_count; ++i) {
+    const SaveButtonRecord& b = block.buttons[i];
+    buttons.push_back(tagSBUTTON{std::string(FieldText(b.resource)), std::string(FieldText(b.label)),
+                                 std::string(FieldText(b.target)), b.x, b.y, b.left, b.top, b.right, b.bottom, b.kind,
+                                 0});
   }
   p.Buttons().Restore(std::move(buttons));
   const int16_t track = p.Register(kMusicRegister);
   if (track != 0) p.Sound().Music('P', track);
   p.ResumeAfterRestore(block.state);
-  return true;
 }
 
 }  // namespace tessel

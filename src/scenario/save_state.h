@@ -1,7 +1,6 @@
-// Save-state image of the scenario player: one saved game as a byte image (header with title and
-// summary, thumbnail, registers and flags, history, the state block, call records, script menu
-// record and voice reference), built by SaveState and read back by RestoreState. The state block is
-// written and read by one field list, so the two directions cannot drift apart.
+// Save-state image of the scenario player: the current game captured into a SaveImage and
+// written by SaveState; a file read back by RestoreState is parsed, checked against the scenario
+// archive and only then applied to the player.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,26 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "scenario/save_image.h"
+
 namespace tessel {
 
 class TScnPlay;
-
-inline constexpr size_t kThumbnailWidth = 160;
-inline constexpr size_t kThumbnailHeight = 120;
-inline constexpr size_t kThumbnailBytes = kThumbnailWidth * kThumbnailHeight * 3;  // 57600
-inline constexpr size_t kStateBlockSize = 37452;
-inline constexpr size_t kCallRecordSize = 132;
-inline constexpr size_t kMenuRecordSize = 76;
-// Size of an image with no call record at all; every image holds 1 + pending calls records.
-inline constexpr size_t kSaveFixedSize = 118076;
-// Offsets in the image.
-inline constexpr size_t kSaveTitleOffset = 8;
-inline constexpr size_t kSaveSummaryOffset = 72;
-inline constexpr size_t kSaveColourOffset = 328;
-inline constexpr size_t kSaveThumbnailOffset = 392;
-inline constexpr size_t kSaveRegistersOffset = kSaveThumbnailOffset + kThumbnailBytes;
-inline constexpr size_t kSaveStateBlockOffset = kSaveRegistersOffset + 22536;
-inline constexpr size_t kSaveCallsOffset = kSaveStateBlockOffset + kStateBlockSize;
 
 class SaveStateImage {
  public:
@@ -40,18 +24,32 @@ class SaveStateImage {
   // Builds the image of the current game (a text being revealed is completed first) and writes it
   // to `path`, replacing the file. With `summary` that text stands for the summary.
   bool SaveState(const std::string& path, std::optional<std::string_view> summary = std::nullopt);
-  // Continues the game saved in `path`. False when the file cannot be read (nothing changes) or
-  // when it is not a saved game or its scenario file is missing (the player is then stopped).
+  // Continues the game saved in `path`. False, with the reason in LastRestoreError(), when the
+  // file cannot be read, is not a saved game written by SaveState, or names a scenario file or a
+  // position that does not exist; the running game is then left exactly as it was.
   bool RestoreState(const std::string& path);
   // The same from an image in memory.
   bool RestoreImage(std::span<const uint8_t> image);
+  const std::string& LastRestoreError() const { return last_error_; }
+  // The outcome of the last restore: empty before any, "restored", or "refused: " + the reason.
+  const std::string& LastLoad() const { return last_load_; }
   // Builds the image without writing it; it stays available as SaveImage().
   void Build(std::optional<std::string_view> summary);
   std::span<const uint8_t> SaveImage() const { return image_; }
 
+  // The current game as a save image.
+  tessel::SaveImage Capture(std::optional<std::string_view> summary);
+  // Empty when every call record names a scenario file of the archive (or is a stop mark) and a
+  // position inside it; else the reason.
+  std::string CheckAgainstArchive(const tessel::SaveImage& image) const;
+  // Stops the player and continues the game of a parsed and checked image.
+  void Apply(const tessel::SaveImage& image);
+
  private:
   TScnPlay& player_;
   std::vector<uint8_t> image_;  // the last image built
+  std::string last_error_;
+  std::string last_load_;
 };
 
 }  // namespace tessel

@@ -135,6 +135,10 @@ class TScnPlay {
   // The same in memory: builds the image without writing it; restores from an image.
   void BuildSaveImage(std::optional<std::string_view> summary = std::nullopt);
   bool RestoreImage(std::span<const uint8_t> image);
+  // Why the last restore was refused; and its outcome: empty before any, "restored", or
+  // "refused: " + the reason.
+  const std::string& LastRestoreError() const;
+  const std::string& LastLoad() const;
   // Steps of a restore, in their order (the save-state image calls them).
   void SetPausedQuietly(bool flag) { paused_ = flag; }
   void StopForRestore();

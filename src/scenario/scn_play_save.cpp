@@ -24,6 +24,10 @@ void TScnPlay::BuildSaveImage(std::optional<std::string_view> summary) { save_->
 
 bool TScnPlay::RestoreImage(std::span<const uint8_t> image) { return save_->RestoreImage(image); }
 
+const std::string& TScnPlay::LastRestoreError() const { return save_->LastRestoreError(); }
+
+const std::string& TScnPlay::LastLoad() const { return save_->LastLoad(); }
+
 // Everything that runs stops: sounds, animations, buttons, pictures, link words, menus; the
 // player is left stopped with no calls, no history and no voice.
 void TScnPlay::StopForRestore() {

@@ -38,6 +38,8 @@ void ScriptMenus::Open1(std::string_view name) {
   player_.CallWindowVisibility(false);
   player_.CallSkipOrAutoChanged();
   open1_ = true;
+  shown1_ = true;
+  focus1_ = -1;
   name1_ = std::string(name);
   player_.MarkDirty();
 }
@@ -45,8 +47,17 @@ void ScriptMenus::Open1(std::string_view name) {
 void ScriptMenus::Close1() {
   if (open1_) player_.MarkDirty();
   open1_ = false;
+  shown1_ = false;
+  focus1_ = -1;
   name1_.clear();
   selected_item = 0;
+}
+
+void ScriptMenus::SetMenu1Shown(bool shown) {
+  if (!open1_ || shown1_ == shown) return;
+  shown1_ = shown;
+  focus1_ = -1;
+  player_.MarkDirty();
 }
 
 void ScriptMenus::Open2(std::string_view name) {
@@ -66,6 +77,8 @@ void ScriptMenus::Close2() {
 
 void ScriptMenus::DestroyAll() {
   open1_ = open2_ = false;
+  shown1_ = false;
+  focus1_ = -1;
   name1_.clear();
   name2_.clear();
 }

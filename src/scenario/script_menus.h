@@ -35,6 +35,12 @@ class ScriptMenus {
   bool AnyOpen() const { return open1_ || open2_; }
   bool Open1IsOpen() const { return open1_; }
   const std::string& Menu1Name() const { return name1_; }
+  // Menu 1 can be hidden while it stays open (a restored game whose menu was hidden); a hidden
+  // menu is not drawn and takes no input.
+  bool Menu1Shown() const { return open1_ && shown1_; }
+  void SetMenu1Shown(bool shown);
+  // The focused item of menu 1; -1 for none (a menu starts without focus).
+  int Menu1Focus() const { return focus1_; }
   const std::string& Menu2Name() const { return name2_; }
   // Patterns of items disabled by '.' 28: item names, "ALL" and "*prefix", kept as given.
   const std::vector<std::string>& DisablePatterns() const { return disable_patterns_; }
@@ -50,6 +56,8 @@ class ScriptMenus {
   TScnPlay& player_;
   bool open1_ = false;
   bool open2_ = false;
+  bool shown1_ = false;
+  int focus1_ = -1;
   std::string name1_;
   std::string name2_;
   std::vector<std::string> disable_patterns_;

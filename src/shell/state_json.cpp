@@ -56,6 +56,7 @@ std::string PlayerStateJson(TScnPlay& player, uint32_t frame) {
   j += ", \"running\": " + std::string(Bool(player.Running()));
   j += ", \"ended\": " + std::string(Bool(player.Ended()));
   j += ", \"scene\": " + Quote(player.SceneName());
+  j += ", \"last_load\": " + Quote(player.LastLoad());
   j += ", \"message\": " + std::to_string(player.CurrentMessage());
   j += ", \"message_read\": " + std::string(Bool(player.CurrentMessageRead()));
   j += ", \"calls\": [";

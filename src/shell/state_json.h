@@ -12,7 +12,8 @@ class TMainForm;
 namespace tessel {
 
 // {"frame", "state", "file", "position", "paused", "skip", "auto", "running",
-// "ended", "scene",
+// "ended", "scene", "last_load"
+// (empty, "restored" or "refused: reason"),
 //  "message", "message_read", "calls", "window", "text", "flags", "registers"};
 //  texts as UTF-8;
 // flags and registers list the non-zero slots.

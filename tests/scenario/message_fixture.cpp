@@ -146,8 +146,9 @@ MessageStage::~MessageStage() {
 }
 
 void MessageStage::Start(const std::string& source, int text_speed) {
-  scc::CompileOutput out =
-      scc::Compile({scc::SourceFile{"Main.tss", source, ""}}, {.check_targets = false, .strict = false});
+  std::vector<scc::SourceFile> files{scc::SourceFile{"Main.tss", source, ""}};
+  for (const auto& [name, text] : sources) files.push_back(scc::SourceFile{name + ".tss", text, ""});
+  scc::CompileOutput out = scc::Compile(files, {.check_targets = false, .strict = false});
   std::string diagnostics;
   for (const scc::Diagnostic& d : out.diagnostics) diagnostics += d.ToString() + "\n";
   ASSERT_TRUE(out.ok) << diagnostics;

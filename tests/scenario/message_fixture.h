@@ -70,6 +70,9 @@ class MessageStage {
   std::vector<bool> visibility;
   // Resource archive entries (CP932 names) besides the defaults; set before Start.
   std::map<std::string, std::vector<uint8_t>> resources;
+  // Further scenario files (name without extension, UTF-8 source) compiled with "Main"; set before
+  // Start.
+  std::map<std::string, std::string> sources;
   bool with_cursor_file = true;
 
  private:

@@ -120,7 +120,7 @@ TEST_F(SaveTest, SummaryHoldsThreeRecordsOfThePageOrTheGivenText) {
             std::string("given\0", 6));
 }
 
-TEST_F(SaveTest, ImagesThatCannotBeRestored) {
+TEST_F(SaveTest, ImagesThatCannotBeRestoredLeaveTheGameRunning) {
   StartMain("#1 one\n");
   FramesUntil(kStatePageWait);
   ASSERT_TRUE(player->SaveState(path_));
@@ -131,30 +131,23 @@ TEST_F(SaveTest, ImagesThatCannotBeRestored) {
   EXPECT_TRUE(player->Running());
   EXPECT_EQ(player->State(), kStatePageWait);
 
-  // Without the magic, or cut short, the player is left stopped.
+  // Without the magic, cut short, naming a file the archive does not hold, or counting more call
+  // records than it has: refused before the player is stopped.
   std::vector<uint8_t> bad = good;
   bad[0] = 'X';
-  std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), bad.size());
-  EXPECT_FALSE(player->RestoreState(path_));
-  EXPECT_FALSE(player->Running());
-  std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 118000);
-  EXPECT_FALSE(player->RestoreState(path_));
-  EXPECT_FALSE(player->Running());
-
-  // A scenario file the archive does not hold: stopped, with the archive's message.
   std::vector<uint8_t> other = good;
   std::memcpy(other.data() + kSaveCallsOffset, "Gone", 5);
-  std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(other.data()), other.size());
-  EXPECT_FALSE(player->RestoreState(path_));
-  EXPECT_FALSE(player->Running());
-  EXPECT_FALSE(messages.messages.empty());
-
-  // A call count larger than the records in the file reads only the records there are.
   std::vector<uint8_t> many = good;
   many[kSaveStateBlockOffset + 28] = 200;
-  std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(many.data()), many.size());
+  for (const auto& bytes : {bad, std::vector<uint8_t>(good.begin(), good.begin() + 118000), other, many}) {
+    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    EXPECT_FALSE(player->RestoreState(path_));
+    EXPECT_TRUE(player->Running());
+    EXPECT_EQ(player->State(), kStatePageWait);
+    EXPECT_EQ(player->FileName(), "Main");
+  }
+  std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(good.data()), good.size());
   EXPECT_TRUE(player->RestoreState(path_));
-  EXPECT_TRUE(player->CallStack().empty());
   EXPECT_EQ(player->State(), kStatePageWait);
 }
 

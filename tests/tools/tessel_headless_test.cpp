@@ -1,5 +1,6 @@
 // tessel-headless: the whole sample game run from a script without a window; the same run with the
-// same seed gives the same files; a second copy and a failed start-up end with their exit codes.
+// same seed gives the same files; saves load back into the same game and damaged ones are refused;
+// a second copy and a failed start-up end with their exit codes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -55,6 +56,39 @@ TEST_F(TesselHeadless, TheSameScriptAndSeedGiveTheSameScreenshotsAndState) {
   EXPECT_EQ(ReadText(Path("shot1.png")), ReadText(Path("shot2.png")));
   // The end of the script closes the game, which writes the system file.
   EXPECT_EQ(fs::file_size(folder_.path() / "saves1" / "TSL_X.SAV"), 20992u);
+}
+
+TEST_F(TesselHeadless, ALoadedSaveGoesOnAsTheSavedGameAndADamagedOneIsRefused) {
+  // Run 1 saves after the game has started and takes two clicks; run 2 is elsewhere in the game
+  // when it loads that save, then gets the same clicks (its first press after the load is dropped).
+  const std::string save = Path("game.sav");
+  RunResult r = RunHeadless("--seed 5 " + Args("1", "60 click left 400 300\n200 save " + save +
+                                                        "\n210 click left 400 300\n260 click left 400 300\n320 shot " +
+                                                        Path("saved.png") + "\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(fs::file_size(save) % 132, (118076u + 132) % 132);
+  r = RunHeadless("--seed 5 " + Args("2", "60 click left 400 300\n150 load " + save +
+                                              "\n155 click left 400 300\n160 click left 400 300\n210 click left 400 "
+                                              "300\n270 shot " +
+                                              Path("restored.png") + "\n270 state " + Path("restored.json") + "\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(ReadText(Path("restored.json")).find("\"last_load\": \"restored\""), std::string::npos);
+  EXPECT_EQ(ReadText(Path("saved.png")), ReadText(Path("restored.png")));
+
+  // A damaged save is refused; the game's screen and state are those of a run without the load.
+  folder_.Write("bad.sav", "TSL0 cut short");
+  auto script = [&](const std::string& load, const std::string& tag) {
+    return "60 click left 400 300\n" + load + "200 click left 400 300\n260 shot " + Path(tag + ".png") +
+           "\n260 state " + Path(tag + ".json") + "\n";
+  };
+  r = RunHeadless("--seed 5 " + Args("3", script("", "plain")));
+  ASSERT_EQ(r.status, 0) << r.output;
+  r = RunHeadless("--seed 5 " + Args("4", script("150 load " + Path("bad.sav") + "\n", "refused")));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("refused"), std::string::npos) << r.output;
+  const std::string refused = ReadText(Path("refused.json"));
+  EXPECT_NE(refused.find("\"last_load\": \"refused: the file is cut short\""), std::string::npos) << refused;
+  EXPECT_EQ(ReadText(Path("plain.png")), ReadText(Path("refused.png")));
 }
 
 TEST_F(TesselHeadless, ASecondCopyEndsAtOnceWithCodeOne) {

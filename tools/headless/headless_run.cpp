@@ -63,7 +63,9 @@ std::string AfterFrame(TMainForm& form, const platform::HeadlessPresenter& prese
       break;
     case Kind::kLoad:
       if (!form.Player().RestoreState(event.text)) {
-        std::fprintf(stderr, "%s: the saved game was refused; the game goes on unchanged\n", event.text.c_str());
+        // The refusal also shows in the next state dump ("last_load").
+        std::fprintf(stderr, "%s: the saved game was refused (%s); the game goes on unchanged\n", event.text.c_str(),
+                     form.Player().LastRestoreError().c_str());
       }
       break;
     case Kind::kMovie:
