@@ -133,6 +133,51 @@ void CaptureSummary(TScnPlay& p, std::optional<std::string_view> summary, tessel
   std::memcpy(s.summary.data(), sum.data() + 1, kSummaryBytes);
 }
 
+// Every picture effect ends within a few hundred frames; the bound only guards against one that
+// would not.
+constexpr int kMaxCompletionSteps = 100000;
+
+// A save made while a transition, a window effect, a column reveal ('H') or a scroll runs first
+// completes it, as a save completes a text reveal: the effects' counters are not part of the file,
+// so the running game is brought to the effect's end and the file records that state, which a
+// restore then continues exactly as the saved game goes on.
+void CompletePictureEffects(TScnPlay& p) {
+  PictureCommands& pictures = p.Pictures();
+  for (int i = 0; i < kMaxCompletionSteps; ++i) {
+    switch (p.State()) {
+      case kStateTransition:
+        pictures.StepTransition();
+        break;
+      case kStateWindowTransition:
+        pictures.StepWindowEffect();
+        break;
+      case kStatePictureSequence:
+        pictures.StepSequence();
+        break;
+      case kStateScrolling:
+        pictures.StepScroll();
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+// The state a restored game continues in. A file saved during one of the picture effects above
+// (written by another program or an older build) cannot resume it, its counters being lost: the
+// game reads on after the record that started it.
+int RestoredState(int saved) {
+  switch (saved) {
+    case kStateTransition:
+    case kStateWindowTransition:
+    case kStatePictureSequence:
+    case kStateScrolling:
+      return kStateReading;
+    default:
+      return saved;
+  }
+}
+
 }  // namespace
 
 SaveStateImage::SaveStateImage(TScnPlay& player) : player_(player) {}
@@ -217,6 +262,7 @@ void SaveStateImage::Build(std::optional<std::string_view> summary) {
   const bool was_paused = p.Paused();
   p.SetPausedQuietly(true);
   if (p.State() == kStateRevealing) p.Windows().CompleteReveal();
+  CompletePictureEffects(p);
   image_ = WriteSaveImage(Capture(summary));
   p.SetPausedQuietly(was_paused);
 }
@@ -294,7 +340,15 @@ void SaveStateImage::Apply(const tessel::SaveImage& s) {
     p.RestoreCall(std::string(FieldText(s.calls[i].file)), static_cast<uint32_t>(s.calls[i].offset));
   }
   p.PrepareAfterRestore();
+  // A frame animation of the game restored into ends; the saved one's frames are not in the file
+  // (a game saved in state 16 reads on after its record).
+  p.Pictures().EndFrameAnimation();
   p.Pictures().RestoreSlots(block.slots);
+  // The overlays go onto the background before it is copied to the screen and the windows are
+  // drawn over it, as they lay in the saved game; drawn after the windows (the usual order), a
+  // still or a set picture would cover them.
+  p.Pictures().RestoreOverlays(
+      std::vector<OverlayRecord>(block.overlays.begin(), block.overlays.begin() + block.overlay_count));
   p.Pictures().CopyBackgroundToScreen();
   if (s.menu1.name[0] != 0) {
     p.Menus().Open1(FieldText(s.menu1.name));
@@ -306,8 +360,6 @@ void SaveStateImage::Apply(const tessel::SaveImage& s) {
   p.Windows().Restore(block.window_count, block.window_index, block.windows);
   p.CallFileLoaded();
   DrawChapterName(p.Compositor(), file);
-  p.Pictures().RestoreOverlays(
-      std::vector<OverlayRecord>(block.overlays.begin(), block.overlays.begin() + block.overlay_count));
   std::vector<tagSBUTTON> buttons;
   for (int i = 0; i < block.button_count; ++i) {
     const SaveButtonRecord& b = block.buttons[i];
@@ -318,7 +370,7 @@ void SaveStateImage::Apply(const tessel::SaveImage& s) {
   p.Buttons().Restore(std::move(buttons));
   const int16_t track = p.Register(kMusicRegister);
   if (track != 0) p.Sound().Music('P', track);
-  p.ResumeAfterRestore(block.state);
+  p.ResumeAfterRestore(RestoredState(block.state));
 }
 
 }  // namespace tessel

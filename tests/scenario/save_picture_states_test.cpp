@@ -1,0 +1,294 @@
+// Saved games in the picture states: overlays and a running animation, mid-transition, mid window
+// effect, a column reveal and a scroll restore so that the same following input gives the same
+// screens; frame animations and animation waits restore without harm; a finished scroll keeps its
+// view.
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graphics/anim_fixture.h"
+#include "graphics/animation.h"
+#include "graphics/frame_animation.h"
+#include "graphics/picture_set.h"
+#include "picture_stage.h"
+#include "scenario/message_windows.h"
+#include "scenario/picture_commands.h"
+#include "scenario/save_image.h"
+
+namespace tessel::test {
+namespace {
+
+// "fx": a 20x20 square at (100, 100) whose looping sequence "glow" shows one pattern (so a
+// restore, which starts animations at their first frame again, shows it as the saved game does),
+// a sequence "once" that turns it from red to green and ends, and a still "sign" 30x10 at
+// (200, 420), across the window's top edge.
+std::vector<uint8_t> EffectsFile() {
+  AnimFileContent content;
+  content.Cells = {Cell32(20, 20, 30, 30, 230, 255, 100, 100), Cell32(20, 20, 30, 230, 30, 255, 100, 100),
+                   Cell32(30, 10, 230, 30, 30, 255, 200, 420)};
+  content.Patterns = {AnimPattern{"red", {AnimPatternItem{0, 0, 0}}}, AnimPattern{"green", {AnimPatternItem{1, 0, 0}}},
+                      AnimPattern{"sign", {AnimPatternItem{2, 0, 0}}}};
+  content.Sequences = {
+      AnimSequence{"glow", {Cmd(kAnimShowPattern, 0, 3), Cmd(kAnimJump, 0, 0)}},
+      AnimSequence{"once", {Cmd(kAnimShowPattern, 0, 4), Cmd(kAnimShowPattern, 1, 4), Cmd(kAnimEnd, 0, 0)}},
+  };
+  return WriteBal(content, 4, 1);
+}
+
+void FillPart(TDIBUnit& unit, int w, int h, int x, int y, uint8_t r, uint8_t g) {
+  unit.CreateBlank(w, h, 24);
+  for (int py = 0; py < h; ++py)
+    for (int px = 0; px < w; ++px) PutPixel(unit, px, py, r, g, static_cast<uint8_t>(5 * px));
+  unit.PosX = x;
+  unit.PosY = y;
+}
+
+// "PARTS.mbf": "star" 40x30 at (300, 410), across the window's top edge; "moon" 48x32 at
+// (500, 100), for the column reveal.
+std::vector<uint8_t> PartsSet() {
+  TDIBUnit star;
+  FillPart(star, 40, 30, 300, 410, 250, 220);
+  TDIBUnit moon;
+  FillPart(moon, 48, 32, 500, 100, 200, 200);
+  return WritePictureSet(std::nullopt, {PictureSetEntry{"star", &star, PictureFormat::BM, {}},
+                                        PictureSetEntry{"moon", &moon, PictureFormat::BM, {}}});
+}
+
+// 1000x600: vertical bands of changing colour, so that a horizontal scroll shows in every row.
+std::vector<uint8_t> WidePicture() {
+  TDIBUnit unit;
+  unit.CreateBlank(1000, 600, 24);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 1000; ++x) PutPixel(unit, x, y, static_cast<uint8_t>(x / 4), static_cast<uint8_t>(y / 3), 90);
+  return EncodePicture(unit, PictureFormat::BM);
+}
+
+// Two 32x32 frames of three ticks each: a red, then a green block over a see-through field.
+std::vector<uint8_t> BlockFrames() {
+  FrameAnimation animation;
+  animation.width = 32;
+  animation.height = 32;
+  animation.palette[1] = {220, 40, 40};
+  animation.palette[2] = {40, 220, 40};
+  for (uint8_t colour : {1, 2}) {
+    FrameAnimationPicture frame;
+    frame.duration = 3;
+    frame.pixels.assign(32 * 32, kFrameTransparentIndex);
+    for (int i = 8 * 32; i < 24 * 32; ++i) frame.pixels[static_cast<size_t>(i)] = colour;
+    animation.frames.push_back(frame);
+  }
+  animation.first.pixels = animation.frames[0].pixels;
+  std::string error;
+  std::optional<std::vector<uint8_t>> bytes = WriteFrameAnimation(animation, &error);
+  EXPECT_TRUE(bytes.has_value()) << error;
+  return bytes.value_or(std::vector<uint8_t>{});
+}
+
+// The room shown with its picture set loaded and the framed window chosen.
+constexpr const char* kOpening = "@set.load \"PARTS.mbf\"\n@picture 0 \"BG\\\\room\"\n@show 0\n@window \"イベント\"\n";
+// The pages after the state saved in: the same input then passes them in both games.
+constexpr const char* kFollowing = "#7 【美咲】「続き」\n#8 二ページ目。\n#9 三ページ目。\n#10 四ページ目。\n";
+
+bool SameScreens(const MessageStage& a, const MessageStage& b) {
+  const TDIBUnit& x = *a.box.Screen;
+  const TDIBUnit& y = *b.box.Screen;
+  if (x.Width != y.Width || x.Height != y.Height || x.BytesPerPixel != y.BytesPerPixel) return false;
+  const size_t row = static_cast<size_t>(x.Width) * x.BytesPerPixel;
+  for (int line = 0; line < x.Height; ++line)
+    if (std::memcmp(x.RowStart(line), y.RowStart(line), row) != 0) return false;
+  return true;
+}
+
+// True when row `y` of `unit` (800 pixels from its left) shows `picture` from column `from`.
+bool RowShows(const TDIBUnit& unit, const TDIBUnit& picture, int from, int y) {
+  for (int x = 0; x < 800; ++x)
+    if (std::memcmp(unit.PixelAt(x, y), picture.PixelAt(from + x, y), 3) != 0) return false;
+  return true;
+}
+
+class PictureSaveStages : public ::testing::Test {
+ protected:
+  PictureSaveStages() {
+    for (MessageStage* s : {&saved, &restored}) {
+      s->resources[kRoomEntry] = RoomPicture();
+      s->resources["BG\\wide.bmp"] = WidePicture();
+      s->resources["PAnm\\fx.bal"] = EffectsFile();
+      s->resources["PARTS.mbf"] = PartsSet();
+      s->resources["blocks"] = BlockFrames();
+    }
+  }
+  // Both games start `source`; the one to restore into runs its first frames (the opening).
+  void StartBoth(const std::string& source) {
+    saved.Start(source);
+    restored.Start(source);
+    restored.Frames(2);
+  }
+  // The saved game's image, restored into the second game; the first press after a restore is
+  // dropped, so the restored game takes one of its own.
+  std::optional<SaveImage> SaveAndRestore() {
+    saved.player->BuildSaveImage();
+    const std::vector<uint8_t> image(saved.player->SaveImage().begin(), saved.player->SaveImage().end());
+    std::string error;
+    std::optional<SaveImage> parsed = ParseSaveImage(image, &error);
+    EXPECT_TRUE(parsed) << error;
+    EXPECT_TRUE(restored.player->RestoreImage(image)) << restored.player->LastRestoreError();
+    restored.Click();
+    return parsed;
+  }
+  // The blinking cursors start again at a restore; they are taken off both screens.
+  bool ScreensAgree() {
+    for (MessageStage* s : {&saved, &restored}) {
+      s->player->Windows().StopPageCursor();
+      s->player->Windows().StopClickCursor();
+    }
+    return SameScreens(saved, restored);
+  }
+  MessageStage saved;
+  MessageStage restored;
+};
+
+struct PictureStateCase {
+  const char* name;
+  std::string source;
+  int clicks_before;  // page waits passed before the state
+  int state;          // the state the save is made in
+  int frames_into;    // frames run inside that state before the save
+  int state_in_file;  // the state the file records
+};
+
+void PrintTo(const PictureStateCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureStateRoundTrip : public PictureSaveStages, public ::testing::WithParamInterface<PictureStateCase> {};
+
+TEST_P(PictureStateRoundTrip, RestoredGameShowsWhatTheSavedGameShows) {
+  const PictureStateCase& c = GetParam();
+  StartBoth(std::string(kOpening) + c.source + kFollowing);
+  for (int i = 0; i < c.clicks_before; ++i) {
+    ASSERT_GT(saved.FramesUntil(kStatePageWait), 0);
+    saved.Click();
+  }
+  ASSERT_GT(saved.FramesUntil(c.state), 0);
+  for (int i = 0; i < c.frames_into; ++i) {
+    saved.Frame();
+    ASSERT_EQ(saved.player->State(), c.state) << "the state lasts the frames the case needs";
+  }
+  const std::optional<SaveImage> image = SaveAndRestore();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->block.state, c.state_in_file);
+  // The save has brought the running game to what the file records.
+  EXPECT_EQ(saved.player->State(), c.state_in_file);
+  EXPECT_EQ(restored.player->State(), c.state_in_file);
+  EXPECT_EQ(restored.player->Pictures().Overlays().size(), saved.player->Pictures().Overlays().size());
+  EXPECT_EQ(restored.player->Pictures().AnimationCount(), saved.player->Pictures().AnimationCount());
+  // Frame by frame with no input, then page by page with the same clicks.
+  for (int frame = 1; frame <= 4; ++frame) {
+    saved.Frame();
+    restored.Frame();
+    EXPECT_EQ(saved.player->State(), restored.player->State()) << "frame " << frame;
+    EXPECT_TRUE(ScreensAgree()) << "frame " << frame;
+  }
+  for (int page = 1; page <= 3; ++page) {
+    if (saved.player->State() == kStatePageWait) {
+      saved.Click();
+      restored.Click();
+    }
+    const int a = saved.FramesUntil(kStatePageWait);
+    const int b = restored.FramesUntil(kStatePageWait);
+    ASSERT_GT(a, 0) << "page " << page;
+    EXPECT_EQ(a, b) << "page " << page;
+    EXPECT_EQ(restored.Shown(), saved.Shown()) << "page " << page;
+    EXPECT_TRUE(ScreensAgree()) << "page " << page;
+    for (int frame = 1; frame <= 3; ++frame) {
+      saved.Frame();
+      restored.Frame();
+      EXPECT_TRUE(ScreensAgree()) << "page " << page << " frame " << frame;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PictureStateRoundTrip,
+    ::testing::Values(
+        PictureStateCase{"OverlaysAndARunningAnimation",
+                         "@overlay anim \"fx.glow\"\n@overlay still \"fx.sign\"\n@overlay part \"PARTS.star\"\n"
+                         "#1 【美咲】「窓の上に」\n",
+                         0, kStatePageWait, 5, kStatePageWait},
+        PictureStateCase{"MidTransition", "#1 一ページ目\n@picture 0 \"BG\\\\wide\"\n@show 29\n", 1, kStateTransition,
+                         3, kStateReading},
+        PictureStateCase{"MidWindowEffect", "#1 一ページ目\n@wineffect 6\n", 1, kStateWindowTransition, 5,
+                         kStateReading},
+        PictureStateCase{"MidColumnReveal", "#1 一ページ目\n@overlay part \"PARTS.moon\" reveal\n", 1,
+                         kStatePictureSequence, 4, kStateReading},
+        PictureStateCase{"MidScroll", "#1 一ページ目\n@picture 0 \"BG\\\\wide\"\n@show 0\n@scroll -200 0 -7 0\n", 1,
+                         kStateScrolling, 5, kStateReading},
+        PictureStateCase{"Scrolled",
+                         "@picture 0 \"BG\\\\wide\"\n@show 0\n@scroll -200 0 -7 0\n@overlay anim \"fx.glow\"\n"
+                         "#1 一ページ目\n",
+                         0, kStatePageWait, 0, kStatePageWait}),
+    [](const ::testing::TestParamInfo<PictureStateCase>& param_info) { return std::string(param_info.param.name); });
+
+// A frame animation or an animation wait cannot be resumed where it was (a frame animation's
+// frames are not in the file, animations start again at their first frame): the restored game
+// ends the frame animation, and the wait for the restarted animation, and reads on to the same
+// page as the saved game.
+struct UnresumableCase {
+  const char* name;
+  const char* record;
+  int state;
+};
+
+void PrintTo(const UnresumableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnresumableState : public PictureSaveStages, public ::testing::WithParamInterface<UnresumableCase> {};
+
+TEST_P(UnresumableState, RestoredGameReadsOnToTheSamePages) {
+  const UnresumableCase& c = GetParam();
+  StartBoth(std::string(kOpening) + c.record + kFollowing);
+  ASSERT_GT(saved.FramesUntil(c.state), 0);
+  saved.Frame();
+  ASSERT_EQ(saved.player->State(), c.state);
+  const std::optional<SaveImage> image = SaveAndRestore();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->block.state, c.state);
+  EXPECT_EQ(restored.player->State(), c.state);
+  ASSERT_GT(restored.FramesUntil(kStatePageWait, 20), 0);
+  EXPECT_NE(restored.Shown().find("続き"), std::string::npos) << restored.Shown();
+  if (c.state == kStateAnimationWait) {
+    // The saved game waits for its animation's end and comes to the same page.
+    ASSERT_GT(saved.FramesUntil(kStatePageWait), 0);
+    EXPECT_EQ(saved.Shown(), restored.Shown());
+  }
+  restored.Click();
+  ASSERT_GT(restored.FramesUntil(kStatePageWait), 0);
+  EXPECT_EQ(restored.Shown(), "二ページ目。");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, UnresumableState,
+    ::testing::Values(UnresumableCase{"LoopingFrameAnimation", "@frameanim \"blocks\" loop\n", kStateFrameAnimation},
+                      UnresumableCase{"AnimationWait", "@overlay anim \"fx.once\" wait\n", kStateAnimationWait}),
+    [](const ::testing::TestParamInfo<UnresumableCase>& param_info) { return std::string(param_info.param.name); });
+
+// At its end a scroll leaves the picture where it stopped: the background takes it there too, so
+// the screen redrawn from the background does not jump back.
+TEST_F(PictureSaveStages, FinishedScrollKeepsThePictureAtItsNewPlace) {
+  saved.Start("@picture 0 \"BG\\\\wide\"\n@show 0\n@scroll -200 0 -7 0\n@wait 0\n");
+  ASSERT_GT(saved.FramesUntil(kStateScrolling), 0);
+  ASSERT_GT(saved.FramesUntil(kStateReading), 0);
+  const TDIBUnit* picture = nullptr;
+  const TDIBUnit* work = nullptr;
+  for (const auto& unit : saved.box.Units) {
+    if (unit->Name == "PIC0") picture = unit.get();
+    if (unit->Name == "Work") work = unit.get();
+  }
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(work, nullptr);
+  for (int y : {0, 200, 599}) {
+    EXPECT_TRUE(RowShows(*saved.box.Screen, *picture, 200, y)) << y;
+    EXPECT_TRUE(RowShows(*work, *picture, 200, y)) << y;
+  }
+}
+
+}  // namespace
+}  // namespace tessel::test
