@@ -270,6 +270,23 @@ INSTANTIATE_TEST_SUITE_P(
                       UnresumableCase{"AnimationWait", "@overlay anim \"fx.once\" wait\n", kStateAnimationWait}),
     [](const ::testing::TestParamInfo<UnresumableCase>& param_info) { return std::string(param_info.param.name); });
 
+// A file from elsewhere may carry the state of a running picture effect, whose counters it does
+// not hold: the restored game reads on from the saved position.
+TEST_F(PictureSaveStages, FileInARunningEffectStateReadsOn) {
+  StartBoth(std::string(kOpening) + "#1 一ページ目\n" + kFollowing);
+  ASSERT_GT(saved.FramesUntil(kStatePageWait), 0);
+  saved.player->BuildSaveImage();
+  const std::vector<uint8_t> image(saved.player->SaveImage().begin(), saved.player->SaveImage().end());
+  for (int state : {kStateTransition, kStateScrolling, kStatePictureSequence, kStateWindowTransition}) {
+    std::vector<uint8_t> foreign = image;
+    foreign[kSaveStateBlockOffset + 4] = static_cast<uint8_t>(state);
+    ASSERT_TRUE(restored.player->RestoreImage(foreign)) << restored.player->LastRestoreError();
+    EXPECT_EQ(restored.player->State(), kStateReading) << state;
+    ASSERT_GT(restored.FramesUntil(kStatePageWait, 20), 0) << state;
+    EXPECT_NE(restored.Shown().find("続き"), std::string::npos) << state << " " << restored.Shown();
+  }
+}
+
 // At its end a scroll leaves the picture where it stopped: the background takes it there too, so
 // the screen redrawn from the background does not jump back.
 TEST_F(PictureSaveStages, FinishedScrollKeepsThePictureAtItsNewPlace) {
