@@ -663,9 +663,12 @@ void MessageWindows::Restore(int count, int current,
   // "【name】": the name between the two brackets.
   if (shown.size() >= 4) speaker_ = std::string(shown.substr(2, shown.size() - 4));
   tagTXTLAYOUT* layout = CurrentBox();
-  // A window without a frame picture stays invisible until text comes; a framed one is shown.
+  // A window without a frame picture stays invisible until text comes; a framed one is shown when
+  // its frame was on the screen. A new picture, a window effect or a cleared window takes the
+  // frame-drawn mark away, and such a window stays hidden until its next page, as in the saved game
+  // (shown, it would carry its name plate and face over the new picture).
   frameless_ = layout != nullptr && layout->Frame == nullptr;
-  visible_ = !frameless_;
+  visible_ = !frameless_ && (rec.flags & kWindowFrameDrawn) != 0;
   if (compositor != nullptr && layout != nullptr) {
     if (!frameless_) {
       if (TDIBUnit* bg = Background()) compositor->AnimBackground = bg;

@@ -21,8 +21,9 @@ class SaveStateImage {
   explicit SaveStateImage(TScnPlay& player);
   ~SaveStateImage();
 
-  // Builds the image of the current game (a text being revealed is completed first) and writes it
-  // to `path`, replacing the file. With `summary` that text stands for the summary.
+  // Builds the image of the current game and writes it to `path`, replacing the file. A text being
+  // revealed, a transition, a window effect, a column reveal or a scroll is completed first. With
+  // `summary` that text stands for the summary.
   bool SaveState(const std::string& path, std::optional<std::string_view> summary = std::nullopt);
   // Continues the game saved in `path`. False, with the reason in LastRestoreError(), when the
   // file cannot be read, is not a saved game written by SaveState, or names a scenario file or a
