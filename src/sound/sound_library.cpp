@@ -13,7 +13,15 @@ std::string Z(std::string_view text) { return std::string(text); }
 
 }  // namespace
 
-int SonelLibrary::Init() { return SL_Init(nullptr); }
+SonelLibrary::~SonelLibrary() {
+  if (opened_) SL_Quit();
+}
+
+int SonelLibrary::Init() {
+  const int result = SL_Init(nullptr);
+  if (result == 0) opened_ = true;
+  return result;
+}
 int SonelLibrary::LoadWSM(std::string_view path) { return SL_LoadWSM(Z(path).c_str()); }
 int SonelLibrary::PlayWSM(int track) { return SL_PlayWSM(track); }
 int SonelLibrary::StopWSM() { return SL_StopWSM(); }

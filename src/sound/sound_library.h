@@ -42,6 +42,11 @@ class SoundLibrary {
 // The real library: every method calls the exported operation of the same name.
 class SonelLibrary : public SoundLibrary {
  public:
+  SonelLibrary() = default;
+  // Closes the device this object opened, so that no mixing runs while the program exits.
+  ~SonelLibrary() override;
+  SonelLibrary(const SonelLibrary&) = delete;
+  SonelLibrary& operator=(const SonelLibrary&) = delete;
   int Init() override;
   int LoadWSM(std::string_view path) override;
   int PlayWSM(int track) override;
@@ -64,6 +69,9 @@ class SonelLibrary : public SoundLibrary {
   int GetVoiceEnabled() override;
   int SetVoiceEnabled(int enabled) override;
   int SetVoiceVolume(int volume) override;
+
+ private:
+  bool opened_ = false;  // Init succeeded through this object
 };
 
 }  // namespace tessel

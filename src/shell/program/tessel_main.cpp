@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   platform::SdlInput input(*window);
   platform::Files files;
   platform::InstanceLock lock(platform::InstanceLock::DefaultFolder(), "tessel.lock");
-  platform::SdlAudioOut movie_audio;
-  SonelLibrary sound;
+  SonelLibrary sound;                 // closes the audio device last
+  platform::SdlAudioOut movie_audio;  // mixes into the library's device while it is open
   platform::Services services{clock,   messages, *window, input, *window,
                               install, files,    lock,    sound, static_cast<uint32_t>(::getpid()) ^ clock.NowMs()};
   services.movie_audio = &movie_audio;

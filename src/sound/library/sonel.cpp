@@ -88,9 +88,11 @@ struct Library {
   int voice_volume = 100;  // 0 .. 100
 };
 
+// Never destroyed: the audio thread may still call the music hook while the process exits when a
+// program ends without SL_Quit, and it must not find the state torn down under it.
 Library& Lib() {
-  static Library library;
-  return library;
+  static Library* library = new Library;
+  return *library;
 }
 
 // The engine hands CP932 names; the file system holds UTF-8 (a name that is not CP932 is kept).
