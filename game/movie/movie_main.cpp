@@ -2,6 +2,7 @@
 // of 640 x 480 MPEG-1 video (turning rings, rising squares and the title fading in) with an MP2
 // sound track of a chord melody synthesised here.
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -206,7 +207,11 @@ int main(int argc, char** argv) {
         "a second with an MP2 chord melody (44100 Hz stereo), in an MPEG program stream.\n");
     return argc == 2 ? 0 : 2;
   }
-  if (Encode(argv[1]) != 0) {
+  const int result = Encode(argv[1]);
+  // Free the font caches of the title text, so that leak checkers see a clean exit.
+  cairo_debug_reset_static_data();
+  FcFini();
+  if (result != 0) {
     std::fprintf(stderr, "tessel-game-movie: %s could not be written\n", argv[1]);
     return 1;
   }
