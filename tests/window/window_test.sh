@@ -37,7 +37,8 @@ wm_pid=$!
 sleep 0.5
 
 # Under the sanitizers, the leak check stays with the headless tests: the desktop's own libraries
-# (D-Bus, the GL driver) keep memory to the end of the process on purpose.
+# (D-Bus, the GL driver) keep memory to the end of the process on purpose. The same holds for the
+# headless run below, which starts inside this desktop session (its audio thread meets D-Bus).
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$game" > "$work/game.log" 2>&1 &
 game_pid=$!
 wid=
@@ -88,7 +89,7 @@ cat > "$work/script.txt" <<SCRIPT
 300 click left 400 300
 900 shot $work/headless.png
 SCRIPT
-"$headless" --data "$data" --saves "$work/headless-saves" --config "$work/headless-config" "$work/script.txt" ||
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$headless" --data "$data" --saves "$work/headless-saves" --config "$work/headless-config" "$work/script.txt" ||
   fail "the headless run failed"
 same=$(differ "$work/second.png" "$work/headless.png")
 (( same < 4000 )) || fail "the window and the headless run show different pages ($same pixels differ)"
