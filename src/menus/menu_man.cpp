@@ -154,24 +154,21 @@ std::string TMenuMan::GetItemName(int index) const {
   return item ? item->name : std::string();
 }
 
-void TMenuMan::SetEnabled(int index, bool flag) {
+void TMenuMan::SetLookFlag(int index, uint8_t tagMENUITEM::*flag, bool value) {
   tagMENUITEM* item = At(index);
-  if (!item || item->enabled == flag) return;
-  item->enabled = flag;
+  if (!item || item->*flag == value) return;
+  item->*flag = value;
   item->dirty = 1;
 }
+
+void TMenuMan::SetEnabled(int index, bool flag) { SetLookFlag(index, &tagMENUITEM::enabled, flag); }
 
 bool TMenuMan::GetEnabled(int index) const {
   const tagMENUITEM* item = At(index);
   return item && item->enabled;
 }
 
-void TMenuMan::SetChecked(int index, bool flag) {
-  tagMENUITEM* item = At(index);
-  if (!item || item->checked == flag) return;
-  item->checked = flag;
-  item->dirty = 1;
-}
+void TMenuMan::SetChecked(int index, bool flag) { SetLookFlag(index, &tagMENUITEM::checked, flag); }
 
 bool TMenuMan::GetChecked(int index) const {
   const tagMENUITEM* item = At(index);
@@ -201,12 +198,7 @@ void TMenuMan::SetHeld(int index, bool flag) {
 
 void TMenuMan::SetHeldByName(std::string_view item_name, bool flag) { SetHeld(FindItem(item_name), flag); }
 
-void TMenuMan::SetItemShown(int index, bool flag) {
-  tagMENUITEM* item = At(index);
-  if (!item || item->shown == flag) return;
-  item->shown = flag;
-  item->dirty = 1;
-}
+void TMenuMan::SetItemShown(int index, bool flag) { SetLookFlag(index, &tagMENUITEM::shown, flag); }
 
 TDIBUnit* TMenuMan::GetNormalPicture(int index) const {
   const tagMENUITEM* item = At(index);

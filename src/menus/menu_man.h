@@ -197,6 +197,8 @@ class TMenuMan {
   tagMENUITEM* At(int index);
   const tagMENUITEM* At(int index) const;
   void AddPart(TDIBUnit* picture, const MenuPartName& part);
+  // Sets one of the item's flags that change its look, marking it dirty when it changes.
+  void SetLookFlag(int index, uint8_t tagMENUITEM::*flag, bool value);
   void RecomputeTrack(tagMENUITEM& item);
   void RecomputeKnob(tagMENUITEM& item);
   // Where the item's picture goes: its own position, moved along the track for a slider.

@@ -5,20 +5,9 @@
 
 #include "graphics/picture_set.h"
 #include "menus/menu_man.h"
+#include "platform/input.h"
 
 namespace tessel {
-namespace {
-
-// Virtual-key codes of the keys a menu answers.
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyDown = 40;
-constexpr int32_t kKeyPad0 = 96;
-constexpr int32_t kKeyPad2 = 98;
-constexpr int32_t kKeyPad8 = 104;
-
-}  // namespace
-
 bool TMenuMan::TakesHits(const tagMENUITEM& item) const {
   return item.enabled && item.shown && !item.held && (item.N || item.F);
 }
@@ -157,16 +146,17 @@ bool TMenuMan::MoveFocus(int step) {
 }
 
 bool TMenuMan::KeyDown(int32_t key) {
+  namespace vk = platform::vk;
   if (!shown_ || !active_ || locked_) return false;
   switch (key) {
-    case kKeyDown:
-    case kKeyPad2:
+    case vk::kDown:
+    case vk::kNumpad0 + 2:
       return MoveFocus(1);
-    case kKeyUp:
-    case kKeyPad8:
+    case vk::kUp:
+    case vk::kNumpad0 + 8:
       return MoveFocus(-1);
-    case kKeyEnter:
-    case kKeyPad0: {
+    case vk::kEnter:
+    case vk::kNumpad0: {
       const tagMENUITEM* item = At(focus_);
       if (!item || item->IsSlider()) return false;
       ClickFocused();
