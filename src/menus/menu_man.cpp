@@ -11,6 +11,16 @@
 #include "sound/sound_library.h"
 
 namespace tessel {
+namespace {
+
+// Stores a slider number, marking the item dirty when it changes.
+void StoreNumber(tagMENUITEM& item, int32_t tagMENUITEM::*field, int32_t v) {
+  if (item.*field == v) return;
+  item.*field = v;
+  item.dirty = 1;
+}
+
+}  // namespace
 
 std::optional<MenuPartName> ParseMenuPartName(std::string_view part_name) {
   if (part_name.size() < 3) return std::nullopt;
@@ -218,33 +228,21 @@ TDIBUnit* TMenuMan::GetPartPicture(int index) const {
 void TMenuMan::SetMinimum(int index, int32_t v) {
   tagMENUITEM* item = At(index);
   if (!item) return;
-  v = std::min(v, item->maximum);
-  if (v != item->minimum) {
-    item->minimum = v;
-    item->dirty = 1;
-  }
+  StoreNumber(*item, &tagMENUITEM::minimum, std::min(v, item->maximum));
   RecomputeTrack(*item);
 }
 
 void TMenuMan::SetMaximum(int index, int32_t v) {
   tagMENUITEM* item = At(index);
   if (!item) return;
-  v = std::max(v, item->minimum);
-  if (v != item->maximum) {
-    item->maximum = v;
-    item->dirty = 1;
-  }
+  StoreNumber(*item, &tagMENUITEM::maximum, std::max(v, item->minimum));
   RecomputeTrack(*item);
 }
 
 void TMenuMan::SetValue(int index, int32_t v) {
   tagMENUITEM* item = At(index);
   if (!item) return;
-  v = std::clamp(v, item->minimum, item->maximum);
-  if (v != item->value) {
-    item->value = v;
-    item->dirty = 1;
-  }
+  StoreNumber(*item, &tagMENUITEM::value, std::clamp(v, item->minimum, item->maximum));
   RecomputeKnob(*item);
 }
 
