@@ -20,6 +20,18 @@ void StoreNumber(tagMENUITEM& item, int32_t tagMENUITEM::*field, int32_t v) {
   item.dirty = 1;
 }
 
+// Where each item letter's picture goes and which kind flag says it is present.
+struct PictureSlot {
+  char letter;
+  TDIBUnit* tagMENUITEM::*picture;
+  uint32_t present;
+};
+constexpr PictureSlot kPictureSlots[] = {{'S', &tagMENUITEM::S, kItemHasS},
+                                         {'D', &tagMENUITEM::D, kItemHasD},
+                                         {'N', &tagMENUITEM::N, kItemHasN},
+                                         {'F', &tagMENUITEM::F, kItemHasF},
+                                         {'O', &tagMENUITEM::O, kItemHasO}};
+
 }  // namespace
 
 std::optional<MenuPartName> ParseMenuPartName(std::string_view part_name) {
@@ -110,27 +122,10 @@ void TMenuMan::AddPart(TDIBUnit* picture, const MenuPartName& part) {
     index = static_cast<int>(items_.size()) - 1;
   }
   tagMENUITEM& item = items_[static_cast<size_t>(index)];
-  switch (part.letter) {
-    case 'S':
-      item.S = picture;
-      item.kind |= kItemHasS;
-      break;
-    case 'D':
-      item.D = picture;
-      item.kind |= kItemHasD;
-      break;
-    case 'N':
-      item.N = picture;
-      item.kind |= kItemHasN;
-      break;
-    case 'F':
-      item.F = picture;
-      item.kind |= kItemHasF;
-      break;
-    default:
-      item.O = picture;
-      item.kind |= kItemHasO;
-      break;
+  for (const PictureSlot& slot : kPictureSlots) {
+    if (slot.letter != part.letter) continue;
+    item.*slot.picture = picture;
+    item.kind |= slot.present;
   }
   item.kind |= part.slider;
 }
