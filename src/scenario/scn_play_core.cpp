@@ -152,7 +152,10 @@ bool TScnPlay::Update(bool animate) {
     // frame forever.
     if (again == 0 || --work_left_ <= 0) break;
   }
-  if (animate_) pictures_->StepAnimations();
+  if (animate_) {
+    pictures_->StepAnimations();
+    buttons_->StepAnimations();
+  }
   EndOfFrame();
   return false;
 }
