@@ -262,5 +262,21 @@ TEST_F(ScriptButtonsTest, ARestoredTextButtonIsDrawnAgainAndWorks) {
   EXPECT_TRUE(player->Buttons().HasFocus());
 }
 
+TEST_F(ScriptButtonsTest, ALinkWordIsUnderlinedInYellowWhileTheMouseIsOverIt) {
+  Start("@window \"イベント\"\n#1 あ[24ほしぞら]星空を見た\n");
+  ASSERT_GT(FramesUntil(kStatePageWait), 0);
+  ASSERT_EQ(player->Buttons().HotZones().size(), 1u);
+  const LINKWORDS zone = player->Buttons().HotZones()[0];
+  const std::unique_ptr<TDIBUnit> before = Crop(0, 0, 800, 600);
+  Move((zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2);
+  ASSERT_NE(player->Buttons().HoveredHotZone(), nullptr);
+  const int width = zone.right - zone.left;
+  EXPECT_EQ(CountColour(zone.left, zone.bottom - 2, zone.right, zone.bottom - 1, 255, 255, 0), width);
+  EXPECT_EQ(CountColour(0, 0, 800, 600, 255, 255, 0), width);
+  Move(zone.right + 40, zone.bottom + 40);
+  EXPECT_EQ(player->Buttons().HoveredHotZone(), nullptr);
+  EXPECT_TRUE(ScreenMatches(*this, *before, 0, 0, 800, 600));
+}
+
 }  // namespace
 }  // namespace tessel::test

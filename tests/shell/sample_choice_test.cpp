@@ -2,6 +2,8 @@
 // panels and each branch is reached by a click and by the arrow keys with Enter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "graphics/compositor.h"
 #include "platform/input.h"
 #include "scenario/scn_play.h"
@@ -82,6 +84,11 @@ TEST(SampleChoice, EachBranchIsReachedByAClickAndByTheKeys) {
       shell.Key(vk::kEnter);
     }
     shell.RunFrames(3);
+    // The focus and the click were heard once each.
+    const std::vector<std::string> sounds = shell.sound.CallsStartingWith("PlayStaticWav");
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "PlayStaticWav focus 50"),
+              c.how == std::string("keys") ? c.which + 1 : 1);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "PlayStaticWav click 50"), 1);
     EXPECT_NE(player.State(), kStateButtonSelection);
     EXPECT_TRUE(player.Buttons().List().empty());
     EXPECT_EQ(player.Register(kAmberPoint), c.which == 0 ? 1 : 0);
