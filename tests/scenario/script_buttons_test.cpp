@@ -32,15 +32,6 @@ std::unique_ptr<TDIBUnit> Panel(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
   return unit;
 }
 
-AnimCellSource Cell(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  AnimCellSource cell;
-  cell.BitsPerPixel = 32;
-  cell.Width = w;
-  cell.Height = h;
-  for (int i = 0; i < w * h; ++i) cell.Pixels.insert(cell.Pixels.end(), {b, g, r, 255});
-  return cell;
-}
-
 AnimCommand Show(uint16_t pattern, uint16_t wait) {
   AnimCommand c;
   c.W[0] = 2;
@@ -53,7 +44,7 @@ AnimCommand Show(uint16_t pattern, uint16_t wait) {
 // sequences 0, 1 and 2 show patterns 0, 1 and 2.
 std::vector<uint8_t> KnobFile() {
   AnimFileContent content;
-  content.Cells = {Cell(40, 30, 40, 60, 220), Cell(40, 30, 40, 200, 60), Cell(40, 30, 220, 40, 40)};
+  content.Cells = {SolidCell(40, 30, 40, 60, 220), SolidCell(40, 30, 40, 200, 60), SolidCell(40, 30, 220, 40, 40)};
   content.Patterns = {AnimPattern{"n", {AnimPatternItem{0, 0, 0}, AnimPatternItem{0, 50, 0}}},
                       AnimPattern{"f", {AnimPatternItem{1, 0, 0}}}, AnimPattern{"c", {AnimPatternItem{2, 0, 0}}}};
   AnimCommand loop;
