@@ -245,7 +245,7 @@ void TScnPlay::ProcessPendingMove() {
   }
   if (paused_) return;
   if (menus_->MouseMove(move_.x, move_.y)) screen_dirty_ = true;
-  buttons_->Hover(move_.x, move_.y);
+  RecomputeHover();
 }
 
 void TScnPlay::ProcessPendingClick() {
