@@ -253,6 +253,29 @@ TEST_F(ScriptButtonsTest, ARestoredTextButtonIsDrawnAgainAndWorks) {
   EXPECT_TRUE(player->Buttons().HasFocus());
 }
 
+TEST_F(ScriptButtonsTest, AGameSavedWhileAChoiceIsShownComesBackWithItsButtons) {
+  Start(
+      "@defreg $.Pick 3\n@buttons.layout 100 100 0 50\n"
+      "@button 0 0 \"一\" \"a\" \"選択パネル\"\n@button 0 0 \"二\" \"b\" \"選択パネル\"\n@select\n"
+      "*a\n@reg $.Pick += 1\n@wait 0\n*b\n@reg $.Pick += 2\n@wait 0\n");
+  ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
+  const std::unique_ptr<TDIBUnit> shown = Crop(0, 0, 800, 300);
+  player->BuildSaveImage();
+  const std::vector<uint8_t> image(player->SaveImage().begin(), player->SaveImage().end());
+  Move(200, 170);  // the second button focused, then the game restored
+  ASSERT_TRUE(player->RestoreImage(image)) << player->LastRestoreError();
+  Frame();
+  ASSERT_EQ(player->Buttons().List().size(), 2u);
+  EXPECT_EQ(player->State(), kStateButtonSelection);
+  EXPECT_FALSE(player->Buttons().HasFocus());
+  EXPECT_TRUE(ScreenMatches(*this, *shown, 0, 0, 800, 300));
+  // The restore swallows the next click (the one that chose the load): Enter picks.
+  Move(200, 170);
+  Key(platform::vk::kEnter);
+  Frames(3);
+  EXPECT_EQ(Pick(), 2);
+}
+
 TEST_F(ScriptButtonsTest, ALinkWordIsUnderlinedInYellowWhileTheMouseIsOverIt) {
   Start("@window \"イベント\"\n#1 あ[24ほしぞら]星空を見た\n");
   ASSERT_GT(FramesUntil(kStatePageWait), 0);
