@@ -152,7 +152,10 @@ bool TScnPlay::Update(bool animate) {
     // frame forever.
     if (again == 0 || --work_left_ <= 0) break;
   }
-  if (animate_) pictures_->StepAnimations();
+  if (animate_) {
+    pictures_->StepAnimations();
+    buttons_->StepAnimations();
+  }
   EndOfFrame();
   return false;
 }
@@ -242,7 +245,7 @@ void TScnPlay::ProcessPendingMove() {
   }
   if (paused_) return;
   if (menus_->MouseMove(move_.x, move_.y)) screen_dirty_ = true;
-  buttons_->Hover(move_.x, move_.y);
+  RecomputeHover();
 }
 
 void TScnPlay::ProcessPendingClick() {
