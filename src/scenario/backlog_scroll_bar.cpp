@@ -26,7 +26,7 @@ constexpr Rect kPlainItems[kItems] = {
     {kBarX, 558, kBarX + kBarWidth, 590},  // close
 };
 constexpr int kPlainTrackLow = 44;
-constexpr int kPlainTrackHigh = 468;  // knob top at the end of the track (groove ends at 516)
+constexpr int kPlainTrackHigh = 468;        // knob top at the end of the track (groove ends at 516)
 constexpr uint32_t kPlainFace = 0x605048;   // 0x00BBGGRR
 constexpr uint32_t kPlainHover = 0xB09880;  // lighter face under the pointer
 constexpr uint32_t kPlainGroove = 0x302820;
@@ -50,7 +50,9 @@ class ScrollBar final : public BacklogScrollBar {
  public:
   ScrollBar(TDIBBox* box, TMBF* set) : box_(box) {
     if (set != nullptr) TakeParts(*set);
-    for (int i = 0; i < kItems; ++i) rects_[i] = items_[i].normal ? PictureRect(items_[i].normal, items_[i].normal->PosX, items_[i].normal->PosY) : kPlainItems[i];
+    for (int i = 0; i < kItems; ++i)
+      rects_[i] = items_[i].normal ? PictureRect(items_[i].normal, items_[i].normal->PosX, items_[i].normal->PosY)
+                                   : kPlainItems[i];
     const Item& slider = items_[kSliderItem];
     if (slider.normal != nullptr) {
       // The artist places the knob's pictures at the two ends of its track.
