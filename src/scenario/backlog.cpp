@@ -235,7 +235,6 @@ void Backlog::Open() {
   scroll_ = bar.Position();
   bar.SetBackground(drawn ? dimmed_.get() : nullptr);
   bar.SetShown(true);
-  if (drawn) bar.Draw();
   Render();
 }
 
@@ -246,7 +245,9 @@ void Backlog::Render() {
     return;
   }
   TDIBUnit* screen = box->Screen.get();
-  const Rect area = layout_->Rect;
+  // A text line wider than the view runs under the scroll bar, so the back is restored to the right
+  // edge of the screen and the bar drawn again over the text.
+  const Rect area{layout_->Rect.left, layout_->Rect.top, screen->Width, layout_->Rect.bottom};
   box->CopyRect(screen, area.left, area.top, dimmed_.get(), area.left, area.top, area.right - area.left,
                 area.bottom - area.top);
   box->SetPen(kPenSolid, kFrameWidth, kFrameColour);
@@ -273,16 +274,11 @@ void Backlog::Render() {
     const bool speaker = line[0] == '%';
     layout_->TextColour = speaker ? kSpeakerLineColour : kTextLineColour;
     const std::string_view text = LineText(line, speaker ? 1 : 0);
-    if (!text.empty() && box->BeginText(screen, layout_, speaker ? 0 : kTextIndent, 0)) {
-      for (size_t k = 0; k < text.size(); ++k) {
-        const auto c = static_cast<unsigned char>(text[k]);
-        uint32_t code = c;
-        if (IsCp932LeadByte(c) && k + 1 < text.size()) code = c * 256u + static_cast<unsigned char>(text[++k]);
-        // A line wider than the view is cut at its right edge, which the next render restores.
-        if (layout_->PenX + layout_->CellWidth > area.right) break;
-        box->DrawChar(layout_, code);
-      }
-      box->EndText(layout_);
+    if (!text.empty()) {
+      // The stored text keeps its markup ("/c", "/p", link and ruby groups), which DrawText passes over.
+      layout_->Text.assign(text);
+      layout_->PenX += speaker ? 0 : kTextIndent;
+      box->DrawText(screen, layout_);
     }
     box->NewLine(layout_);
     if (speaker) {
@@ -293,6 +289,7 @@ void Backlog::Render() {
     }
   }
   layout_->TextColour = kPlainColour;
+  if (bar_) bar_->Draw();
   Hover(player_.LastMouseX(), player_.LastMouseY());
   player_.MarkDirty();
 }
@@ -378,10 +375,7 @@ void Backlog::Close() {
 void Backlog::ScrollUp() {
   if (open_ && scroll_ > 0) {
     --scroll_;
-    if (bar_) {
-      bar_->SetPosition(scroll_);
-      bar_->Draw();
-    }
+    if (bar_) bar_->SetPosition(scroll_);
     Render();
   }
 }
@@ -391,10 +385,7 @@ void Backlog::ScrollDown() {
     const int last = bar_ ? bar_->Maximum() : 0;
     if (scroll_ < last) {
       ++scroll_;
-      if (bar_) {
-        bar_->SetPosition(scroll_);
-        bar_->Draw();
-      }
+      if (bar_) bar_->SetPosition(scroll_);
       Render();
     }
     return;
