@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "common/text.h"
+#include "graphics/picture_set.h"
+#include "graphics/picture_writer.h"
 #include "graphics/text_layout.h"
 #include "message_fixture.h"
 #include "platform/input.h"
@@ -33,6 +35,36 @@ std::string VoicedStory(int pages) {
     source += "星が見える。/p\n";
   }
   return source;
+}
+
+// A scroll bar set with its column at x 600: down, up, the knob (track 100 .. 300), close; each part
+// a solid square in its own colour.
+std::vector<uint8_t> ScrollBarSet() {
+  struct Part {
+    const char* name;
+    int y;
+    int height;
+  };
+  const Part parts[] = {
+      {"N_DOWN", 360, 30}, {"N_UP", 60, 30}, {"NV_BAR", 100, 40}, {"SV_BAR", 300, 40}, {"N_CLOSE", 400, 30}};
+  std::vector<std::unique_ptr<TDIBUnit>> units;
+  std::vector<PictureSetEntry> entries;
+  for (const Part& part : parts) {
+    auto unit = std::make_unique<TDIBUnit>();
+    unit->CreateBlank(30, part.height, 24);
+    for (int y = 0; y < part.height; ++y)
+      for (int x = 0; x < 30; ++x) {
+        uint8_t* pixel = unit->PixelAt(x, y);
+        pixel[0] = 40;
+        pixel[1] = static_cast<uint8_t>(part.y / 2);
+        pixel[2] = 200;
+      }
+    unit->PosX = 600;
+    unit->PosY = part.y;
+    entries.push_back(PictureSetEntry{part.name, unit.get(), PictureFormat::BM, {}});
+    units.push_back(std::move(unit));
+  }
+  return WritePictureSet(std::nullopt, entries);
 }
 
 class BacklogViewTest : public MessageTest {
@@ -186,6 +218,40 @@ TEST_F(BacklogViewTest, VoiceButtonHoverAndClickReplaysItsVoice) {
   Click(1);
   Frame();
   EXPECT_TRUE(std::ranges::equal(player->Sound().ReplayReference(), scene_voice));
+}
+
+TEST_F(BacklogViewTest, ScrollBarFromItsPictureSetScrollsDragsAndCloses) {
+  resources["DATA\\VscrBar.mbf"] = ScrollBarSet();
+  Read(12);
+  Open();
+  BacklogScrollBar& bar = History().ScrollBar();
+  const int newest = History().ScrollPosition();
+  ASSERT_EQ(newest, 28);
+  // The knob stands at the end of its track, drawn from the set.
+  EXPECT_EQ(bar.Thumb().top, 300);
+  EXPECT_EQ(CountColour(600, 300, 630, 340, 200, 50, 40), 30 * 40);  // the normal knob
+
+  Click(0, 610, 70);  // item 1: one line back
+  Frame();
+  EXPECT_EQ(History().ScrollPosition(), newest - 1);
+  Click(0, 610, 370);  // item 0: one line on
+  Frame();
+  EXPECT_EQ(History().ScrollPosition(), newest);
+
+  // Dragging the knob to the top of its track shows the oldest lines.
+  Click(0, 610, 310);
+  Frame();
+  Move(610, 20);
+  player->MouseUp(0, 0, 610, 20);
+  EXPECT_EQ(History().ScrollPosition(), 0);
+  EXPECT_EQ(bar.Thumb().top, 100);
+
+  Click(0, 760, 570);  // where the plain bar's close button would be: nothing there
+  Frame();
+  EXPECT_TRUE(player->BacklogOpen());
+  Click(0, 610, 410);  // item 3
+  Frame();
+  EXPECT_FALSE(player->BacklogOpen());
 }
 
 TEST_F(BacklogViewTest, GoldenScrolledWithVoiceButtonUnderPointer) {
