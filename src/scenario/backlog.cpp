@@ -1,5 +1,5 @@
-// History ring of the last 256 lines and the open/close/scroll logic of the backlog view; the
-// view's drawing (dimmed scene, scroll bar, voice frames) is added on top of it.
+// History ring of the last 256 lines and the backlog view over the dimmed scene: its lines, voice
+// frames with hover and replay, the scroll bar, and the wheel, keys and clicks that steer it.
 #include "scenario/backlog.h"
 
 #include <algorithm>
@@ -350,19 +350,13 @@ void Backlog::OnScrollEvent(int event) {
 
 void Backlog::Close() {
   if (!open_) return;
-  if (bar_) bar_->SetShown(false);
   player_.Sound().SetReplayReference(saved_voice_);
   TDIBBox* box = player_.Compositor();
   if (box != nullptr && layout_ != nullptr && scene_) {
     box->CopyAll(box->Screen.get(), scene_.get());
     box->Screen->AddDirtyEdges(0, 0, box->Screen->Width - 1, box->Screen->Height - 1);
-    layout_->Y = saved_layout_y_;
-    layout_->Rect = saved_layout_rect_;
   }
-  layout_ = nullptr;
-  buttons_.clear();
-  hovered_ = -1;
-  open_ = false;
+  ForceClosed();  // bar hidden, layout put back
   player_.SetPaused(false);
   if (player_.hooks.BacklogClosed) player_.hooks.BacklogClosed(player_);
   player_.CallWindowVisibility(true);
