@@ -154,6 +154,15 @@ INSTANTIATE_TEST_SUITE_P(Ways, BacklogCloseTest,
                                                      }}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST_F(BacklogViewTest, EmptyHistoryDoesNotOpen) {
+  Start("@wait 0\n");
+  Frame();
+  ASSERT_EQ(History().Count(), 0);
+  player->ToggleBacklog();
+  EXPECT_FALSE(player->BacklogOpen());
+  EXPECT_FALSE(player->Paused());
+}
+
 TEST_F(BacklogViewTest, ScrollBarRangeNeverNegativeWithFewLines) {
   Read(1);  // 4 lines in 20 rows
   Open();
@@ -231,9 +240,13 @@ TEST_F(BacklogViewTest, ScrollBarFromItsPictureSetScrollsDragsAndCloses) {
   EXPECT_EQ(bar.Thumb().top, 300);
   EXPECT_EQ(CountColour(600, 300, 630, 340, 200, 50, 40), 30 * 40);  // the normal knob
 
-  Click(0, 610, 70);  // item 1: one line back
+  sound.calls.clear();
+  Move(610, 70);  // the pointer enters item 1, which asks for the focus sound
+  EXPECT_EQ(sound.CallsStartingWith("PlayStaticWav"), std::vector<std::string>{"PlayStaticWav focus 50"});
+  Click(0, 610, 70);  // item 1: one line back, with the click sound
   Frame();
   EXPECT_EQ(History().ScrollPosition(), newest - 1);
+  EXPECT_EQ(sound.CallsStartingWith("PlayStaticWav").back(), "PlayStaticWav click 50");
   Click(0, 610, 370);  // item 0: one line on
   Frame();
   EXPECT_EQ(History().ScrollPosition(), newest);
