@@ -376,7 +376,7 @@ void TScnPlay::MouseUp(int button, uint8_t shift, int x, int y) {
 }
 
 void TScnPlay::KeyDown(int key, uint8_t shift) {
-  if (!running_ || backlog_->IsOpen()) return;
+  if (!running_ || backlog_->KeyDown(key) || backlog_->IsOpen()) return;  // Escape closes the history
   namespace vk = platform::vk;
   if (key == vk::kCtrl) {
     if (window_hidden_) return;
