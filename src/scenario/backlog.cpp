@@ -1,12 +1,19 @@
-// History ring of the last 256 lines and the open/close/scroll logic of the backlog view; the
-// view's drawing (dimmed scene, scroll bar, voice frames) is added on top of it.
+// History ring of the last 256 lines and the backlog view over the dimmed scene: its lines, voice
+// frames with hover and replay, the scroll bar, and the wheel, keys and clicks that steer it.
 #include "scenario/backlog.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/text.h"
+#include "graphics/archive.h"
+#include "graphics/compositor.h"
+#include "graphics/dib_unit.h"
+#include "graphics/picture_set.h"
+#include "platform/input.h"
+#include "scenario/backlog_scroll_bar.h"
 #include "scenario/message_windows.h"
+#include "scenario/picture_commands.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 
@@ -50,22 +57,26 @@ void Backlog::AddPageSeparator() {
 }
 
 void Backlog::AddSpeaker(std::string_view name, std::span<const uint8_t> voice) {
+  // A voice is attached when the last four bytes of its reference are not all zero.
+  const bool has_voice = voice.size() >= kVoiceReferenceSize &&
+                         std::any_of(voice.begin() + 16, voice.begin() + 20, [](uint8_t b) { return b != 0; });
+  // "%【" name "】", a zero byte, then "#" and the reference: 7 bytes around the name.
+  constexpr size_t kAroundName = 7;
+  // Fix: a voiced line's name is cut so that the reference still fits the 64-byte line; a name of up
+  // to 58 bytes would push it out and the line could not be replayed.
+  const size_t max_name = has_voice ? kHistoryLineSize - kAroundName - kVoiceReferenceSize : kMaxSpeakerName;
   std::array<uint8_t, kHistoryLineSize> line{};
   size_t p = 0;
   line[p++] = '%';
   line[p++] = 0x81;  // "【"
   line[p++] = 0x79;
-  const size_t len = CutLength(name, kMaxSpeakerName);
+  const size_t len = CutLength(name, max_name);
   if (len > 0) std::memcpy(line.data() + p, name.data(), len);
   p += len;
   line[p++] = 0x81;  // "】"
   line[p++] = 0x7A;
   line[p++] = 0;
-  // A voice is attached when the last four bytes of its reference are not all zero; the reference
-  // is stored whole only when it fits the line.
-  const bool has_voice = voice.size() >= kVoiceReferenceSize &&
-                         std::any_of(voice.begin() + 16, voice.begin() + 20, [](uint8_t b) { return b != 0; });
-  if (has_voice && p + 1 + kVoiceReferenceSize <= kHistoryLineSize) {
+  if (has_voice) {
     line[p++] = '#';
     std::memcpy(line.data() + p, voice.data(), kVoiceReferenceSize);
   }
@@ -92,12 +103,95 @@ void Backlog::SetIndexes(uint32_t write_index, int count) {
 
 // ---- view
 
-void Backlog::Toggle() {
-  if (open_) {
-    Close();
-  } else if (count_ > 0) {
-    Open();
+namespace {
+
+constexpr const char* kScrollBarSet = "Data\\VscrBar.mbf";
+constexpr int kViewTop = 8;        // the view's text starts here
+constexpr int kViewWidening = 50;  // pixels added to the right of the layout's area
+constexpr int kTextIndent = 25;    // text lines sit right of their speaker
+constexpr int kButtonInset = 8;    // voice frame left of the layout's x, and below its text
+constexpr int kButtonRight = 668;
+constexpr int kFrameCorner = 32;
+constexpr int kFrameWidth = 2;
+constexpr uint32_t kFrameColour = 0xFF0000;  // 0x00BBGGRR: blue
+constexpr uint32_t kHoverColour = 0xFFFF00;  // cyan
+constexpr int16_t kSpeakerLineColour = 9;
+constexpr int16_t kTextLineColour = 7;
+constexpr int16_t kPlainColour = 15;
+
+std::string_view LineText(std::span<const uint8_t, kHistoryLineSize> line, size_t from) {
+  const char* start = reinterpret_cast<const char*>(line.data()) + from;
+  const void* zero = std::memchr(start, 0, kHistoryLineSize - from);
+  return std::string_view(start, zero ? static_cast<const char*>(zero) - start : kHistoryLineSize - from);
+}
+
+// The voice reference of a speaker line: after the name's zero byte, "#" and 20 bytes.
+std::optional<std::span<const uint8_t>> SpeakerVoice(std::span<const uint8_t, kHistoryLineSize> line) {
+  const size_t name_end = 1 + LineText(line, 1).size();  // the zero byte after "】"
+  if (name_end + 1 + kVoiceReferenceSize >= kHistoryLineSize + 1) return std::nullopt;
+  if (line[name_end + 1] != '#') return std::nullopt;
+  return line.subspan(name_end + 2, kVoiceReferenceSize);
+}
+
+bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+}  // namespace
+
+BacklogScrollBar& Backlog::ScrollBar() {
+  if (!bar_) {
+    TDIBBox* box = player_.Compositor();
+    // The set comes from the main resource archive, else the second one; without it the bar is drawn
+    // plainly.
+    for (TArcLoad* archive : {player_.ResourceArchive(), player_.ResourceArchive2()}) {
+      if (box == nullptr || archive == nullptr || archive->FindEntryIndex(kScrollBarSet) < 0) continue;
+      if (!archive->OpenEntry(kScrollBarSet, false)) continue;
+      const platform::FileHandle handle = archive->Handle;
+      const uint32_t size = archive->EntrySize;
+      archive->ReleaseEntry();
+      auto set = std::make_unique<TMBF>();
+      if (set->Load(archive->ArchivePath, handle, size)) bar_set_ = std::move(set);
+      break;
+    }
+    SetScrollBar(MakeBacklogScrollBar(box, bar_set_.get()));
   }
+  return *bar_;
+}
+
+void Backlog::SetScrollBar(std::unique_ptr<BacklogScrollBar> bar) {
+  bar_ = std::move(bar);
+  bar_->OnEvent = [this](int event) { OnScrollEvent(event); };
+  bar_->OnSound = [this](int event) { player_.Sound().MenuSound(event); };
+}
+
+bool Backlog::EnsureUnits() {
+  TDIBBox* box = player_.Compositor();
+  if (box == nullptr || !box->Screen) return false;
+  for (auto* unit : {&scene_, &dimmed_}) {
+    if (*unit && (*unit)->Width == box->Screen->Width && (*unit)->Height == box->Screen->Height) continue;
+    *unit = std::make_unique<TDIBUnit>();
+    (*unit)->CreateBlank(box->Screen->Width, box->Screen->Height, 24);
+  }
+  return true;
+}
+
+void Backlog::ForceClosed() {
+  if (bar_) bar_->SetShown(false);
+  if (layout_ != nullptr) {
+    layout_->Y = saved_layout_y_;
+    layout_->Rect = saved_layout_rect_;
+  }
+  layout_ = nullptr;
+  buttons_.clear();
+  hovered_ = -1;
+  open_ = false;
+}
+
+void Backlog::Toggle() {
+  if (open_ || count_ == 0) {
+    Close();
+    return;
+  }
+  Open();
 }
 
 void Backlog::Open() {
@@ -107,16 +201,162 @@ void Backlog::Open() {
   saved_voice_.assign(player_.Sound().ReplayReference().begin(), player_.Sound().ReplayReference().end());
   player_.Windows().StopClickCursor();
   player_.Windows().StopPageCursor();
+  buttons_.clear();
+  hovered_ = -1;
+
+  TDIBBox* box = player_.Compositor();
+  layout_ = box != nullptr ? box->FindLayout("History") : nullptr;
+  const bool drawn = EnsureUnits() && layout_ != nullptr;
+  if (drawn) {
+    // The layout is shared with the frameless message window: its place comes back on closing.
+    saved_layout_y_ = layout_->Y;
+    saved_layout_rect_ = layout_->Rect;
+    layout_->Y = kViewTop;
+    box->ComputeLayoutRect(layout_);
+    layout_->Rect.right += kViewWidening;
+    TDIBUnit* screen = box->Screen.get();
+    box->CopyAll(scene_.get(), screen);
+    TDIBUnit* background = player_.Pictures().Background();
+    box->DarkenRect(screen, background != nullptr ? background : scene_.get(), 0, 0, screen->Width - 1,
+                    screen->Height - 1);
+    box->CopyAll(dimmed_.get(), screen);
+    screen->AddDirtyEdges(0, 0, screen->Width - 1, screen->Height - 1);
+  } else {
+    layout_ = nullptr;
+  }
   player_.CallWindowVisibility(false);
   open_ = true;
-  scroll_ = std::max(0, count_ - 1);
+
+  BacklogScrollBar& bar = ScrollBar();
+  const int rows = layout_ != nullptr ? layout_->Rows : 0;
+  // Fix: fewer lines than rows give the range 0 .. 0, never a maximum below the minimum.
+  bar.SetRange(0, std::max(0, count_ - rows));
+  bar.SetPosition(bar.Maximum());
+  scroll_ = bar.Position();
+  bar.SetBackground(drawn ? dimmed_.get() : nullptr);
+  bar.SetShown(true);
+  Render();
+}
+
+void Backlog::Render() {
+  TDIBBox* box = player_.Compositor();
+  if (box == nullptr || layout_ == nullptr || !dimmed_) {
+    player_.MarkDirty();
+    return;
+  }
+  TDIBUnit* screen = box->Screen.get();
+  // A text line wider than the view runs under the scroll bar, so the back is restored to the right
+  // edge of the screen and the bar drawn again over the text.
+  const Rect area{layout_->Rect.left, layout_->Rect.top, screen->Width, layout_->Rect.bottom};
+  box->CopyRect(screen, area.left, area.top, dimmed_.get(), area.left, area.top, area.right - area.left,
+                area.bottom - area.top);
+  box->SetPen(kPenSolid, kFrameWidth, kFrameColour);
+  box->SetHollowBrush();
+  buttons_.clear();
+  hovered_ = -1;
+  const int line_height = layout_->LineGap + layout_->Font.CharHeight();
+  box->StartText(layout_, 0, "");
+  std::optional<BacklogVoiceButton> pending;
+  for (int i = scroll_; i < std::min(count_, scroll_ + layout_->Rows); ++i) {
+    const auto line = *Line(i);
+    if (line[0] == '/') {
+      // The end of a paragraph closes the voice frame opened by its speaker line.
+      box->NewLine(layout_);
+      if (pending) {
+        pending->rect.bottom = layout_->PenY - line_height - kButtonInset;
+        pending->state = 1;
+        DrawFrame(*pending, kFrameColour);
+        buttons_.push_back(*pending);
+        pending.reset();
+      }
+      continue;
+    }
+    const bool speaker = line[0] == '%';
+    layout_->TextColour = speaker ? kSpeakerLineColour : kTextLineColour;
+    const std::string_view text = LineText(line, speaker ? 1 : 0);
+    if (!text.empty()) {
+      // The stored text keeps its markup ("/c", "/p", link and ruby groups), which DrawText passes over.
+      layout_->Text.assign(text);
+      layout_->PenX += speaker ? 0 : kTextIndent;
+      box->DrawText(screen, layout_);
+    }
+    box->NewLine(layout_);
+    if (speaker) {
+      if (const auto voice = SpeakerVoice(line)) {
+        pending = BacklogVoiceButton{i, 0, *voice, Rect{}};
+        pending->rect = Rect{layout_->X + kButtonInset, layout_->PenY - line_height + 2, kButtonRight, 0};
+      }
+    }
+  }
+  layout_->TextColour = kPlainColour;
+  if (bar_) bar_->Draw();
+  Hover(player_.LastMouseX(), player_.LastMouseY());
   player_.MarkDirty();
+}
+
+void Backlog::DrawFrame(const BacklogVoiceButton& button, uint32_t colour) {
+  TDIBBox* box = player_.Compositor();
+  if (box == nullptr) return;
+  box->SetPen(kPenSolid, kFrameWidth, colour);
+  box->RoundRect(button.rect, kFrameCorner, kFrameCorner);
+}
+
+void Backlog::Hover(int x, int y) {
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    BacklogVoiceButton& button = buttons_[i];
+    if (button.state == 0) continue;
+    const bool inside = Inside(button.rect, x, y);
+    if (inside && button.state != 2) {
+      button.state = 2;
+      hovered_ = static_cast<int>(i);
+      DrawFrame(button, kHoverColour);
+      player_.MarkDirty();
+    } else if (!inside && button.state == 2) {
+      button.state = 1;
+      if (hovered_ == static_cast<int>(i)) hovered_ = -1;
+      DrawFrame(button, kFrameColour);
+      player_.MarkDirty();
+    }
+  }
+}
+
+void Backlog::ReplayHovered() {
+  if (hovered_ < 0 || hovered_ >= static_cast<int>(buttons_.size())) return;
+  player_.Sound().SetReplayReference(buttons_[hovered_].voice);
+  player_.Sound().Replay();
+}
+
+void Backlog::OnScrollEvent(int event) {
+  switch (event) {
+    case kScrollDownOneLine:
+      ScrollDown();
+      break;
+    case kScrollUpOneLine:
+      ScrollUp();
+      break;
+    case kScrollDragged:
+      if (bar_ && bar_->Position() != scroll_) {
+        scroll_ = bar_->Position();
+        Render();
+      }
+      break;
+    case kScrollClose:
+      Close();
+      break;
+    default:
+      break;
+  }
 }
 
 void Backlog::Close() {
   if (!open_) return;
   player_.Sound().SetReplayReference(saved_voice_);
-  open_ = false;
+  TDIBBox* box = player_.Compositor();
+  if (box != nullptr && layout_ != nullptr && scene_) {
+    box->CopyAll(box->Screen.get(), scene_.get());
+    box->Screen->AddDirtyEdges(0, 0, box->Screen->Width - 1, box->Screen->Height - 1);
+  }
+  ForceClosed();  // bar hidden, layout put back
   player_.SetPaused(false);
   if (player_.hooks.BacklogClosed) player_.hooks.BacklogClosed(player_);
   player_.CallWindowVisibility(true);
@@ -129,27 +369,51 @@ void Backlog::Close() {
 void Backlog::ScrollUp() {
   if (open_ && scroll_ > 0) {
     --scroll_;
-    player_.MarkDirty();
+    if (bar_) bar_->SetPosition(scroll_);
+    Render();
   }
 }
 
 void Backlog::ScrollDown() {
   if (open_) {
-    if (scroll_ < std::max(0, count_ - 1)) {
+    const int last = bar_ ? bar_->Maximum() : 0;
+    if (scroll_ < last) {
       ++scroll_;
-      player_.MarkDirty();
+      if (bar_) bar_->SetPosition(scroll_);
+      Render();
     }
     return;
   }
   if (!player_.Paused() && !player_.WindowHidden()) player_.Advance();
 }
 
-void Backlog::MouseMove(int x, int y) {}
+void Backlog::MouseMove(int x, int y) {
+  if (!open_) return;
+  if (bar_ && bar_->MouseMove(x, y)) {
+    player_.MarkDirty();
+    return;
+  }
+  Hover(x, y);
+}
 
 void Backlog::MouseDown(int button, int x, int y) {
+  if (!open_) return;
+  if (bar_ && bar_->MouseDown(button, x, y)) {
+    player_.MarkDirty();
+    return;
+  }
+  if (button == 0) ReplayHovered();
   if (button == 1) Close();
 }
 
-void Backlog::MouseUp(int button, int x, int y) {}
+void Backlog::MouseUp(int button, int x, int y) {
+  if (bar_) bar_->MouseUp();
+}
+
+bool Backlog::KeyDown(int key) {
+  if (!open_ || key != platform::vk::kEscape) return false;
+  Close();
+  return true;
+}
 
 }  // namespace tessel

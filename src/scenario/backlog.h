@@ -3,18 +3,33 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "graphics/rect.h"
+
 namespace tessel {
 
+class BacklogScrollBar;
+class TDIBUnit;
+class TMBF;
 class TScnPlay;
+struct tagTXTLAYOUT;
 
 inline constexpr int kHistoryLines = 256;
 inline constexpr size_t kHistoryLineSize = 64;
 inline constexpr size_t kVoiceReferenceSize = 20;
+
+// A voice frame around a speaker line of the view and the text that follows it.
+struct BacklogVoiceButton {
+  int line = 0;                    // index of the speaker line (0 the oldest held)
+  int state = 0;                   // 0 none, 1 shown, 2 hovered
+  std::span<const uint8_t> voice;  // the voice reference inside the line
+  Rect rect;                       // right and bottom exclusive
+};
 
 class Backlog {
  public:
@@ -40,16 +55,32 @@ class Backlog {
   void Open();
   void Close();
   // Marks the view closed without the steps of closing it (a restore).
-  void ForceClosed() { open_ = false; }
+  void ForceClosed();
   void ScrollUp();
   void ScrollDown();
   int ScrollPosition() const { return scroll_; }
   void MouseMove(int x, int y);
   void MouseDown(int button, int x, int y);
   void MouseUp(int button, int x, int y);
+  // Escape closes the view; true when it was open.
+  bool KeyDown(int key);
+
+  // The scroll bar, made at first use from "Data\VscrBar.mbf" of the resource archives (plain
+  // without it); a replacement (the menu manager's menu) may be installed before the view opens.
+  BacklogScrollBar& ScrollBar();
+  void SetScrollBar(std::unique_ptr<BacklogScrollBar> bar);
+  const std::vector<BacklogVoiceButton>& VoiceButtons() const { return buttons_; }
+  int HoveredButton() const { return hovered_; }
 
  private:
   void Add(std::span<const uint8_t> line);
+  void Render();
+  void Hover(int x, int y);
+  void DrawFrame(const BacklogVoiceButton& button, uint32_t colour);
+  void OnScrollEvent(int event);
+  void ReplayHovered();
+  // The units the view saves the scene into and draws its back from, screen-sized.
+  bool EnsureUnits();
 
   TScnPlay& player_;
   std::array<std::array<uint8_t, kHistoryLineSize>, kHistoryLines> lines_{};
@@ -58,6 +89,15 @@ class Backlog {
   bool open_ = false;
   int scroll_ = 0;
   std::vector<uint8_t> saved_voice_;  // replay reference while the view is open
+  std::unique_ptr<TMBF> bar_set_;
+  std::unique_ptr<BacklogScrollBar> bar_;
+  std::unique_ptr<TDIBUnit> scene_;   // the screen as it was before the view opened
+  std::unique_ptr<TDIBUnit> dimmed_;  // the dimmed scene with the bar, the view's back
+  tagTXTLAYOUT* layout_ = nullptr;    // "History" while the view is open
+  int saved_layout_y_ = 0;
+  Rect saved_layout_rect_;
+  std::vector<BacklogVoiceButton> buttons_;
+  int hovered_ = -1;
 };
 
 }  // namespace tessel

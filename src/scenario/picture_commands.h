@@ -57,6 +57,7 @@ class PictureCommands {
   // without a compositor the records keep their state and nothing is drawn.
   void Bind(TDIBBox* box);
   TDIBUnit* Background() const { return bg_; }
+  TDIBUnit* WorkUnit() const { return work_; }
   TDIBUnit* SlotUnit(int index) const { return units_[index]; }
 
   // ---- records

@@ -152,7 +152,10 @@ bool TScnPlay::Update(bool animate) {
     // frame forever.
     if (again == 0 || --work_left_ <= 0) break;
   }
-  if (animate_) pictures_->StepAnimations();
+  if (animate_) {
+    pictures_->StepAnimations();
+    buttons_->StepAnimations();
+  }
   EndOfFrame();
   return false;
 }
@@ -242,7 +245,7 @@ void TScnPlay::ProcessPendingMove() {
   }
   if (paused_) return;
   if (menus_->MouseMove(move_.x, move_.y)) screen_dirty_ = true;
-  buttons_->Hover(move_.x, move_.y);
+  RecomputeHover();
 }
 
 void TScnPlay::ProcessPendingClick() {
@@ -373,7 +376,7 @@ void TScnPlay::MouseUp(int button, uint8_t shift, int x, int y) {
 }
 
 void TScnPlay::KeyDown(int key, uint8_t shift) {
-  if (!running_ || backlog_->IsOpen()) return;
+  if (!running_ || backlog_->KeyDown(key) || backlog_->IsOpen()) return;  // Escape closes the history
   namespace vk = platform::vk;
   if (key == vk::kCtrl) {
     if (window_hidden_) return;

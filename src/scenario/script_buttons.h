@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,8 @@
 namespace tessel {
 
 class TScnPlay;
+class TDIBUnit;
+struct ButtonLook;
 
 inline constexpr int kMaxScriptButtons = 64;
 inline constexpr size_t kButtonRecordSize = 254;  // bytes of one record in the saved state
@@ -23,7 +26,7 @@ struct tagSBUTTON {
   int x = 0, y = 0;
   int left = 0, top = 0, right = 0, bottom = 0;  // hit rectangle (kind 3: right = hovered region)
   int kind = 0;           // 0 text box, 1 ".bal" still, 2 ".bal" animation, 3 ".bal" regions, 4 picture set
-  int register_slot = 0;  // kind 3: receives the hovered region index
+  int register_slot = 0;  // kind 3: receives the hovered region index (saved in `bottom`)
 };
 
 // A word of the message text marked as a link: its text and rectangle on screen.
@@ -70,13 +73,30 @@ class ScriptButtons {
   const std::vector<tagSBUTTON>& List() const { return buttons_; }
   const std::vector<std::string>& TextButtonNames() const { return text_button_names_; }
   const std::vector<LINKWORDS>& HotZones() const { return hot_zones_; }
+  // The button has what it is drawn from (a restored button whose resource is gone has not).
+  bool Usable(int index) const;
+
+  // ---- frames
+  // Steps the animated buttons (every animating frame).
+  void StepAnimations();
 
  private:
-  void Add(tagSBUTTON button);
+  // Makes the look of a button from its resource (text box, ".bal", picture set); false when the
+  // resource is missing.
+  bool MakeLook(tagSBUTTON& button, ButtonLook& look);
+  bool MakeTextLooks(tagSBUTTON& button, ButtonLook& look, std::string_view box_name, int x, int y);
+  void Add(tagSBUTTON button, ButtonLook look);
   void Focus(int index);
+  void ClearFocus();
+  // Draws the button's normal or focused look over what lay under it.
+  void DrawLook(int index, bool focused);
+  // Puts back what lay under the button.
+  void Erase(int index);
+  void Unhighlight();
 
   TScnPlay& player_;
   std::vector<tagSBUTTON> buttons_;
+  std::vector<ButtonLook> looks_;  // one per button, in the same order
   int focused_ = -1;
   int last_focused_ = -1;
   int clicked_ = -1;  // last clicked animated button
@@ -86,6 +106,8 @@ class ScriptButtons {
   uint8_t focus_color_ = 6;
   std::vector<LINKWORDS> hot_zones_;
   int hovered_zone_ = -1;
+  std::unique_ptr<TDIBUnit> highlight_;  // the screen under the hovered zone's underline
+  int highlight_x_ = 0, highlight_y_ = 0;
 };
 
 }  // namespace tessel

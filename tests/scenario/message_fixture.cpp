@@ -63,15 +63,6 @@ std::unique_ptr<TDIBUnit> MakeFrame() {
   return unit;
 }
 
-AnimCellSource SolidCell(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  AnimCellSource cell;
-  cell.BitsPerPixel = 32;
-  cell.Width = w;
-  cell.Height = h;
-  for (int i = 0; i < w * h; ++i) cell.Pixels.insert(cell.Pixels.end(), {b, g, r, 255});
-  return cell;
-}
-
 AnimCommand Command(uint16_t op, uint16_t arg, uint16_t wait) {
   AnimCommand c;
   c.W[0] = op;
@@ -117,6 +108,15 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 }
 
 }  // namespace
+
+AnimCellSource SolidCell(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  AnimCellSource cell;
+  cell.BitsPerPixel = 32;
+  cell.Width = w;
+  cell.Height = h;
+  for (int i = 0; i < w * h; ++i) cell.Pixels.insert(cell.Pixels.end(), {b, g, r, 255});
+  return cell;
+}
 
 MessageStage::MessageStage() {
   static int counter = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/animation.h"
 #include "graphics/compositor.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -20,6 +21,9 @@ namespace tessel::test {
 // Names (UTF-8) of the fixture's resources.
 inline constexpr const char* kFramedWindow = "イベント";
 inline constexpr const char* kFramelessWindow = "History";
+
+// An opaque 32-bit animation cell of one colour.
+AnimCellSource SolidCell(int w, int h, uint8_t r, uint8_t g, uint8_t b);
 
 // One compositor and player; tests that compare two runs make a second stage.
 class MessageStage {
