@@ -216,15 +216,9 @@ TEST_F(Control, InterfaceSoundsAreLoadedFromTheMainArchiveAndPlayedAtHalfVolume)
   EXPECT_EQ(library_.calls, (Calls{"PlayStaticWav click 50", "PlayStaticWav focus 50"}));
 }
 
-TEST_F(Control, ScriptButtonsAndMenusPlayTheInterfaceSounds) {
-  player_->Buttons().Restore({tagSBUTTON{"a.bal", "one", ".stay", 0, 0, 0, 0, 100, 100, 1, 0},
-                              tagSBUTTON{"a.bal", "two", ".stay", 0, 0, 50, 0, 150, 100, 1, 0}});
-  player_->Buttons().Hover(60, 50);   // both: the earlier one takes the focus
-  player_->Buttons().Hover(70, 50);   // the same focus: no sound
-  player_->Buttons().Hover(120, 50);  // the second
-  EXPECT_TRUE(player_->Buttons().ClickFocused());
-  EXPECT_EQ(library_.calls, (Calls{"PlayStaticWav focus 50", "PlayStaticWav focus 50", "PlayStaticWav click 50"}));
-  library_.calls.clear();
+// Script buttons play these through the same calls (their focus and click are heard in the sample
+// game's choice test, which has the buttons' pictures).
+TEST_F(Control, MenuSoundEventsPlayClickAndFocus) {
   for (int event = 0; event < 4; ++event) Sound().MenuSound(event);
   EXPECT_EQ(library_.calls, (Calls{"PlayStaticWav click 50", "PlayStaticWav focus 50"}));
 }
