@@ -120,8 +120,7 @@ const bool registered = [] {
   Register({"buttons/seal_normal", kSealSize, kSealSize, true, [](cairo_t* cr) { DrawSeal(cr, false); }});
   Register({"buttons/seal_lit", kSealSize, kSealSize, true, [](cairo_t* cr) { DrawSeal(cr, true); }});
   Register({"buttons/window_red", kWindowW, kWindowH, true, [](cairo_t* cr) { DrawWindow(cr, 0xc02830, "赤"); }});
-  Register(
-      {"buttons/window_green", kWindowW, kWindowH, true, [](cairo_t* cr) { DrawWindow(cr, 0x30a040, "緑"); }});
+  Register({"buttons/window_green", kWindowW, kWindowH, true, [](cairo_t* cr) { DrawWindow(cr, 0x30a040, "緑"); }});
   Register({"buttons/window_blue", kWindowW, kWindowH, true, [](cairo_t* cr) { DrawWindow(cr, 0x3050c0, "青"); }});
   return true;
 }();

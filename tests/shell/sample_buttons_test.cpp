@@ -69,8 +69,7 @@ std::unique_ptr<TDIBUnit> Screen(ShellFixture& shell, int x, int y, int w, int h
 }
 
 bool SamePixels(const TDIBUnit& a, const TDIBUnit& b) {
-  return a.Width == b.Width && a.Height == b.Height &&
-         std::equal(a.Pixels, a.Pixels + a.Stride * a.Height, b.Pixels);
+  return a.Width == b.Width && a.Height == b.Height && std::equal(a.Pixels, a.Pixels + a.Stride * a.Height, b.Pixels);
 }
 
 bool FlagSet(TScnPlay& player, std::string_view utf8_name) {
@@ -91,8 +90,8 @@ struct Branch {
 };
 
 constexpr Branch kBranches[kSceneButtons] = {
-    {4, 150, 115, 40, 40, 220, 150, "見た.硝子"}, {2, 400, 115, 290, 40, 220, 150, "見た.ランプ"},
-    {1, 640, 115, 565, 40, 150, 150, "見た.印"},  {0, 400, 242, 140, 220, 520, 44, "見た.札"},
+    {4, 150, 115, 40, 40, 220, 150, "見た.硝子"},  {2, 400, 115, 290, 40, 220, 150, "見た.ランプ"},
+    {1, 640, 115, 565, 40, 150, 150, "見た.印"},   {0, 400, 242, 140, 220, 520, 44, "見た.札"},
     {0, 400, 306, 140, 284, 520, 44, "見た.なし"},
 };
 
@@ -190,8 +189,8 @@ TEST(SampleButtons, ALinkWordOfTheSceneIsUnderlinedUnderThePointer) {
   ShellFixture shell;
   ASSERT_TRUE(RunToTheScene(shell));
   TScnPlay& player = shell.form->Player();
-  ASSERT_TRUE(PlayUntil(
-      shell, [](TScnPlay& p) { return p.State() == kStatePageWait && p.Buttons().HotZones().size() == 3; }));
+  ASSERT_TRUE(
+      PlayUntil(shell, [](TScnPlay& p) { return p.State() == kStatePageWait && p.Buttons().HotZones().size() == 3; }));
   for (const LINKWORDS& zone : std::vector<LINKWORDS>(player.Buttons().HotZones())) {
     const int width = zone.right - zone.left;
     ASSERT_GT(width, 0);

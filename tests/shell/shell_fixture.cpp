@@ -22,10 +22,16 @@ void QueuedInput::WaitEvent(uint32_t timeout_ms) {
   if (events_.empty()) clock_.SleepMs(timeout_ms);
 }
 
-ShellFixture::ShellFixture(const std::vector<std::string>& missing)
+namespace {
+
+SoundLibrary& Chosen(SoundLibrary* chosen, SoundLibrary& recording) { return chosen != nullptr ? *chosen : recording; }
+
+}  // namespace
+
+ShellFixture::ShellFixture(const std::vector<std::string>& missing, SoundLibrary* sound_library)
     : install_folder(folder.path() / "install"),
       lock(folder.path() / "run", "tessel.lock"),
-      services{clock, messages, presenter, input, display, install, files, lock, sound, 7} {
+      services{clock, messages, presenter, input, display, install, files, lock, Chosen(sound_library, sound), 7} {
   fs::create_directories(install_folder);
   const fs::path data = fs::path(TESSEL_BINARY_DIR) / "game" / "data";
   for (const std::string& name : kGameFiles) {

@@ -43,8 +43,9 @@ inline const std::vector<std::string> kGameFiles = {"tessel.scb", "tessel.arc", 
 
 class ShellFixture {
  public:
-  // Installs every game file except those in `missing` (links to the built data).
-  explicit ShellFixture(const std::vector<std::string>& missing = {});
+  // Installs every game file except those in `missing` (links to the built data). The game plays
+  // through `sound_library` when one is given, else through `sound`, which records the calls.
+  explicit ShellFixture(const std::vector<std::string>& missing = {}, SoundLibrary* sound_library = nullptr);
 
   // Creates the window and runs its start-up; false when start-up stopped.
   bool Start(StartOptions options = {});

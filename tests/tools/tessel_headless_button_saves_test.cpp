@@ -31,7 +31,10 @@ struct Step {
 // The same in both runs after the save: the lamp hovered (it glows), the glass card and the seal
 // focused, then the seal clicked.
 const std::vector<Step> kAfterSave = {
-    {10, "move 400 115"}, {30, "move 150 115"}, {40, "move 640 115"}, {50, "click left 640 115"},
+    {10, "move 400 115"},
+    {30, "move 150 115"},
+    {40, "move 640 115"},
+    {50, "click left 640 115"},
 };
 const std::vector<int> kShots = {3, 12, 20, 32, 42, 52, 70};
 
@@ -59,7 +62,8 @@ class HeadlessButtonSave : public testing::Test {
       const bool story = frame < kSaveFrame && (!loading || frame < 100);
       if (story && frame >= kFirstClick && (frame - kFirstClick) % kClickEvery == kClickEvery / 2)
         events += f + "move " + std::to_string(frame / kClickEvery % 2 == 0 ? 399 : 401) + " 211\n";
-      if (story && frame >= kFirstClick && (frame - kFirstClick) % kClickEvery == 0) events += f + "click left 400 210\n";
+      if (story && frame >= kFirstClick && (frame - kFirstClick) % kClickEvery == 0)
+        events += f + "click left 400 210\n";
       if (frame == kSaveFrame) {
         events += f + "state " + Path(tag + "-saved.json") + "\n";
         events += f + at_save + "\n";
