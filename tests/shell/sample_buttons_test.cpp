@@ -18,44 +18,19 @@ namespace {
 
 namespace vk = platform::vk;
 
-// Clicks through every wait until `done` holds; false when it never did.
-template <typename Done>
-bool PlayUntil(ShellFixture& shell, Done done) {
-  TScnPlay& player = shell.form->Player();
-  for (int frame = 0; frame < 6000 && !done(player); ++frame) {
-    const int state = player.State();
-    if (state == kStateClickWait || state == kStatePageWait || state == kStateCornerWait) {
-      shell.Click(400, 380);
-    } else {
-      shell.Frame();
-    }
-  }
-  if (!done(player)) ADD_FAILURE() << "state " << player.State() << " in " << player.FileName();
-  return done(player);
-}
-
 bool InScene(TScnPlay& player) { return player.FileName() == "Buttons"; }
 
 bool Selecting(TScnPlay& player, size_t buttons) {
   return player.State() == kStateButtonSelection && player.Buttons().List().size() == buttons;
 }
 
-void Move(ShellFixture& shell, int x, int y) {
-  platform::InputEvent move;
-  move.kind = platform::InputEventKind::kMove;
-  move.x = x;
-  move.y = y;
-  shell.Send(move);
-  shell.Frame();
-}
-
 // Plays the story into the button scene, picking the first choice's first branch on the way.
 bool RunToTheScene(ShellFixture& shell) {
   if (!shell.StartAndRun(5)) return false;
-  if (!PlayUntil(shell, [](TScnPlay& p) { return p.State() == kStateButtonSelection; })) return false;
-  Move(shell, 400, 210);  // the first choice's upper panel
+  if (!shell.PlayUntil([](TScnPlay& p) { return p.State() == kStateButtonSelection; }, 400, 380)) return false;
+  shell.Move(400, 210);  // the first choice's upper panel
   shell.Click(400, 210);
-  return PlayUntil(shell, InScene);
+  return shell.PlayUntil(InScene, 400, 380);
 }
 
 // The scene's five buttons in list order: picture set, animated, still, two text buttons.
@@ -103,7 +78,7 @@ TEST(SampleButtons, EachButtonLeadsToItsBranchByAClickAndByTheKeys) {
       ShellFixture shell;
       ASSERT_TRUE(RunToTheScene(shell));
       TScnPlay& player = shell.form->Player();
-      ASSERT_TRUE(PlayUntil(shell, [](TScnPlay& p) { return Selecting(p, kSceneButtons); }));
+      ASSERT_TRUE(shell.PlayUntil([](TScnPlay& p) { return Selecting(p, kSceneButtons); }, 400, 380));
       const std::vector<tagSBUTTON>& list = player.Buttons().List();
       for (int i = 0; i < kSceneButtons; ++i) {
         EXPECT_EQ(list[i].kind, kBranches[i].kind) << i;
@@ -114,7 +89,7 @@ TEST(SampleButtons, EachButtonLeadsToItsBranchByAClickAndByTheKeys) {
       if (by_keys) {
         for (int i = 0; i <= which; ++i) shell.Key(vk::kDown);
       } else {
-        Move(shell, b.x, b.y);
+        shell.Move(b.x, b.y);
       }
       ASSERT_EQ(player.Buttons().Focused(), which);
       shell.RunFrames(4);
@@ -129,7 +104,7 @@ TEST(SampleButtons, EachButtonLeadsToItsBranchByAClickAndByTheKeys) {
       EXPECT_TRUE(player.Buttons().List().empty());
       for (const Branch& other : kBranches) EXPECT_EQ(FlagSet(player, other.flag), &other == &b) << other.flag;
       // On to the region button and its text button.
-      ASSERT_TRUE(PlayUntil(shell, [](TScnPlay& p) { return Selecting(p, 2); }));
+      ASSERT_TRUE(shell.PlayUntil([](TScnPlay& p) { return Selecting(p, 2); }, 400, 380));
       EXPECT_EQ(player.Buttons().List()[0].kind, 3);
     }
   }
@@ -151,15 +126,15 @@ TEST(SampleButtons, TheHoveredWindowPicksTheBranch) {
     ShellFixture shell;
     ASSERT_TRUE(RunToTheScene(shell));
     TScnPlay& player = shell.form->Player();
-    ASSERT_TRUE(PlayUntil(shell, [](TScnPlay& p) { return Selecting(p, kSceneButtons); }));
-    Move(shell, 400, 306);  // nothing chosen
+    ASSERT_TRUE(shell.PlayUntil([](TScnPlay& p) { return Selecting(p, kSceneButtons); }, 400, 380));
+    shell.Move(400, 306);  // nothing chosen
     shell.Click(400, 306);
-    ASSERT_TRUE(PlayUntil(shell, [](TScnPlay& p) { return Selecting(p, 2); }));
+    ASSERT_TRUE(shell.PlayUntil([](TScnPlay& p) { return Selecting(p, 2); }, 400, 380));
     EXPECT_EQ(Register(player, "$.窓"), -1);
     if (c.hovered >= 0) {
       // The register follows the window under the pointer, across all three.
       for (int window : {2, 0, 1, c.hovered}) {
-        Move(shell, kWindowX[window], kWindowY);
+        shell.Move(kWindowX[window], kWindowY);
         EXPECT_EQ(Register(player, "$.窓"), window);
       }
       // A click on a window plays "click" and stays in the selection.
@@ -175,7 +150,7 @@ TEST(SampleButtons, TheHoveredWindowPicksTheBranch) {
       ASSERT_EQ(player.Buttons().Focused(), 1);
       shell.Key(vk::kEnter);
     } else {
-      Move(shell, 400, 312);
+      shell.Move(400, 312);
       shell.Click(400, 312);
     }
     shell.RunFrames(2);
@@ -189,13 +164,13 @@ TEST(SampleButtons, ALinkWordOfTheSceneIsUnderlinedUnderThePointer) {
   ShellFixture shell;
   ASSERT_TRUE(RunToTheScene(shell));
   TScnPlay& player = shell.form->Player();
-  ASSERT_TRUE(
-      PlayUntil(shell, [](TScnPlay& p) { return p.State() == kStatePageWait && p.Buttons().HotZones().size() == 3; }));
+  ASSERT_TRUE(shell.PlayUntil(
+      [](TScnPlay& p) { return p.State() == kStatePageWait && p.Buttons().HotZones().size() == 3; }, 400, 380));
   for (const LINKWORDS& zone : std::vector<LINKWORDS>(player.Buttons().HotZones())) {
     const int width = zone.right - zone.left;
     ASSERT_GT(width, 0);
     const std::unique_ptr<TDIBUnit> plain = Screen(shell, zone.left, zone.top, width, zone.bottom - zone.top);
-    Move(shell, (zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2);
+    shell.Move((zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2);
     ASSERT_NE(player.Buttons().HoveredHotZone(), nullptr);
     EXPECT_EQ(player.Buttons().HoveredHotZone()->word, zone.word);
     // A yellow line two pixels above the bottom, all along the word.
@@ -204,7 +179,7 @@ TEST(SampleButtons, ALinkWordOfTheSceneIsUnderlinedUnderThePointer) {
       const uint8_t* bgr = line->PixelAt(x, 0);
       EXPECT_TRUE(bgr[0] == 0 && bgr[1] == 255 && bgr[2] == 255) << x;
     }
-    Move(shell, 700, 20);
+    shell.Move(700, 20);
     EXPECT_EQ(player.Buttons().HoveredHotZone(), nullptr);
     EXPECT_TRUE(SamePixels(*plain, *Screen(shell, zone.left, zone.top, width, zone.bottom - zone.top)));
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "scenario/scn_play.h"
 
 namespace tessel::test {
 
@@ -86,6 +87,31 @@ void ShellFixture::Key(int key, uint8_t shift) {
   Frame();
   event.kind = platform::InputEventKind::kKeyUp;
   Send(event);
+}
+
+void ShellFixture::Move(int x, int y) {
+  platform::InputEvent move;
+  move.kind = platform::InputEventKind::kMove;
+  move.x = x;
+  move.y = y;
+  Send(move);
+  Frame();
+}
+
+bool ShellFixture::PlayUntil(const std::function<bool(TScnPlay&)>& done, int x, int y, int max_frames) {
+  TScnPlay& player = form->Player();
+  for (int frame = 0; frame < max_frames && !done(player); ++frame) {
+    const int state = player.State();
+    if (state == kStateClickWait || state == kStatePageWait || state == kStateCornerWait) {
+      Click(x, y);
+    } else {
+      Frame();
+    }
+  }
+  if (done(player)) return true;
+  ADD_FAILURE() << "state " << player.State() << " in " << player.FileName() << " at " << player.Position() << " skip "
+                << player.SkipActive();
+  return false;
 }
 
 std::vector<std::string> ShellFixture::MessagesUtf8() const {

@@ -3,6 +3,7 @@
 #pragma once
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,11 @@ class ShellFixture {
   void Send(platform::InputEvent event);
   void Click(int x, int y, int button = platform::button::kLeft);
   void Key(int key, uint8_t shift = 0);
+  // Moves the pointer to (x, y) and runs one frame.
+  void Move(int x, int y);
+  // Runs frames, answering every click, page and corner wait with a click at (x, y), until `done`
+  // holds (true) or `max_frames` frames have run (false, reported as a failure).
+  bool PlayUntil(const std::function<bool(TScnPlay&)>& done, int x, int y, int max_frames = 6000);
 
   std::filesystem::path SaveFolder() const { return folder.path() / "install" / "Saves"; }
   std::filesystem::path SystemFilePath() const { return SaveFolder() / "TSL_X.SAV"; }

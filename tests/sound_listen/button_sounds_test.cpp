@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
-#include "platform/input.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
@@ -34,9 +32,7 @@ class ButtonSounds : public ::testing::Test {
  protected:
   void SetUp() override {
     output_ = folder_.path() / "heard.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", kDiskDelayMs, 1);
+    RecordAudioOnDisk(output_, kDiskDelayMs);
     shell_ = std::make_unique<ShellFixture>(std::vector<std::string>{}, &library_);
   }
   void TearDown() override {
@@ -68,15 +64,7 @@ TEST_F(ButtonSounds, FocusAndClickOfAChoiceAreHeard) {
   ShellFixture& shell = *shell_;
   ASSERT_TRUE(shell.StartAndRun(5));
   TScnPlay& player = shell.form->Player();
-  for (int frame = 0; frame < 5000 && player.State() != kStateButtonSelection; ++frame) {
-    const int state = player.State();
-    if (state == kStateClickWait || state == kStatePageWait || state == kStateCornerWait) {
-      shell.Click(400, 380);
-    } else {
-      shell.Frame();
-    }
-  }
-  ASSERT_EQ(player.State(), kStateButtonSelection);
+  ASSERT_TRUE(shell.PlayUntil([](TScnPlay& p) { return p.State() == kStateButtonSelection; }, 400, 380));
   // The story's music and effects stop, so that only the buttons sound.
   player.Sound().StopAll();
   Sleep(100);
@@ -85,27 +73,19 @@ TEST_F(ButtonSounds, FocusAndClickOfAChoiceAreHeard) {
 
   // The pointer enters the upper panel: "focus".
   first = Now();
-  platform::InputEvent move;
-  move.kind = platform::InputEventKind::kMove;
-  move.x = 400;
-  move.y = 210;
-  shell.Send(move);
-  shell.Frame();
+  shell.Move(400, 210);
   ASSERT_EQ(player.Buttons().Focused(), 0);
   EXPECT_GT(Loudest(HeardSince(first, 200)), kHeard);
   // Moving inside the same panel plays nothing more.
-  move.x = 420;
   first = Now();
-  shell.Send(move);
-  shell.Frame();
+  shell.Move(420, 210);
   EXPECT_LT(HeardSince(first, 150).Rms(), kSilent);
 
   // A click: "click", and the choice is made.
   first = Now();
   shell.Click(420, 210);
   shell.Frame();
-  const double click = Loudest(HeardSince(first, 200));
-  EXPECT_GT(click, kHeard);
+  EXPECT_GT(Loudest(HeardSince(first, 200)), kHeard);
   EXPECT_NE(player.State(), kStateButtonSelection);
 }
 

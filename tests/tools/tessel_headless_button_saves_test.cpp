@@ -40,13 +40,12 @@ const std::vector<int> kShots = {3, 12, 20, 32, 42, 52, 70};
 
 class HeadlessButtonSave : public testing::Test {
  protected:
+  // Runs the sample game with `events` (frame-ordered lines); true on a normal end.
   bool Run(const std::string& tag, const std::string& events) {
-    const fs::path script = folder_.Write("script" + tag + ".txt", events);
-    const std::string command = "'" + std::string(TESSEL_TOOLS_DIR) + "/tessel-headless' --seed 5 --data '" +
-                                (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string() + "' --saves '" +
-                                (folder_.path() / ("saves" + tag)).string() + "' --config '" +
-                                (folder_.path() / "config").string() + "' '" + script.string() + "' 2>&1";
-    const test::CommandResult r = test::RunCommand(command);
+    const test::CommandResult r = test::RunTool(
+        "tessel-headless",
+        {"--seed", "5", "--data", (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string(), "--saves",
+         Path("saves" + tag), "--config", Path("config"), folder_.Write("script" + tag + ".txt", events).string()});
     EXPECT_EQ(r.status, 0) << r.output;
     return r.status == 0;
   }
