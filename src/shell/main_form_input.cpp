@@ -7,6 +7,18 @@ namespace tessel {
 
 namespace vk = platform::vk;
 
+namespace {
+
+// Whether the window menu would open the backlog now: the menu exists, is not locked and its
+// backlog item is enabled. That menu is not built yet; until it is, its place is taken by the
+// story itself, whose menu would allow the backlog whenever the story runs.
+bool WindowMenuAllowsBacklog(ShellMode mode) { return mode == kModeGame; }
+
+// The window menu's backlog item: the player opens its backlog.
+void OpenBacklogAsWindowMenu(TScnPlay& player) { player.ToggleBacklog(); }
+
+}  // namespace
+
 void TMainForm::HandleEvent(const platform::InputEvent& event) {
   using Kind = platform::InputEventKind;
   switch (event.kind) {
@@ -126,8 +138,13 @@ void TMainForm::FormMouseWheelDown() {
 
 void TMainForm::FormMouseWheelUp() {
   if (!ready_ || closed_) return;
-  // The window menu's history item opens the backlog; without that menu the wheel scrolls it.
-  player_->WheelUp();
+  // Opens the backlog as the window menu's backlog item does, when that menu allows it and the
+  // player is neither paused nor showing its backlog; otherwise the wheel scrolls an open backlog.
+  if (WindowMenuAllowsBacklog(mode_) && !player_->Paused() && !player_->BacklogOpen()) {
+    OpenBacklogAsWindowMenu(*player_);
+  } else {
+    player_->WheelUp();
+  }
 }
 
 void TMainForm::FormDblClick() {
