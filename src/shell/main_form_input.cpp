@@ -10,11 +10,12 @@ namespace vk = platform::vk;
 namespace {
 
 // Whether the window menu would open the backlog now: the menu exists, is not locked and its
-// backlog item is enabled. That menu is not built yet; until it is, its place is taken by the
-// story itself, whose menu would allow the backlog whenever the story runs.
+// backlog item is enabled. The window menu is not built yet; until it exists this answers true in
+// the story mode (where that menu would be shown and unlocked) and false elsewhere.
 bool WindowMenuAllowsBacklog(ShellMode mode) { return mode == kModeGame; }
 
-// The window menu's backlog item: the player opens its backlog.
+// What the window menu's backlog item does: the player opens its backlog. (The menu, once built,
+// is also withdrawn here until the backlog-closed hook shows it again.)
 void OpenBacklogAsWindowMenu(TScnPlay& player) { player.ToggleBacklog(); }
 
 }  // namespace
