@@ -211,6 +211,26 @@ TEST_F(SampleBacklog, SaveBringsTheHistoryAndItsPictureBack) {
   ASSERT_TRUE(restored.BacklogOpen());
   Wheel(other, true);
   EXPECT_TRUE(SamePixels(*before, *Screen(other)));
+
+  // The restored voice references replay the voices the saved run played. (The first press after a
+  // restore is dropped; here it falls beside every voice button.)
+  other.Click(300, 596);
+  other.Frame();
+  const auto& buttons = restored.History().VoiceButtons();
+  ASSERT_FALSE(buttons.empty());
+  const Rect first = buttons.front().rect;
+  Move(other, first.left + 40, first.top + 8);
+  ASSERT_EQ(restored.History().HoveredButton(), 0);
+  other.sound.calls.clear();
+  other.Click(first.left + 40, first.top + 8);
+  other.Frame();
+  const std::vector<std::string> replayed = other.sound.CallsStartingWith("PlayVoice");
+  ASSERT_EQ(replayed.size(), 1u);
+  // Each run has its own installation folder: the clips compare from the pack's name on.
+  auto clip = [](const std::string& call) { return call.substr(call.rfind('/') + 1); };
+  const std::vector<std::string> spoken = shell.sound.CallsStartingWith("PlayVoice");
+  EXPECT_TRUE(std::ranges::any_of(spoken, [&](const std::string& call) { return clip(call) == clip(replayed[0]); }))
+      << replayed[0];
 }
 
 }  // namespace
