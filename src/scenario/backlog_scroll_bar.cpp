@@ -2,9 +2,6 @@
 #include "scenario/backlog_scroll_bar.h"
 
 #include <algorithm>
-#include <array>
-#include <string>
-#include <string_view>
 
 #include "graphics/compositor.h"
 #include "graphics/dib_unit.h"
