@@ -99,9 +99,9 @@ TEST_F(TesselHeadless, TheWheelOpensTheBacklogAndARightClickClosesIt) {
   ASSERT_EQ(r.status, 0) << r.output;
   // The view pauses the story while it is open.
   const std::string open = ReadText(Path("open.json"));
-  EXPECT_NE(open.find("\"paused\": true"), std::string::npos) << open;
+  EXPECT_NE(open.find("\"paused\": true, \"backlog\": true"), std::string::npos) << open;
   const std::string closed = ReadText(Path("closed.json"));
-  EXPECT_NE(closed.find("\"paused\": false"), std::string::npos) << closed;
+  EXPECT_NE(closed.find("\"paused\": false, \"backlog\": false"), std::string::npos) << closed;
   EXPECT_NE(ReadText(Path("before.png")), ReadText(Path("open.png")));
 }
 
