@@ -103,14 +103,14 @@ TEST(SampleButtons, EachButtonLeadsToItsBranchByAClickAndByTheKeys) {
       EXPECT_NE(player.State(), kStateButtonSelection);
       EXPECT_TRUE(player.Buttons().List().empty());
       for (const Branch& other : kBranches) EXPECT_EQ(FlagSet(player, other.flag), &other == &b) << other.flag;
-      // On to the region button and its text button.
+      // On to the text button and the region button.
       ASSERT_TRUE(shell.PlayUntil([](TScnPlay& p) { return Selecting(p, 2); }, 400, 380));
-      EXPECT_EQ(player.Buttons().List()[0].kind, 3);
+      EXPECT_EQ(player.Buttons().List()[1].kind, 3);
     }
   }
 }
 
-// The windows of the region button, one region each, and the text button that goes on.
+// The text button that goes on, then the region button over three windows, one region each.
 struct WindowCase {
   int hovered;  // -1: none
   bool by_keys;
@@ -146,8 +146,8 @@ TEST(SampleButtons, TheHoveredWindowPicksTheBranch) {
     }
     // Going to the text button leaves the register as the last window left it.
     if (c.by_keys) {
-      shell.Key(vk::kUp);  // the last button, the text button
-      ASSERT_EQ(player.Buttons().Focused(), 1);
+      shell.Key(vk::kDown);  // the first button, the text button
+      ASSERT_EQ(player.Buttons().Focused(), 0);
       shell.Key(vk::kEnter);
     } else {
       shell.Move(400, 312);
