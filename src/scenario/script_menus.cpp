@@ -3,6 +3,12 @@
 // jump of a chosen item.
 #include "scenario/script_menus.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
 #include "graphics/compositor.h"
 #include "graphics/dib_unit.h"
 #include "menus/menu_man.h"
@@ -112,6 +118,55 @@ void ScriptMenus::DestroyAll() {
   name1_.clear();
   name2_.clear();
   choice_.reset();
+}
+
+namespace {
+
+constexpr uint8_t kSystemOpcode = '.';
+constexpr uint8_t kMenuOpenSub = 20;
+
+// Sub-commands of '.' that change menu 1's items or the seen-filters.
+bool IsMenuItemRecord(uint8_t sub) {
+  return sub == 26 || sub == 27 || sub == 28 || sub == 30 || sub == 33 || sub == 41;
+}
+bool IsFilterRecord(uint8_t sub) { return sub == 26 || sub == 30; }
+
+// The string argument of a '.' record, bounded by the record.
+std::string_view RecordText(std::span<const uint8_t> record) {
+  if (record.size() <= 3) return {};
+  const auto* text = reinterpret_cast<const char*>(record.data() + 3);
+  return std::string_view(text, strnlen(text, record.size() - 3));
+}
+
+}  // namespace
+
+void ScriptMenus::Restore1(std::string_view name, bool shown) {
+  // The system records of the resident file before the read position, each checked against the
+  // bytes it has.
+  const std::span<const uint8_t> data = player_.Image().Resident();
+  const size_t end = std::min(player_.Image().ReadPosition(), data.size());
+  std::vector<std::span<const uint8_t>> records;
+  size_t opened = SIZE_MAX;
+  for (size_t pos = 0; pos + 1 < end;) {
+    const size_t length = data[pos];
+    if (length < 2 || pos + length > end) break;
+    const std::span<const uint8_t> record = data.subspan(pos, length);
+    pos += length;
+    if (record[1] != kSystemOpcode || record.size() < 3) continue;
+    const uint8_t sub = record[2];
+    if (sub == kMenuOpenSub && RecordText(record) == name) {
+      opened = records.size();
+    } else if (IsMenuItemRecord(sub)) {
+      records.push_back(record);
+    }
+  }
+  // Without its opening record in this file, the menu opens with the filters as they are.
+  if (opened == SIZE_MAX) opened = records.size();
+  for (size_t i = 0; i < opened; ++i)
+    if (IsFilterRecord(records[i][2])) player_.Execute(records[i]);
+  Open1(name);
+  for (size_t i = opened; i < records.size() && menu1_; ++i) player_.Execute(records[i]);
+  if (!shown) SetMenu1Shown(false);
 }
 
 bool ScriptMenus::Menu1Shown() const { return menu1_ && menu1_->Shown(); }

@@ -18,11 +18,15 @@ class ScriptMenus {
   explicit ScriptMenus(TScnPlay& player);
   ~ScriptMenus();
 
-  void Open1(std::string_view name);       // '.' 20: from "Data\" + name, main archive then the second
-  void Close1();                           // '.' 21: the screen back from the work unit
-  void Open2(std::string_view name);       // '.' 22: from the main archive only, no seen-filters
-  void Close2();                           // '.' 23
-  void DestroyAll();                       // both menus, without restoring the screen
+  void Open1(std::string_view name);  // '.' 20: from "Data\" + name, main archive then the second
+  void Close1();                      // '.' 21: the screen back from the work unit
+  void Open2(std::string_view name);  // '.' 22: from the main archive only, no seen-filters
+  void Close2();                      // '.' 23
+  void DestroyAll();                  // both menus, without restoring the screen
+  // A restored game's menu 1: the save holds only its name and shown flag, so the item records
+  // ('.' 26 to 33, 41) between the menu's opening record in the resident file and the read position
+  // are applied again, and the seen-filters as they stood at that opening.
+  void Restore1(std::string_view name, bool shown);
   void EnableItem(std::string_view item);  // '.' 27
   // '.' 28: empty: none; "ALL": all; "*prefix": items starting with prefix; else the named item.
   void DisableItems(std::string_view pattern);

@@ -278,47 +278,40 @@ TEST_P(ScriptMenuSaves, AGameSavedWithMenu1OpenRestoresToTheSameScreens) {
     s->resources["Data\\album.mbf"] = AlbumSet();
     s->sources["Other"] = "@end\n";
   }
-  // The filter records stand before the menu, so that both games have the filter on.
+  // The filter record stands before the menu's opening; the second game never reads it itself.
   const std::string source =
-      MenuScenario("@menu.disable \"xa\"\n@menu.hide \"xb\"\n", "@menu.seenfiles on\n@menu.open \"album.mbf\"\n") +
+      MenuScenario("@menu.enable \"xa\"\n@menu.enable \"xc\"\n@menu.disable \"*xc\"\n@menu.hide \"xb\"\n",
+                   "@menu.seenfiles on\n@menu.open \"album.mbf\"\n") +
       "*Elsewhere\n#1 別の場面。\n#2 二ページ目。\n";
   saved.Start(source);
   ASSERT_GE(saved.FramesUntil(kStateButtonSelection), 0);
-  saved.player->MouseMove(0, ItemCentre(4).x, ItemCentre(4).y);
+  saved.player->MouseMove(0, ItemCentre(2).x, ItemCentre(2).y);
   saved.Frame();
   if (c.hidden) saved.player->Menus().SetMenu1Shown(false);
   // The second game is elsewhere in the story: a page of text, no menu.
   restored.Start(source);
   restored.player->Jump("Elsewhere");
-  // The filter switches are the player's, not the saved game's: the second game has them on too.
-  restored.player->Menus().scenario_filter = true;
   ASSERT_GE(restored.FramesUntil(kStatePageWait), 0);
 
   saved.player->BuildSaveImage();
   const std::vector<uint8_t> image(saved.player->SaveImage().begin(), saved.player->SaveImage().end());
   ASSERT_TRUE(restored.player->RestoreImage(image)) << restored.player->LastRestoreError();
   restored.Click();  // the first press after a restore is dropped
-  restored.player->MouseMove(0, ItemCentre(4).x, ItemCentre(4).y);
+  restored.player->MouseMove(0, ItemCentre(2).x, ItemCentre(2).y);
   restored.Frame();
   saved.Frame();
 
   ASSERT_TRUE(restored.player->Menus().Open1IsOpen());
   EXPECT_EQ(restored.player->Menus().Menu1Shown(), !c.hidden);
   EXPECT_EQ(restored.player->State(), kStateButtonSelection);
-  // The seen-filter is applied again (only "Main" has been seen); the item hidden by a record is not
-  // in the file and comes back shown.
+  // The file holds the menu's name and shown flag; the filter, the disabled and the hidden item come
+  // back from the scenario's records between the menu's opening and the saved position.
   TMenuMan& menu = *restored.player->Menus().Menu1();
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(menu.GetEnabled(i), i == 0) << kItems[i];
-  EXPECT_TRUE(menu.Item(3)->shown);
-  if (c.hidden) {
-    EXPECT_TRUE(SameScreens(saved, restored));
-    return;
-  }
-  // The saved game's own menu state as the file holds it, so that the screens can be compared.
-  saved.player->Menus().Menu1()->SetItemShown(3, true);
-  saved.player->Menus().Redraw();
-  saved.Frame();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(menu.GetEnabled(i), i == 0 || i == 2) << kItems[i];
+  EXPECT_FALSE(menu.Item(3)->shown);
+  EXPECT_TRUE(restored.player->Menus().scenario_filter);
   EXPECT_TRUE(SameScreens(saved, restored));
+  if (c.hidden) return;
   // The same clicks give the same frames.
   for (MessageStage* s : {&saved, &restored}) {
     s->player->MouseMove(0, ItemCentre(0).x, ItemCentre(0).y);
