@@ -45,6 +45,13 @@ std::unique_ptr<TMenuMan> ScriptMenus::Load(std::string_view name, bool second_a
   return menu;
 }
 
+void ScriptMenus::ClearForMenu() {
+  player_.Buttons().ClearAll();
+  player_.Windows().SetVisible(false);
+  player_.CallWindowVisibility(false);
+  player_.CallSkipOrAutoChanged();
+}
+
 void ScriptMenus::ApplySeenFilters(TMenuMan& menu) {
   for (int i = 0; i < menu.ItemCount(); ++i) {
     const std::string item = menu.GetItemName(i);
@@ -58,10 +65,7 @@ void ScriptMenus::Open1(std::string_view name) {
   name1_.clear();
   std::unique_ptr<TMenuMan> menu = Load(name, true, true);
   if (!menu) return;
-  player_.Buttons().ClearAll();
-  player_.Windows().SetVisible(false);
-  player_.CallWindowVisibility(false);
-  player_.CallSkipOrAutoChanged();
+  ClearForMenu();
   ApplySeenFilters(*menu);
   // The scene without the now hidden message window stays behind the menu: a base picture smaller
   // than the screen shows it around the menu, a full-screen one covers it. Redraws composite over
@@ -95,10 +99,7 @@ void ScriptMenus::Open2(std::string_view name) {
   name2_.clear();
   std::unique_ptr<TMenuMan> menu = Load(name, false, false);
   if (!menu) return;
-  player_.Buttons().ClearAll();
-  player_.Windows().SetVisible(false);
-  player_.CallWindowVisibility(false);
-  player_.CallSkipOrAutoChanged();
+  ClearForMenu();
   menu2_ = std::move(menu);
   name2_ = std::string(name);
   menu2_->MouseMove(player_.LastMouseX(), player_.LastMouseY());

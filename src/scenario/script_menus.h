@@ -62,6 +62,8 @@ class ScriptMenus {
   // Loads "Data\" + name, wires its slots and puts it over the screen; none when it is in neither
   // archive it may come from.
   std::unique_ptr<TMenuMan> Load(std::string_view name, bool second_archive, bool first_menu);
+  // A menu takes the scene's place for input: the buttons go and the message window is hidden.
+  void ClearForMenu();
   void ApplySeenFilters(TMenuMan& menu);
   // Clears the screen behind menu 1 and draws it, then menu 2 on top.
   void DrawMenus();

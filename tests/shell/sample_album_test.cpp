@@ -23,11 +23,7 @@ constexpr int ItemCentreY(int item) { return 196 + 64 * item; }
 constexpr int kItemCentreX = 400;
 
 void Move(ShellFixture& shell, int x, int y) {
-  platform::InputEvent move;
-  move.kind = platform::InputEventKind::kMove;
-  move.x = x;
-  move.y = y;
-  shell.Send(move);
+  shell.Send(platform::InputEvent{.kind = platform::InputEventKind::kMove, .x = x, .y = y});
   shell.Frame();
 }
 
