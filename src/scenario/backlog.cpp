@@ -6,10 +6,9 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "graphics/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/dib_unit.h"
-#include "graphics/picture_set.h"
+#include "menus/menu_man.h"
 #include "platform/input.h"
 #include "scenario/backlog_scroll_bar.h"
 #include "scenario/message_windows.h"
@@ -140,19 +139,14 @@ bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && 
 BacklogScrollBar& Backlog::ScrollBar() {
   if (!bar_) {
     TDIBBox* box = player_.Compositor();
-    // The set comes from the main resource archive, else the second one; without it the bar is drawn
-    // plainly.
-    for (TArcLoad* archive : {player_.ResourceArchive(), player_.ResourceArchive2()}) {
-      if (box == nullptr || archive == nullptr || archive->FindEntryIndex(kScrollBarSet) < 0) continue;
-      if (!archive->OpenEntry(kScrollBarSet, false)) continue;
-      const platform::FileHandle handle = archive->Handle;
-      const uint32_t size = archive->EntrySize;
-      archive->ReleaseEntry();
-      auto set = std::make_unique<TMBF>();
-      if (set->Load(archive->ArchivePath, handle, size)) bar_set_ = std::move(set);
-      break;
+    // A menu from the main resource archive, else the second one; the plain bar when neither holds
+    // the set or the set lacks the bar's items.
+    std::unique_ptr<BacklogScrollBar> bar;
+    if (box != nullptr) {
+      bar = MakeMenuBacklogScrollBar(
+          box, OpenMenuFromArchives(*box, player_.ResourceArchive(), player_.ResourceArchive2(), kScrollBarSet));
     }
-    SetScrollBar(MakeBacklogScrollBar(box, bar_set_.get()));
+    SetScrollBar(bar ? std::move(bar) : MakePlainBacklogScrollBar(box));
   }
   return *bar_;
 }

@@ -15,7 +15,6 @@ namespace tessel {
 
 class BacklogScrollBar;
 class TDIBUnit;
-class TMBF;
 class TScnPlay;
 struct tagTXTLAYOUT;
 
@@ -65,8 +64,8 @@ class Backlog {
   // Escape closes the view; true when it was open.
   bool KeyDown(int key);
 
-  // The scroll bar, made at first use from "Data\VscrBar.mbf" of the resource archives (plain
-  // without it); a replacement (the menu manager's menu) may be installed before the view opens.
+  // The scroll bar, made at first use: a menu from "Data\VscrBar.mbf" of the resource archives, or
+  // the plain bar without it; a replacement may be installed before the view opens.
   BacklogScrollBar& ScrollBar();
   void SetScrollBar(std::unique_ptr<BacklogScrollBar> bar);
   const std::vector<BacklogVoiceButton>& VoiceButtons() const { return buttons_; }
@@ -89,7 +88,6 @@ class Backlog {
   bool open_ = false;
   int scroll_ = 0;
   std::vector<uint8_t> saved_voice_;  // replay reference while the view is open
-  std::unique_ptr<TMBF> bar_set_;
   std::unique_ptr<BacklogScrollBar> bar_;
   std::unique_ptr<TDIBUnit> scene_;   // the screen as it was before the view opened
   std::unique_ptr<TDIBUnit> dimmed_;  // the dimmed scene with the bar, the view's back

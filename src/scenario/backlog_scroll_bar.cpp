@@ -1,14 +1,11 @@
-// The backlog view's scroll bar drawn from the parts of its picture set, or plainly without one.
+// The backlog view's scroll bar: a menu of the menu manager from its picture set, or drawn plainly.
 #include "scenario/backlog_scroll_bar.h"
 
 #include <algorithm>
-#include <array>
-#include <string>
-#include <string_view>
 
 #include "graphics/compositor.h"
 #include "graphics/dib_unit.h"
-#include "graphics/picture_set.h"
+#include "menus/menu_man.h"
 
 namespace tessel {
 namespace {
@@ -31,13 +28,7 @@ constexpr uint32_t kPlainFace = 0x605048;   // 0x00BBGGRR
 constexpr uint32_t kPlainHover = 0xB09880;  // lighter face under the pointer
 constexpr uint32_t kPlainGroove = 0x302820;
 
-struct Item {
-  TDIBUnit* normal = nullptr;
-  TDIBUnit* focus = nullptr;
-  TDIBUnit* selected = nullptr;
-};
-
-Rect PictureRect(const TDIBUnit* unit, int x, int y) { return Rect{x, y, x + unit->Width, y + unit->Height}; }
+Rect PictureRect(const TDIBUnit& unit, int x, int y) { return Rect{x, y, x + unit.Width, y + unit.Height}; }
 
 bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -46,31 +37,12 @@ Rect Union(const Rect& a, const Rect& b) {
               std::max(a.bottom, b.bottom)};
 }
 
-class ScrollBar final : public BacklogScrollBar {
+class PlainScrollBar final : public BacklogScrollBar {
  public:
-  ScrollBar(TDIBBox* box, TMBF* set) : box_(box) {
-    if (set != nullptr) TakeParts(*set);
-    for (int i = 0; i < kItems; ++i)
-      rects_[i] = items_[i].normal ? PictureRect(items_[i].normal, items_[i].normal->PosX, items_[i].normal->PosY)
-                                   : kPlainItems[i];
-    const Item& slider = items_[kSliderItem];
-    if (slider.normal != nullptr) {
-      // The artist places the knob's pictures at the two ends of its track.
-      int low = 2000, high = -2000;
-      for (const TDIBUnit* unit : {slider.selected, slider.normal, slider.focus}) {
-        if (unit == nullptr) continue;
-        low = std::min(low, unit->PosY);
-        high = std::max(high, unit->PosY);
-      }
-      track_low_ = low;
-      track_high_ = high;
-    }
-    area_ = rects_[0];
-    for (const Rect& r : rects_) area_ = Union(area_, r);
-    area_ = Union(area_, Rect{rects_[kSliderItem].left, track_low_, rects_[kSliderItem].right,
-                              track_high_ + rects_[kSliderItem].bottom - rects_[kSliderItem].top});
-    if (base_ != nullptr) area_ = Union(area_, PictureRect(base_, base_->PosX, base_->PosY));
-    if (groove_ != nullptr) area_ = Union(area_, PictureRect(groove_, groove_->PosX, groove_->PosY));
+  explicit PlainScrollBar(TDIBBox* box) : box_(box) {
+    area_ = kPlainItems[0];
+    for (const Rect& r : kPlainItems) area_ = Union(area_, r);
+    area_ = Union(area_, Rect{kBarX, kPlainTrackLow, kBarX + kBarWidth, kPlainTrackHigh + ThumbHeight()});
   }
 
   void SetRange(int minimum, int maximum) override {
@@ -92,9 +64,8 @@ class ScrollBar final : public BacklogScrollBar {
   void SetBackground(TDIBUnit* background) override { background_ = background; }
 
   Rect Thumb() const override {
-    const Rect& knob = rects_[kSliderItem];
-    const int top = track_low_ + KnobOffset();
-    return Rect{knob.left, top, knob.right, top + knob.bottom - knob.top};
+    const int top = kPlainTrackLow + KnobOffset();
+    return Rect{kBarX, top, kBarX + kBarWidth, top + ThumbHeight()};
   }
 
   void Draw() override {
@@ -104,22 +75,10 @@ class ScrollBar final : public BacklogScrollBar {
       box_->CopyRect(screen, area_.left, area_.top, background_, area_.left, area_.top, area_.right - area_.left,
                      area_.bottom - area_.top);
     }
-    if (base_ != nullptr) box_->Draw(screen, base_, base_->PosX, base_->PosY);
-    if (groove_ != nullptr) {
-      box_->Draw(screen, groove_, groove_->PosX, groove_->PosY);
-    } else if (items_[kSliderItem].normal == nullptr) {
-      const Rect& knob = rects_[kSliderItem];
-      FillRect(Rect{knob.left + 14, track_low_, knob.right - 14, track_high_ + knob.bottom - knob.top}, kPlainGroove);
-    }
+    FillRect(Rect{kBarX + 14, kPlainTrackLow, kBarX + kBarWidth - 14, kPlainTrackHigh + ThumbHeight()}, kPlainGroove);
     for (int i = 0; i < kItems; ++i) {
       const bool hot = hovered_ == i || (i == kSliderItem && dragging_);
-      const Rect r = i == kSliderItem ? Thumb() : rects_[i];
-      TDIBUnit* picture = hot && items_[i].focus != nullptr ? items_[i].focus : items_[i].normal;
-      if (picture != nullptr) {
-        box_->Draw(screen, picture, r.left, r.top);
-      } else {
-        FillRect(r, hot ? kPlainHover : kPlainFace);
-      }
+      FillRect(i == kSliderItem ? Thumb() : kPlainItems[i], hot ? kPlainHover : kPlainFace);
     }
   }
 
@@ -156,48 +115,18 @@ class ScrollBar final : public BacklogScrollBar {
   void MouseUp() override { dragging_ = false; }
 
  private:
-  void TakeParts(TMBF& set) {
-    std::array<std::string, kItems> names;
-    int count = 0;
-    base_ = set.Base.get();
-    for (int p = 0; p < set.PartCount(); ++p) {
-      const std::string_view name = set.Parts[p].Name;
-      if (name.size() < 3) continue;
-      const char letter = name[0];
-      if (letter == 'P') {
-        if (name.substr(2) == "TRACK" && groove_ == nullptr) groove_ = set.Part(p);
-        continue;
-      }
-      if (std::string_view("SDNFO").find(letter) == std::string_view::npos) continue;
-      const bool slider = name[1] == 'V' || name[1] == 'H';
-      const std::string_view item_name = name.substr(slider ? 3 : 2);
-      int index = 0;
-      while (index < count && names[index] != item_name) ++index;
-      if (index == count) {
-        if (count == kItems) continue;  // items past the fourth mean nothing to the bar
-        names[count++] = std::string(item_name);
-      }
-      TDIBUnit* unit = set.Part(p);
-      if (letter == 'N') items_[index].normal = unit;
-      if (letter == 'F') items_[index].focus = unit;
-      if (letter == 'S') items_[index].selected = unit;
-    }
-    // An item without a normal picture keeps the plain look as a whole.
-    for (Item& item : items_) {
-      if (item.normal == nullptr) item = Item{};
-    }
-  }
+  static int ThumbHeight() { return kPlainItems[kSliderItem].bottom - kPlainItems[kSliderItem].top; }
 
   int KnobOffset() const {
-    if (maximum_ == minimum_ || track_high_ <= track_low_) return 0;
-    return static_cast<int>((position_ - minimum_) * static_cast<int64_t>(track_high_ - track_low_) /
+    if (maximum_ == minimum_) return 0;
+    return static_cast<int>((position_ - minimum_) * static_cast<int64_t>(kPlainTrackHigh - kPlainTrackLow) /
                             (maximum_ - minimum_));
   }
 
   void DragTo(int y) {
-    if (maximum_ == minimum_ || track_high_ <= track_low_) return;
-    const int p = std::clamp(y - grab_y_, track_low_, track_high_) - track_low_;
-    const int range = track_high_ - track_low_;
+    if (maximum_ == minimum_) return;
+    const int p = std::clamp(y - grab_y_, kPlainTrackLow, kPlainTrackHigh) - kPlainTrackLow;
+    const int range = kPlainTrackHigh - kPlainTrackLow;
     const int position = minimum_ + (p * (maximum_ - minimum_) + range / 2) / range;
     if (position == position_) return;
     position_ = position;
@@ -207,12 +136,7 @@ class ScrollBar final : public BacklogScrollBar {
 
   int HitTest(int x, int y) const {
     for (int i = 0; i < kItems; ++i) {
-      const Rect r = i == kSliderItem ? Thumb() : rects_[i];
-      if (!Inside(r, x, y)) continue;
-      // A picture's transparent pixels are not part of the button.
-      const TDIBUnit* picture = items_[i].normal;
-      if (picture != nullptr && !picture->IsOpaqueAt(x - r.left, y - r.top)) continue;
-      return i;
+      if (Inside(i == kSliderItem ? Thumb() : kPlainItems[i], x, y)) return i;
     }
     return -1;
   }
@@ -222,14 +146,8 @@ class ScrollBar final : public BacklogScrollBar {
   }
 
   TDIBBox* box_;
-  std::array<Item, kItems> items_{};
-  std::array<Rect, kItems> rects_{};
-  TDIBUnit* base_ = nullptr;
-  TDIBUnit* groove_ = nullptr;
   TDIBUnit* background_ = nullptr;
   Rect area_;
-  int track_low_ = kPlainTrackLow;
-  int track_high_ = kPlainTrackHigh;
   int minimum_ = 0;
   int maximum_ = 0;
   int position_ = 0;
@@ -239,10 +157,126 @@ class ScrollBar final : public BacklogScrollBar {
   int grab_y_ = 0;
 };
 
+// The bar as a menu: the menu's slider value is the position; its items report through OnEvent.
+class MenuScrollBar final : public BacklogScrollBar {
+ public:
+  MenuScrollBar(TDIBBox& box, std::unique_ptr<TMenuMan> menu) : box_(box), menu_(std::move(menu)) {
+    // Pictures are drawn straight onto the screen, whose bar area Draw restores first.
+    menu_->background = nullptr;
+    menu_->SetShown(false);
+    menu_->OnCommand = [this](int item) {
+      if (item >= 0 && item < kItems && item != kSliderItem && OnEvent) OnEvent(item);
+    };
+    menu_->OnSound = [this](int event) {
+      if (OnSound) OnSound(event);
+    };
+    // The area Draw restores: every item picture at its own place (the knob's pictures mark both
+    // ends of its track) and every free part.
+    bool first = true;
+    auto add = [&](const TDIBUnit* unit) {
+      if (unit == nullptr) return;
+      const Rect r = PictureRect(*unit, unit->PosX, unit->PosY);
+      area_ = first ? r : Union(area_, r);
+      first = false;
+    };
+    for (int i = 0; i < menu_->ItemCount(); ++i) {
+      const tagMENUITEM& item = *menu_->Item(i);
+      for (const TDIBUnit* unit : {item.S, item.D, item.N, item.F, item.O}) add(unit);
+    }
+    for (int i = 0; i < menu_->PartCount(); ++i) add(menu_->GetPartPicture(i));
+  }
+
+  void SetRange(int minimum, int maximum) override {
+    maximum = std::max(minimum, maximum);
+    // Each bound is clamped against the other: the one that keeps them ordered goes first.
+    if (minimum > menu_->GetMaximum(kSliderItem)) {
+      menu_->SetMaximum(kSliderItem, maximum);
+      menu_->SetMinimum(kSliderItem, minimum);
+    } else {
+      menu_->SetMinimum(kSliderItem, minimum);
+      menu_->SetMaximum(kSliderItem, maximum);
+    }
+    menu_->SetValue(kSliderItem, menu_->GetValue(kSliderItem));
+  }
+  void SetPosition(int position) override { menu_->SetValue(kSliderItem, position); }
+  int Position() const override { return menu_->GetValue(kSliderItem); }
+  int Maximum() const override { return menu_->GetMaximum(kSliderItem); }
+  void SetShown(bool shown) override {
+    menu_->SetShown(shown);
+    // A hidden bar forgets its drag and its focus; the next move finds the focus again.
+    menu_->MouseUp();
+    menu_->SetLocked(false);
+  }
+  bool Shown() const override { return menu_->Shown(); }
+  void SetBackground(TDIBUnit* background) override { background_ = background; }
+
+  Rect Thumb() const override {
+    const tagMENUITEM& knob = *menu_->Item(kSliderItem);
+    const TDIBUnit* picture = knob.N != nullptr ? knob.N : knob.F;
+    const int top = knob.track_low + knob.knob_offset;
+    return PictureRect(*picture, picture->PosX, top);
+  }
+
+  void Draw() override {
+    if (!menu_->Shown() || !box_.Screen) return;
+    if (background_ != nullptr) {
+      box_.CopyRect(box_.Screen.get(), area_.left, area_.top, background_, area_.left, area_.top,
+                    area_.right - area_.left, area_.bottom - area_.top);
+    }
+    menu_->DrawPart(kGroovePart);
+    menu_->Draw();
+  }
+
+  bool MouseMove(int x, int y) override {
+    if (!menu_->Shown()) return false;
+    const int before = Position();
+    const bool changed = menu_->OnMouseMove(0, x, y);
+    if (Position() != before) {
+      if (OnEvent) OnEvent(kScrollDragged);  // the owner redraws the view with the bar
+    } else if (changed) {
+      Draw();
+    }
+    return changed || menu_->Focus() >= 0;
+  }
+
+  bool MouseDown(int button, int x, int y) override {
+    if (!menu_->Shown()) return false;
+    // The press acts on the item under it, also when no move brought the pointer there.
+    if (menu_->MouseMove(x, y)) Draw();
+    return menu_->MouseDown(button, 0, x, y);
+  }
+
+  void MouseUp() override { menu_->MouseUp(); }
+
+ private:
+  static constexpr const char* kGroovePart = "TRACK";
+
+  TDIBBox& box_;
+  std::unique_ptr<TMenuMan> menu_;
+  TDIBUnit* background_ = nullptr;
+  Rect area_;
+};
+
+// Items 0, 1 and 3 buttons the pointer can hit, item 2 a vertical slider.
+bool HasScrollBarItems(const TMenuMan& menu) {
+  if (menu.ItemCount() < kItems) return false;
+  for (int i = 0; i < kItems; ++i) {
+    const tagMENUITEM& item = *menu.Item(i);
+    if (item.N == nullptr && item.F == nullptr) return false;
+    if (((item.kind & kItemVertical) != 0) != (i == kSliderItem)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::unique_ptr<BacklogScrollBar> MakeBacklogScrollBar(TDIBBox* box, TMBF* set) {
-  return std::make_unique<ScrollBar>(box, set);
+std::unique_ptr<BacklogScrollBar> MakePlainBacklogScrollBar(TDIBBox* box) {
+  return std::make_unique<PlainScrollBar>(box);
+}
+
+std::unique_ptr<BacklogScrollBar> MakeMenuBacklogScrollBar(TDIBBox* box, std::unique_ptr<TMenuMan> menu) {
+  if (box == nullptr || menu == nullptr || !HasScrollBarItems(*menu)) return nullptr;
+  return std::make_unique<MenuScrollBar>(*box, std::move(menu));
 }
 
 }  // namespace tessel

@@ -1,6 +1,6 @@
 // The backlog view's scroll bar: a down button, an up button, a vertical slider and a close button,
-// taken from the parts of the picture set "Data\VscrBar.mbf" or drawn plainly when the set is
-// missing. Kept behind a small interface so that a menu of the menu manager can take its place.
+// a menu of the menu manager built from the picture set "Data\VscrBar.mbf", or drawn plainly when
+// the set is missing or lacks its parts. Both stand behind one small interface.
 #pragma once
 #include <functional>
 #include <memory>
@@ -11,7 +11,7 @@ namespace tessel {
 
 class TDIBBox;
 class TDIBUnit;
-class TMBF;
+class TMenuMan;
 
 // What the scroll bar reports to its owner.
 enum BacklogScrollEvent {
@@ -47,11 +47,13 @@ class BacklogScrollBar {
   std::function<void(int event)> OnSound;  // 0 click, 1 focus
 };
 
-// The bar over the compositor's screen, its look and places taken from `set` (not owned, may be
-// none). Items are named by the menu naming rule: the item names in order of their first part give
-// items 0 to 3 ("N_", "F_", "S_" pictures; item 2 a vertical slider "NV_"/"SV_"/"FV_" whose pictures
-// mark the two ends of its track); the free part "P_TRACK" is the groove and the set's base picture,
-// when present, the bar's back. Any part missing falls back to the plain drawn look.
-std::unique_ptr<BacklogScrollBar> MakeBacklogScrollBar(TDIBBox* box, TMBF* set);
+// The plain bar over the compositor's screen: a column of drawn buttons at the screen's right edge.
+std::unique_ptr<BacklogScrollBar> MakePlainBacklogScrollBar(TDIBBox* box);
+
+// The bar as a menu. Its items, in the order of their first part, are 0 down, 1 up, 2 the vertical
+// slider (its pictures mark the two ends of its track) and 3 close; the free part "TRACK" is the
+// groove behind the knob. None when the menu lacks one of these items (a set without parts is an
+// empty menu).
+std::unique_ptr<BacklogScrollBar> MakeMenuBacklogScrollBar(TDIBBox* box, std::unique_ptr<TMenuMan> menu);
 
 }  // namespace tessel

@@ -7,6 +7,19 @@ namespace tessel {
 
 namespace vk = platform::vk;
 
+namespace {
+
+// Whether the window menu would open the backlog now: the menu exists, is not locked and its
+// backlog item is enabled. The window menu is not built yet; until it exists this answers true in
+// the story mode (where that menu would be shown and unlocked) and false elsewhere.
+bool WindowMenuAllowsBacklog(ShellMode mode) { return mode == kModeGame; }
+
+// What the window menu's backlog item does: the player opens its backlog. (The menu, once built,
+// is also withdrawn here until the backlog-closed hook shows it again.)
+void OpenBacklogAsWindowMenu(TScnPlay& player) { player.ToggleBacklog(); }
+
+}  // namespace
+
 void TMainForm::HandleEvent(const platform::InputEvent& event) {
   using Kind = platform::InputEventKind;
   switch (event.kind) {
@@ -126,8 +139,13 @@ void TMainForm::FormMouseWheelDown() {
 
 void TMainForm::FormMouseWheelUp() {
   if (!ready_ || closed_) return;
-  // The window menu's history item opens the backlog; without that menu the wheel scrolls it.
-  player_->WheelUp();
+  // Opens the backlog as the window menu's backlog item does, when that menu allows it and the
+  // player is neither paused nor showing its backlog; otherwise the wheel scrolls an open backlog.
+  if (WindowMenuAllowsBacklog(mode_) && !player_->Paused() && !player_->BacklogOpen()) {
+    OpenBacklogAsWindowMenu(*player_);
+  } else {
+    player_->WheelUp();
+  }
 }
 
 void TMainForm::FormDblClick() {

@@ -51,6 +51,7 @@ std::string PlayerStateJson(TScnPlay& player, uint32_t frame) {
   j += ", \"file\": " + Quote(player.FileName());
   j += ", \"position\": " + std::to_string(player.Position());
   j += ", \"paused\": " + std::string(Bool(player.Paused()));
+  j += ", \"backlog\": " + std::string(Bool(player.BacklogOpen()));
   j += ", \"skip\": " + std::string(Bool(player.SkipActive()));
   j += ", \"auto\": " + std::string(Bool(player.AutoMode()));
   j += ", \"running\": " + std::string(Bool(player.Running()));

@@ -37,19 +37,21 @@ std::string VoicedStory(int pages) {
   return source;
 }
 
+struct BarPart {
+  const char* name;
+  int y;
+  int height;
+};
+
 // A scroll bar set with its column at x 600: down, up, the knob (track 100 .. 300), close; each part
 // a solid square in its own colour.
-std::vector<uint8_t> ScrollBarSet() {
-  struct Part {
-    const char* name;
-    int y;
-    int height;
-  };
-  const Part parts[] = {
-      {"N_DOWN", 360, 30}, {"N_UP", 60, 30}, {"NV_BAR", 100, 40}, {"SV_BAR", 300, 40}, {"N_CLOSE", 400, 30}};
+constexpr BarPart kBarParts[] = {
+    {"N_DOWN", 360, 30}, {"N_UP", 60, 30}, {"NV_BAR", 100, 40}, {"SV_BAR", 300, 40}, {"N_CLOSE", 400, 30}};
+
+std::vector<uint8_t> ScrollBarSet(std::span<const BarPart> parts = kBarParts) {
   std::vector<std::unique_ptr<TDIBUnit>> units;
   std::vector<PictureSetEntry> entries;
-  for (const Part& part : parts) {
+  for (const BarPart& part : parts) {
     auto unit = std::make_unique<TDIBUnit>();
     unit->CreateBlank(30, part.height, 24);
     for (int y = 0; y < part.height; ++y)
@@ -266,6 +268,40 @@ TEST_F(BacklogViewTest, ScrollBarFromItsPictureSetScrollsDragsAndCloses) {
   Frame();
   EXPECT_FALSE(player->BacklogOpen());
 }
+
+struct FallbackCase {
+  const char* name;
+  std::vector<uint8_t> set;
+};
+
+class BacklogBarFallbackTest : public BacklogViewTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+// A set the bar cannot be made from gives the plain bar, which scrolls and closes the view.
+TEST_P(BacklogBarFallbackTest, PlainBarTakesOver) {
+  resources["DATA\\VscrBar.mbf"] = GetParam().set;
+  Read(12);
+  Open();
+  ASSERT_TRUE(player->BacklogOpen());
+  const int newest = History().ScrollPosition();
+  EXPECT_EQ(History().ScrollBar().Thumb().right, 788);  // the plain column at the right edge
+  Click(0, 760, 20);                                    // the plain up button
+  Frame();
+  EXPECT_EQ(History().ScrollPosition(), newest - 1);
+  Click(0, 760, 570);  // the plain close button
+  Frame();
+  EXPECT_FALSE(player->BacklogOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, BacklogBarFallbackTest,
+    ::testing::Values(FallbackCase{"NoSlider", ScrollBarSet(std::span(kBarParts).first(2))},
+                      FallbackCase{"SliderNotThird", ScrollBarSet(std::vector<BarPart>{{"NV_BAR", 100, 40},
+                                                                                       {"N_DOWN", 360, 30},
+                                                                                       {"N_UP", 60, 30},
+                                                                                       {"N_CLOSE", 400, 30}})},
+                      FallbackCase{"NoParts", ScrollBarSet(std::span<const BarPart>())},
+                      FallbackCase{"NotASet", std::vector<uint8_t>{'M', 'B', 'F', '0', 0xFF, 0xFF, 0xFF, 0x7F}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(BacklogViewTest, GoldenScrolledWithVoiceButtonUnderPointer) {
   Read(8);

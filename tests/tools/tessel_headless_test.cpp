@@ -1,6 +1,6 @@
 // tessel-headless: the whole sample game run from a script without a window; the same run with the
 // same seed gives the same files; saves load back into the same game and damaged ones are refused;
-// a second copy and a failed start-up end with their exit codes.
+// the wheel opens the backlog; a second copy and a failed start-up end with their exit codes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -89,6 +89,20 @@ TEST_F(TesselHeadless, ALoadedSaveGoesOnAsTheSavedGameAndADamagedOneIsRefused) {
   const std::string refused = ReadText(Path("refused.json"));
   EXPECT_NE(refused.find("\"last_load\": \"refused: the file is cut short\""), std::string::npos) << refused;
   EXPECT_EQ(ReadText(Path("plain.png")), ReadText(Path("refused.png")));
+}
+
+TEST_F(TesselHeadless, TheWheelOpensTheBacklogAndARightClickClosesIt) {
+  const std::string script = "60 click left 400 300\n100 shot " + Path("before.png") + "\n110 wheel up\n120 shot " +
+                             Path("open.png") + "\n120 state " + Path("open.json") +
+                             "\n130 click right 400 300\n140 state " + Path("closed.json") + "\n";
+  RunResult r = RunHeadless(Args("", script));
+  ASSERT_EQ(r.status, 0) << r.output;
+  // The view pauses the story while it is open.
+  const std::string open = ReadText(Path("open.json"));
+  EXPECT_NE(open.find("\"paused\": true, \"backlog\": true"), std::string::npos) << open;
+  const std::string closed = ReadText(Path("closed.json"));
+  EXPECT_NE(closed.find("\"paused\": false, \"backlog\": false"), std::string::npos) << closed;
+  EXPECT_NE(ReadText(Path("before.png")), ReadText(Path("open.png")));
 }
 
 TEST_F(TesselHeadless, ASecondCopyEndsAtOnceWithCodeOne) {
