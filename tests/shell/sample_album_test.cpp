@@ -23,7 +23,10 @@ constexpr int ItemCentreY(int item) { return 196 + 64 * item; }
 constexpr int kItemCentreX = 400;
 
 void Move(ShellFixture& shell, int x, int y) {
-  shell.Send(platform::InputEvent{.kind = platform::InputEventKind::kMove, .x = x, .y = y});
+  platform::InputEvent move;  // a move unless told otherwise
+  move.x = x;
+  move.y = y;
+  shell.Send(move);
   shell.Frame();
 }
 
