@@ -210,6 +210,33 @@ TEST_F(ScriptMenusTest, FocusAndCloseAreReportedToTheScenario) {
   EXPECT_EQ(reports, (std::vector<std::string>{"MenuFocus", "MenuClose"}));
 }
 
+TEST_F(ScriptMenusTest, ANewBackgroundAndStopDestroyTheMenus) {
+  struct Case {
+    const char* name;
+    std::string after_open;  // what ends the menus
+    bool by_stop;
+  };
+  for (const Case& c :
+       {Case{"new background", std::string(kShowRoom) + "#1 一ページ目。\n", false}, Case{"stop", "@select\n", true}}) {
+    SCOPED_TRACE(c.name);
+    MessageStage stage;
+    stage.resources = resources;
+    std::vector<std::string> closes;
+    stage.player->hooks.ExternalCommand = [&closes](std::string_view text) {
+      closes.emplace_back(text);
+      return true;
+    };
+    stage.Start(std::string(kShowRoom) + "@menu.open \"album.mbf\"\n@menu2.open \"album.mbf\"\n@menu.value 3\n" +
+                c.after_open);
+    ASSERT_GE(stage.FramesUntil(c.by_stop ? kStateButtonSelection : kStatePageWait), 0);
+    if (c.by_stop) stage.player->Stop();
+    EXPECT_FALSE(stage.player->Menus().AnyOpen());
+    EXPECT_EQ(closes, (std::vector<std::string>{"MenuClose", "MenuClose"}));
+    EXPECT_EQ(stage.player->Menus().selected_item, c.by_stop ? 0 : 3);
+    stage.player.reset();  // before the recorder goes
+  }
+}
+
 TEST_F(ScriptMenusTest, ChoosingInMenu2CopiesTheBackgroundFirst) {
   Start(MenuScenario("", "@menu2.open \"album.mbf\"\n"));
   ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
