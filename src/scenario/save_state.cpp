@@ -350,14 +350,12 @@ void SaveStateImage::Apply(const tessel::SaveImage& s) {
   p.Pictures().RestoreOverlays(
       std::vector<OverlayRecord>(block.overlays.begin(), block.overlays.begin() + block.overlay_count));
   p.Pictures().CopyBackgroundToScreen();
-  if (s.menu1.name[0] != 0) {
-    p.Menus().Open1(FieldText(s.menu1.name));
-    // A menu saved while hidden comes back hidden, still open.
-    if (!s.menu1.shown) p.Menus().SetMenu1Shown(false);
-  }
   p.Sound().SetReplayReference(s.voice);
   // The windows are drawn over the background now on the screen.
   p.Windows().Restore(block.window_count, block.window_index, block.windows);
+  // Menu 1 goes over the restored scene, as it lay over the saved one, with its items as the
+  // scenario left them; a menu saved while hidden comes back hidden, still open.
+  if (s.menu1.name[0] != 0) p.Menus().Restore1(FieldText(s.menu1.name), s.menu1.shown != 0);
   p.CallFileLoaded();
   DrawChapterName(p.Compositor(), file);
   std::vector<tagSBUTTON> buttons;

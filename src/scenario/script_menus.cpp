@@ -1,108 +1,277 @@
-// Script menus: which menus are open, their item control and seen-filters. A menu counts as open
-// when its menu file exists in the resource archives; building and drawing it with the menu
-// manager is added on top of this state.
+// Script menus: menus of the menu manager opened by the scenario over the scene, with the seen-filters,
+// item control by name and pattern, the reports to the scenario's external-command hook, and the
+// jump of a chosen item.
 #include "scenario/script_menus.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
 
-#include "graphics/archive.h"
+#include "graphics/compositor.h"
+#include "graphics/dib_unit.h"
+#include "menus/menu_man.h"
 #include "scenario/message_windows.h"
+#include "scenario/picture_commands.h"
+#include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
 
 namespace tessel {
 
 ScriptMenus::ScriptMenus(TScnPlay& player) : player_(player) {}
-ScriptMenus::~ScriptMenus() = default;
 
-bool ScriptMenus::MenuFileExists(std::string_view name, bool second_archive) const {
+// The menus report their close to the player's hook; the player outlives this component's menus.
+ScriptMenus::~ScriptMenus() { DestroyAll(); }
+
+std::unique_ptr<TMenuMan> ScriptMenus::Load(std::string_view name, bool second_archive, bool first_menu) {
+  TDIBBox* box = player_.Compositor();
+  if (!box || !box->Screen) return nullptr;
   const std::string entry = "Data\\" + std::string(name);
-  auto has = [&](TArcLoad* archive) {
-    if (!archive) return false;
-    const bool found = archive->FindEntryIndex(entry) >= 0;
-    archive->CloseEntry();
-    return found;
+  std::unique_ptr<TMenuMan> menu = OpenMenuFromArchives(*box, player_.ResourceArchive(),
+                                                        second_archive ? player_.ResourceArchive2() : nullptr, entry);
+  if (!menu) return nullptr;
+  TScnPlay& p = player_;
+  menu->OnComFocus = [&p](int) { p.CallExternalCommand("MenuFocus"); };
+  menu->OnComUnFocus = [&p](int) { p.CallExternalCommand("MenuUnFocus"); };
+  menu->OnMenuClose = [&p](TMenuMan&) { p.CallExternalCommand("MenuClose"); };
+  menu->OnSound = [&p](int event) { p.Sound().MenuSound(event); };
+  TMenuMan* raw = menu.get();
+  menu->OnCommand = [this, raw, first_menu](int index) {
+    if (index < 0 || index >= raw->ItemCount()) return;  // a click on a menu without items
+    choice_ = Choice{raw->GetItemName(index), !first_menu};
   };
-  return has(player_.ResourceArchive()) || (second_archive && has(player_.ResourceArchive2()));
+  return menu;
 }
 
-void ScriptMenus::Open1(std::string_view name) {
-  open1_ = false;
-  name1_.clear();
-  disable_patterns_.clear();
-  hidden_.clear();
-  selected_.clear();
-  if (!MenuFileExists(name, true)) return;
+void ScriptMenus::ClearForMenu() {
   player_.Buttons().ClearAll();
   player_.Windows().SetVisible(false);
   player_.CallWindowVisibility(false);
   player_.CallSkipOrAutoChanged();
-  open1_ = true;
-  shown1_ = true;
-  focus1_ = -1;
+}
+
+void ScriptMenus::ApplySeenFilters(TMenuMan& menu) {
+  for (int i = 0; i < menu.ItemCount(); ++i) {
+    const std::string item = menu.GetItemName(i);
+    if (picture_filter && !player_.PictureSeen(item)) menu.SetEnabled(i, false);
+    if (scenario_filter && !player_.FileSeen(item)) menu.SetEnabled(i, false);
+  }
+}
+
+void ScriptMenus::Open1(std::string_view name) {
+  menu1_.reset();
+  name1_.clear();
+  std::unique_ptr<TMenuMan> menu = Load(name, true, true);
+  if (!menu) return;
+  ClearForMenu();
+  ApplySeenFilters(*menu);
+  // The scene without the now hidden message window stays behind the menu: a base picture smaller
+  // than the screen shows it around the menu, a full-screen one covers it. Redraws composite over
+  // a copy of it, so that a focus change or a hidden item leaves nothing behind.
+  TDIBBox& box = *player_.Compositor();
+  box.Draw(nullptr, player_.Pictures().WorkUnit(), 0, 0);
+  auto behind = std::make_unique<TDIBUnit>();
+  behind->CreateBlank(box.Screen->Width, box.Screen->Height, 24);
+  box.CopyAll(behind.get(), box.Screen.get());
+  menu->background = behind.get();
+  menu->attached_picture = std::move(behind);
+  menu1_ = std::move(menu);
   name1_ = std::string(name);
-  player_.MarkDirty();
+  menu1_->MouseMove(player_.LastMouseX(), player_.LastMouseY());
+  DrawMenus();
 }
 
 void ScriptMenus::Close1() {
-  if (open1_) player_.MarkDirty();
-  open1_ = false;
-  shown1_ = false;
-  focus1_ = -1;
-  name1_.clear();
+  if (menu1_) {
+    if (TDIBBox* box = player_.Compositor()) box->Draw(nullptr, player_.Pictures().WorkUnit(), 0, 0);
+    menu1_.reset();
+    name1_.clear();
+    if (menu2_) menu2_->Draw();
+    player_.MarkDirty();
+  }
   selected_item = 0;
 }
 
-void ScriptMenus::SetMenu1Shown(bool shown) {
-  if (!open1_ || shown1_ == shown) return;
-  shown1_ = shown;
-  focus1_ = -1;
-  player_.MarkDirty();
-}
-
 void ScriptMenus::Open2(std::string_view name) {
-  open2_ = false;
+  menu2_.reset();
   name2_.clear();
-  if (!MenuFileExists(name, false)) return;
-  open2_ = true;
+  std::unique_ptr<TMenuMan> menu = Load(name, false, false);
+  if (!menu) return;
+  ClearForMenu();
+  menu2_ = std::move(menu);
   name2_ = std::string(name);
+  menu2_->MouseMove(player_.LastMouseX(), player_.LastMouseY());
+  menu2_->Draw();
   player_.MarkDirty();
 }
 
 void ScriptMenus::Close2() {
-  if (open2_) player_.MarkDirty();
-  open2_ = false;
+  if (menu2_) player_.MarkDirty();
+  menu2_.reset();
   name2_.clear();
 }
 
 void ScriptMenus::DestroyAll() {
-  open1_ = open2_ = false;
-  shown1_ = false;
-  focus1_ = -1;
+  menu1_.reset();
+  menu2_.reset();
   name1_.clear();
   name2_.clear();
+  choice_.reset();
+}
+
+namespace {
+
+constexpr uint8_t kSystemOpcode = '.';
+constexpr uint8_t kMenuOpenSub = 20;
+
+// Sub-commands of '.' that change menu 1's items or the seen-filters.
+bool IsMenuItemRecord(uint8_t sub) {
+  return sub == 26 || sub == 27 || sub == 28 || sub == 30 || sub == 33 || sub == 41;
+}
+bool IsFilterRecord(uint8_t sub) { return sub == 26 || sub == 30; }
+
+// The string argument of a '.' record, bounded by the record.
+std::string_view RecordText(std::span<const uint8_t> record) {
+  if (record.size() <= 3) return {};
+  const auto* text = reinterpret_cast<const char*>(record.data() + 3);
+  return std::string_view(text, strnlen(text, record.size() - 3));
+}
+
+}  // namespace
+
+void ScriptMenus::Restore1(std::string_view name, bool shown) {
+  // The system records of the resident file before the read position, each checked against the
+  // bytes it has.
+  const std::span<const uint8_t> data = player_.Image().Resident();
+  const size_t end = std::min(player_.Image().ReadPosition(), data.size());
+  std::vector<std::span<const uint8_t>> records;
+  size_t opened = SIZE_MAX;
+  for (size_t pos = 0; pos + 1 < end;) {
+    const size_t length = data[pos];
+    if (length < 2 || pos + length > end) break;
+    const std::span<const uint8_t> record = data.subspan(pos, length);
+    pos += length;
+    if (record[1] != kSystemOpcode || record.size() < 3) continue;
+    const uint8_t sub = record[2];
+    if (sub == kMenuOpenSub && RecordText(record) == name) {
+      opened = records.size();
+    } else if (IsMenuItemRecord(sub)) {
+      records.push_back(record);
+    }
+  }
+  // Without its opening record in this file, the menu opens with the filters as they are.
+  if (opened == SIZE_MAX) opened = records.size();
+  for (size_t i = 0; i < opened; ++i)
+    if (IsFilterRecord(records[i][2])) player_.Execute(records[i]);
+  Open1(name);
+  for (size_t i = opened; i < records.size() && menu1_; ++i) player_.Execute(records[i]);
+  if (!shown) SetMenu1Shown(false);
+}
+
+bool ScriptMenus::Menu1Shown() const { return menu1_ && menu1_->Shown(); }
+
+int ScriptMenus::Menu1Focus() const { return menu1_ ? menu1_->Focus() : -1; }
+
+void ScriptMenus::SetMenu1Shown(bool shown) {
+  if (!menu1_ || menu1_->Shown() == shown) return;
+  menu1_->SetShown(shown);
+  // A hidden menu gives the screen back to what lies behind it and forgets its focus.
+  menu1_->SetLocked(false);
+  if (!shown && menu1_->attached_picture) {
+    player_.Compositor()->Draw(nullptr, menu1_->attached_picture.get(), 0, 0);
+  }
+  DrawMenus();
+}
+
+void ScriptMenus::DrawMenus() {
+  if (menu1_ && menu1_->Shown()) {
+    // Items are drawn only where shown: the screen behind goes back first, so that an item hidden
+    // since the last draw disappears.
+    if (menu1_->attached_picture) player_.Compositor()->Draw(nullptr, menu1_->attached_picture.get(), 0, 0);
+    menu1_->Draw();
+  }
+  if (menu2_) menu2_->Draw();
+  player_.MarkDirty();
 }
 
 void ScriptMenus::EnableItem(std::string_view item) {
-  std::erase(disable_patterns_, std::string(item));
-  std::erase(hidden_, std::string(item));
+  if (!menu1_) return;
+  menu1_->SetEnabled(menu1_->FindItem(item), true);
+  DrawMenus();
 }
 
 void ScriptMenus::DisableItems(std::string_view pattern) {
-  if (pattern.empty()) return;
-  disable_patterns_.emplace_back(pattern);
+  if (!menu1_ || pattern.empty()) return;
+  const bool all = pattern == "ALL";
+  const bool prefix = !all && pattern.front() == '*';
+  const std::string_view start = prefix ? pattern.substr(1) : pattern;
+  for (int i = 0; i < menu1_->ItemCount(); ++i) {
+    const std::string name = menu1_->GetItemName(i);
+    if (all || (prefix && name.starts_with(start)) || (!prefix && name == pattern)) menu1_->SetEnabled(i, false);
+  }
+  // A disabled item takes no hits: the focus is found again at the next move.
+  menu1_->SetLocked(false);
+  DrawMenus();
 }
 
-void ScriptMenus::HideItem(std::string_view item) { hidden_.emplace_back(item); }
+void ScriptMenus::HideItem(std::string_view item) {
+  if (!menu1_) return;
+  menu1_->SetItemShown(menu1_->FindItem(item), false);
+  menu1_->SetLocked(false);
+  DrawMenus();
+}
 
-void ScriptMenus::SelectItem(std::string_view item) { selected_ = std::string(item); }
+void ScriptMenus::SelectItem(std::string_view item) {
+  if (!menu1_) return;
+  const int index = menu1_->FindItem(item);
+  if (index < 0) return;
+  menu1_->Select(index, true);
+  DrawMenus();
+}
 
 void ScriptMenus::Redraw() {
-  if (AnyOpen()) player_.MarkDirty();
+  if (AnyOpen()) DrawMenus();
 }
 
-bool ScriptMenus::MouseMove(int x, int y) { return false; }
+bool ScriptMenus::MouseMove(int x, int y) {
+  bool changed = false;
+  if (menu1_ && menu1_->OnMouseMove(0, x, y)) {
+    changed = true;
+    // Menu 1 redrew itself; menu 2 lies on top of it.
+    if (menu2_) menu2_->Draw();
+  }
+  if (menu2_ && menu2_->OnMouseMove(0, x, y)) changed = true;
+  if (changed) player_.MarkDirty();
+  return changed;
+}
 
-bool ScriptMenus::MouseDown(int button, int x, int y) { return false; }
+bool ScriptMenus::MouseDown(int button, int x, int y) {
+  // Menu 2 lies on top and is asked first. The menu's focus is brought to the click's position, so
+  // that a press decides by where it happened.
+  MouseMove(x, y);
+  bool taken = false;
+  for (TMenuMan* menu : {menu2_.get(), menu1_.get()}) {
+    if (!menu) continue;
+    if (menu->MouseDown(button, 0, x, y)) {
+      taken = true;
+      break;
+    }
+  }
+  if (taken) player_.MarkDirty();
+  RunChoice();
+  return taken;
+}
+
+void ScriptMenus::RunChoice() {
+  if (!choice_) return;
+  const Choice choice = std::move(*choice_);
+  choice_.reset();
+  if (choice.copy_background) player_.Pictures().CopyBackgroundToScreen();
+  player_.Jump(choice.target);
+  player_.SetState(kStateWaitPlayer);
+  player_.Advance();
+}
 
 }  // namespace tessel

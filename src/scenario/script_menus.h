@@ -1,26 +1,32 @@
 // Script menus of the scenario player: the two menus a scenario opens from ".mbf" menu files
-// ('.' 20 to 23), their item control ('.' 26 to 33, 41), the seen-filters and the selected-item
-// value, and the mouse routing to them.
+// ('.' 20 to 23), built and drawn by the menu manager, their item control ('.' 26 to 33, 41), the
+// seen-filters and the selected-item value, and the mouse routing to them.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tessel {
 
 class TScnPlay;
+class TMenuMan;
 
 class ScriptMenus {
  public:
   explicit ScriptMenus(TScnPlay& player);
   ~ScriptMenus();
 
-  void Open1(std::string_view name);       // '.' 20: from "Data\" + name
-  void Close1();                           // '.' 21
-  void Open2(std::string_view name);       // '.' 22
-  void Close2();                           // '.' 23
-  void DestroyAll();                       // both menus, without restoring the screen
+  void Open1(std::string_view name);  // '.' 20: from "Data\" + name, main archive then the second
+  void Close1();                      // '.' 21: the screen back from the work unit
+  void Open2(std::string_view name);  // '.' 22: from the main archive only, no seen-filters
+  void Close2();                      // '.' 23
+  void DestroyAll();                  // both menus, without restoring the screen
+  // A restored game's menu 1: the save holds only its name and shown flag, so the item records
+  // ('.' 26 to 33, 41) between the menu's opening record in the resident file and the read position
+  // are applied again, and the seen-filters as they stood at that opening.
+  void Restore1(std::string_view name, bool shown);
   void EnableItem(std::string_view item);  // '.' 27
   // '.' 28: empty: none; "ALL": all; "*prefix": items starting with prefix; else the named item.
   void DisableItems(std::string_view pattern);
@@ -28,22 +34,24 @@ class ScriptMenus {
   void SelectItem(std::string_view item);  // '.' 41
   void Redraw();                           // '.' 5: the open menus drawn again
 
-  // Mouse routing: true when a menu took the event.
+  // Mouse routing: true when a menu changed its focus or took the click. A chosen item jumps after
+  // the menu has finished with the click.
   bool MouseMove(int x, int y);
   bool MouseDown(int button, int x, int y);
 
-  bool AnyOpen() const { return open1_ || open2_; }
-  bool Open1IsOpen() const { return open1_; }
+  bool AnyOpen() const { return menu1_ != nullptr || menu2_ != nullptr; }
+  bool Open1IsOpen() const { return menu1_ != nullptr; }
   const std::string& Menu1Name() const { return name1_; }
   // Menu 1 can be hidden while it stays open (a restored game whose menu was hidden); a hidden
   // menu is not drawn and takes no input.
-  bool Menu1Shown() const { return open1_ && shown1_; }
+  bool Menu1Shown() const;
   void SetMenu1Shown(bool shown);
-  // The focused item of menu 1; -1 for none (a menu starts without focus).
-  int Menu1Focus() const { return focus1_; }
+  // The focused item of menu 1; -1 for none.
+  int Menu1Focus() const;
   const std::string& Menu2Name() const { return name2_; }
-  // Patterns of items disabled by '.' 28: item names, "ALL" and "*prefix", kept as given.
-  const std::vector<std::string>& DisablePatterns() const { return disable_patterns_; }
+  // The menus themselves; none when closed.
+  TMenuMan* Menu1() const { return menu1_.get(); }
+  TMenuMan* Menu2() const { return menu2_.get(); }
 
   // '.' 26 and '.' 30 seen-filters, and the selected-menu-item value ('.' 29).
   bool picture_filter = false;
@@ -51,18 +59,27 @@ class ScriptMenus {
   int selected_item = 0;
 
  private:
-  bool MenuFileExists(std::string_view name, bool second_archive) const;
+  // Loads "Data\" + name, wires its slots and puts it over the screen; none when it is in neither
+  // archive it may come from.
+  std::unique_ptr<TMenuMan> Load(std::string_view name, bool second_archive, bool first_menu);
+  // A menu takes the scene's place for input: the buttons go and the message window is hidden.
+  void ClearForMenu();
+  void ApplySeenFilters(TMenuMan& menu);
+  // Clears the screen behind menu 1 and draws it, then menu 2 on top.
+  void DrawMenus();
+  // Runs the item chosen during the last click: the jump and the return to reading.
+  void RunChoice();
 
   TScnPlay& player_;
-  bool open1_ = false;
-  bool open2_ = false;
-  bool shown1_ = false;
-  int focus1_ = -1;
+  std::unique_ptr<TMenuMan> menu1_;
+  std::unique_ptr<TMenuMan> menu2_;
   std::string name1_;
   std::string name2_;
-  std::vector<std::string> disable_patterns_;
-  std::vector<std::string> hidden_;
-  std::string selected_;
+  struct Choice {
+    std::string target;
+    bool copy_background = false;  // menu 2 copies the background to the screen first
+  };
+  std::optional<Choice> choice_;
 };
 
 }  // namespace tessel

@@ -166,7 +166,16 @@ void MessageStage::Start(const std::string& source, int text_speed) {
   ASSERT_TRUE(scenario_archive->OpenArchive(scenario.string()));
   auto resource_archive = std::make_unique<TArcLoad>(&messages);
   ASSERT_TRUE(resource_archive->OpenArchive(resource.string()));
-  player->AttachArchives(std::move(scenario_archive), std::move(resource_archive), nullptr, nullptr);
+  std::unique_ptr<TArcLoad> second_archive;
+  if (!resources2.empty()) {
+    std::vector<ArchiveEntry> second;
+    for (const auto& [name, bytes] : resources2) second.push_back({name, bytes});
+    const std::filesystem::path path = dir_ / "tessel2.arc";
+    WriteFile(path, WriteArchive(second));
+    second_archive = std::make_unique<TArcLoad>(&messages);
+    ASSERT_TRUE(second_archive->OpenArchive(path.string()));
+  }
+  player->AttachArchives(std::move(scenario_archive), std::move(resource_archive), std::move(second_archive), nullptr);
   player->LoadTables();
   ASSERT_TRUE(player->StartFile("Main"));
   player->SetTextSpeed(text_speed);

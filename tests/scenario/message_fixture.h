@@ -74,6 +74,8 @@ class MessageStage {
   std::vector<bool> visibility;
   // Resource archive entries (CP932 names) besides the defaults; set before Start.
   std::map<std::string, std::vector<uint8_t>> resources;
+  // Entries of the second resource archive, made only when there are any; set before Start.
+  std::map<std::string, std::vector<uint8_t>> resources2;
   // Further scenario files (name without extension, UTF-8 source) compiled with "Main"; set before
   // Start.
   std::map<std::string, std::string> sources;

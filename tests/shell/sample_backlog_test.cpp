@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "graphics/compositor.h"
+#include "menus/menu_man.h"
 #include "platform/input.h"
 #include "scenario/backlog.h"
 #include "scenario/backlog_scroll_bar.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
+#include "scenario/script_menus.h"
 #include "shell_fixture.h"
 #include "support/golden.h"
 
@@ -53,6 +55,15 @@ bool RunPastTheVoicedScene(ShellFixture& shell) {
       const tagSBUTTON& button = player.Buttons().List().front();
       Move(shell, button.left + 8, button.top + 8);
       shell.Click(button.left + 8, button.top + 8);
+    } else if (const TMenuMan* menu = player.Menus().Menu1(); menu && player.State() == kStateButtonSelection) {
+      // A script menu (the album): its first item that can be chosen, by the middle of its picture.
+      for (int i = 0; i < menu->ItemCount(); ++i) {
+        const tagMENUITEM& item = *menu->Item(i);
+        if (!item.enabled || !item.shown || !item.N) continue;
+        Move(shell, item.N->PosX + item.N->Width / 2, item.N->PosY + item.N->Height / 2);
+        shell.Click(item.N->PosX + item.N->Width / 2, item.N->PosY + item.N->Height / 2);
+        break;
+      }
     } else if (Waiting(player)) {
       shell.Click(400, 300);
     } else {

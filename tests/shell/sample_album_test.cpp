@@ -1,0 +1,132 @@
+// The sample game's album, a script menu with the seen-files filter, played in the shell: its items'
+// states, a chapter chosen by a click, and a game saved while the album is open that loads into a
+// game elsewhere with the same screens before and after the same clicks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "graphics/compositor.h"
+#include "menus/menu_man.h"
+#include "scenario/scn_play.h"
+#include "scenario/script_buttons.h"
+#include "scenario/script_menus.h"
+#include "shell_fixture.h"
+#include "support/golden.h"
+
+namespace tessel::test {
+namespace {
+
+// Album items, top to bottom; each button is 360x52 from x 220.
+enum AlbumItem { kNewGame, kPictures, kSounds, kCommon };
+constexpr int ItemCentreY(int item) { return 196 + 64 * item; }
+constexpr int kItemCentreX = 400;
+
+void Move(ShellFixture& shell, int x, int y) {
+  platform::InputEvent move;  // a move unless told otherwise
+  move.x = x;
+  move.y = y;
+  shell.Send(move);
+  shell.Frame();
+}
+
+// Answers every wait for the player with a click until `done`; false when it never came.
+bool ClickUntil(ShellFixture& shell, const std::function<bool(TScnPlay&)>& done) {
+  TScnPlay& player = shell.form->Player();
+  for (int frame = 0; frame < 8000 && !done(player); ++frame) {
+    const int state = player.State();
+    if (state == kStateClickWait || state == kStatePageWait || state == kStateCornerWait) {
+      shell.Click(400, 300);
+    } else {
+      shell.Frame();
+    }
+  }
+  return done(player);
+}
+
+bool AtTheChoice(TScnPlay& player) { return player.State() == kStateButtonSelection && !player.Menus().AnyOpen(); }
+bool AtTheAlbum(TScnPlay& player) { return player.State() == kStateButtonSelection && player.Menus().Open1IsOpen(); }
+
+// Plays the story to its first choice, takes the first panel, and plays on to the album.
+bool RunToTheAlbum(ShellFixture& shell) {
+  if (!shell.StartAndRun(5) || !ClickUntil(shell, AtTheChoice)) return false;
+  Move(shell, 400, 210);
+  shell.Click(400, 210);
+  shell.RunFrames(2);
+  return ClickUntil(shell, AtTheAlbum);
+}
+
+std::unique_ptr<TDIBUnit> Album(ShellFixture& shell) {
+  auto unit = std::make_unique<TDIBUnit>();
+  unit->CreateBlank(440, 340, 24);
+  shell.form->Compositor().Grab(unit.get(), nullptr, 180, 110);
+  return unit;
+}
+
+bool SameScreens(ShellFixture& a, ShellFixture& b) {
+  const TDIBUnit& x = *a.form->Compositor().Screen;
+  const TDIBUnit& y = *b.form->Compositor().Screen;
+  const size_t row = static_cast<size_t>(x.Width) * x.BytesPerPixel;
+  for (int line = 0; line < x.Height; ++line)
+    if (std::memcmp(x.RowStart(line), y.RowStart(line), row) != 0) return false;
+  return true;
+}
+
+TEST(SampleAlbum, TheFilterThePrefixAndTheHiddenChapterShapeTheMenuAndAChoiceJumps) {
+  ShellFixture shell;
+  ASSERT_TRUE(RunToTheAlbum(shell));
+  TScnPlay& player = shell.form->Player();
+  TMenuMan& menu = *player.Menus().Menu1();
+  ASSERT_EQ(menu.ItemCount(), 4);
+  EXPECT_EQ(menu.GetItemName(kSounds), "Sounds");
+  EXPECT_TRUE(menu.GetEnabled(kNewGame));
+  EXPECT_FALSE(menu.GetEnabled(kPictures));  // "*Pic"
+  EXPECT_FALSE(menu.GetEnabled(kSounds));    // not read yet
+  EXPECT_FALSE(menu.Item(kCommon)->shown);
+  Move(shell, kItemCentreX, ItemCentreY(kNewGame));
+  EXPECT_EQ(menu.Focus(), kNewGame);
+  EXPECT_TRUE(MatchesGolden(*Album(shell), "script_menus/sample_album"));
+  // A disabled chapter takes no click.
+  Move(shell, kItemCentreX, ItemCentreY(kSounds));
+  EXPECT_EQ(menu.Focus(), -1);
+  shell.Click(kItemCentreX, ItemCentreY(kSounds));
+  shell.RunFrames(3);
+  EXPECT_TRUE(AtTheAlbum(player));
+
+  Move(shell, kItemCentreX, ItemCentreY(kNewGame));
+  shell.Click(kItemCentreX, ItemCentreY(kNewGame));
+  ASSERT_TRUE(ClickUntil(shell, [](TScnPlay& p) { return p.State() == kStatePageWait; }));
+  EXPECT_FALSE(player.Menus().AnyOpen());
+  EXPECT_EQ(player.CurrentMessage(), 301u);
+  // The album returns to the story, which goes on with the sounds' interlude.
+  ASSERT_TRUE(ClickUntil(shell, [](TScnPlay& p) { return p.FileName() == "Sounds"; }));
+}
+
+TEST(SampleAlbum, AGameSavedInTheAlbumLoadsIntoAGameElsewhereWithTheSameScreens) {
+  ShellFixture saved;
+  ASSERT_TRUE(RunToTheAlbum(saved));
+  Move(saved, kItemCentreX, ItemCentreY(kNewGame));
+  const std::string path = (saved.folder.path() / "album.sav").string();
+  ASSERT_TRUE(saved.form->Player().SaveState(path));
+
+  // The second game waits at the first choice.
+  ShellFixture loaded;
+  ASSERT_TRUE(loaded.StartAndRun(5));
+  ASSERT_TRUE(ClickUntil(loaded, AtTheChoice));
+  ASSERT_TRUE(loaded.form->Player().RestoreState(path));
+  loaded.Click(10, 10);  // the first press after a load is dropped
+  Move(loaded, kItemCentreX, ItemCentreY(kNewGame));
+  saved.Frame();
+  ASSERT_TRUE(AtTheAlbum(loaded.form->Player()));
+  EXPECT_TRUE(SameScreens(saved, loaded));
+
+  for (ShellFixture* shell : {&saved, &loaded}) {
+    shell->Click(kItemCentreX, ItemCentreY(kNewGame));
+    shell->RunFrames(40);
+  }
+  EXPECT_EQ(loaded.form->Player().CurrentMessage(), 301u);
+  EXPECT_TRUE(SameScreens(saved, loaded));
+}
+
+}  // namespace
+}  // namespace tessel::test
