@@ -101,7 +101,7 @@ TEST_F(HeadlessButtonSave, ALoadedChoiceGoesOnAsTheSavedOne) {
   }
   // Both runs took the seal's branch and show its message.
   const std::string last = test::ReadText(Path("b" + std::to_string(kShots.back()) + ".json"));
-  EXPECT_NE(last.find("\"message\": 304,"), std::string::npos) << last;
+  EXPECT_NE(last.find("\"message\": 404,"), std::string::npos) << last;
 }
 
 }  // namespace
