@@ -74,7 +74,7 @@ TEST_F(TesselPlay, StateDumpsFollowTheScriptedClicks) {
   const std::string a = ReadText(Path("a.json"));
   EXPECT_NE(a.find("\"state\": 12"), std::string::npos) << a;
   EXPECT_NE(a.find("\"file\": \"Main\""), std::string::npos) << a;
-  EXPECT_NE(a.find("\"paused\": false, \"skip\": false, \"auto\": false"), std::string::npos) << a;
+  EXPECT_NE(a.find("\"paused\": false, \"backlog\": false, \"skip\": false, \"auto\": false"), std::string::npos) << a;
   EXPECT_NE(a.find("\"flags\": {\"3\": 1}"), std::string::npos) << a;
   EXPECT_NE(a.find("\"registers\": {\"5\": 7}"), std::string::npos) << a;
   EXPECT_NE(a.find("\"text\": \"最初のページ\""), std::string::npos) << a;
