@@ -197,7 +197,8 @@ std::vector<Effect> MakeEffects() {
 
   Pcm click = Mono(0.03);
   AddBell(click, 0, {{2000, 0.6, 0.004}, {3100, 0.2, 0.002}});
-  for (size_t i = 0; i < click.Frames(); ++i) click.samples[i] += 0.3f * noise.Next() * std::exp(-i / 40.0f);
+  for (size_t i = 0; i < click.Frames(); ++i)
+    click.samples[i] += 0.3f * noise.Next() * std::exp(-static_cast<float>(i) / 40.0f);
   effects.push_back({"click.wav", click});
 
   Pcm focus = Mono(0.05);

@@ -141,16 +141,7 @@ void ScriptButtons::Define(int x, int y, std::string_view name, std::string_view
   if (kind == 'M' || kind == 'A' || kind == 'O') {
     button.resource = std::string(kind_and_box.substr(1));
     button.kind = kind == 'M' ? 4 : kind == 'A' ? 2 : 1;
-    if (kind == 'M') player_.Pictures().LoadPictureSet(button.resource);
-    if (kind == 'A' && box->FindBalloon(button.resource) == nullptr) {
-      TArcLoad* archive = player_.ResourceArchive();
-      if (archive != nullptr && archive->OpenEntry("DATA\\" + button.resource, true)) {
-        const platform::FileHandle handle = archive->Handle;
-        const uint32_t size = archive->EntrySize;
-        archive->ReleaseEntry();
-        box->LoadBalloon(handle, size, button.resource);
-      }
-    }
+    LoadResource(button);
     if (!MakeLook(button, look)) return;
     if (button.kind == 4) {
       const TDIBUnit& normal = *SetPart(look.set, 1);
@@ -192,6 +183,19 @@ void ScriptButtons::RegionButton(int register_slot, std::string_view resource, s
   ButtonLook look;
   if (!MakeLook(button, look)) return;
   Add(std::move(button), std::move(look));
+}
+
+void ScriptButtons::LoadResource(const tagSBUTTON& button) {
+  TDIBBox* box = player_.Compositor();
+  if (box == nullptr) return;
+  if (button.kind == 4) player_.Pictures().LoadPictureSet(button.resource);
+  if (button.kind != 2 || box->FindBalloon(button.resource) != nullptr) return;
+  TArcLoad* archive = player_.ResourceArchive();
+  if (archive == nullptr || !archive->OpenEntry("DATA\\" + button.resource, true)) return;
+  const platform::FileHandle handle = archive->Handle;
+  const uint32_t size = archive->EntrySize;
+  archive->ReleaseEntry();
+  box->LoadBalloon(handle, size, button.resource);
 }
 
 bool ScriptButtons::MakeTextLooks(tagSBUTTON& button, ButtonLook& look, std::string_view box_name, int x, int y) {
@@ -351,6 +355,9 @@ void ScriptButtons::Restore(std::vector<tagSBUTTON> buttons) {
       button.register_slot = button.bottom;
       button.right = -1;
     }
+    // A game restored in a run that never defined the button loads its set or animation as the
+    // defining record did.
+    LoadResource(button);
     ButtonLook look;
     if (!MakeLook(button, look)) look = ButtonLook{};
     Add(std::move(button), std::move(look));

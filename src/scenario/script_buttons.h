@@ -84,6 +84,9 @@ class ScriptButtons {
   // Makes the look of a button from its resource (text box, ".bal", picture set); false when the
   // resource is missing.
   bool MakeLook(tagSBUTTON& button, ButtonLook& look);
+  // Loads what a picture-set or animated button is drawn from when it is not loaded yet: the set
+  // from the resource archives, the ".bal" from "DATA\" + name.
+  void LoadResource(const tagSBUTTON& button);
   bool MakeTextLooks(tagSBUTTON& button, ButtonLook& look, std::string_view box_name, int x, int y);
   void Add(tagSBUTTON button, ButtonLook look);
   void Focus(int index);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "common/text.h"
 #include "graphics/animation.h"
 #include "graphics/picture_set.h"
@@ -251,6 +253,34 @@ TEST_F(ScriptButtonsTest, ARestoredTextButtonIsDrawnAgainAndWorks) {
   EXPECT_TRUE(ScreenMatches(*this, *drawn, 0, 0, 800, 300));
   Move(200, 20);
   EXPECT_TRUE(player->Buttons().HasFocus());
+}
+
+// A game restored in a run that never defined these buttons: the set and the animation are loaded
+// as their defining records load them.
+TEST_F(ScriptButtonsTest, RestoredSetAndAnimatedButtonsLoadWhatTheyDrawFrom) {
+  Start("@select\n");
+  ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
+  ASSERT_EQ(box.FindBalloon("knob.bal"), nullptr);
+  std::vector<tagSBUTTON> saved(2);
+  saved[0].resource = "glass.mbf";
+  saved[0].kind = 4;
+  saved[0].x = 350;
+  saved[0].y = 300;
+  saved[0].left = 355;
+  saved[0].top = 305;
+  saved[0].right = 415;
+  saved[0].bottom = 335;
+  saved[1].resource = "knob.bal";
+  saved[1].kind = 2;
+  saved[1].x = 100;
+  saved[1].y = 300;
+  player->Buttons().Restore(saved);
+  Frames(2);
+  for (const auto& [x, y, focused] : {std::tuple{370, 315, 0}, std::tuple{110, 310, 1}}) {
+    EXPECT_TRUE(player->Buttons().Usable(focused));
+    Move(x, y);
+    EXPECT_EQ(player->Buttons().Focused(), focused);
+  }
 }
 
 TEST_F(ScriptButtonsTest, AGameSavedWhileAChoiceIsShownComesBackWithItsButtons) {

@@ -47,12 +47,20 @@ bool ClickUntil(ShellFixture& shell, const std::function<bool(TScnPlay&)>& done)
 bool AtTheChoice(TScnPlay& player) { return player.State() == kStateButtonSelection && !player.Menus().AnyOpen(); }
 bool AtTheAlbum(TScnPlay& player) { return player.State() == kStateButtonSelection && player.Menus().Open1IsOpen(); }
 
-// Plays the story to its first choice, takes the first panel, and plays on to the album.
+// Plays the story to its first choice, takes the first panel, passes the button scene, and plays on
+// to the album.
 bool RunToTheAlbum(ShellFixture& shell) {
   if (!shell.StartAndRun(5) || !ClickUntil(shell, AtTheChoice)) return false;
   Move(shell, 400, 210);
   shell.Click(400, 210);
   shell.RunFrames(2);
+  // The button scene: "nothing chosen", then the text button under the windows.
+  for (const int y : {306, 312}) {
+    if (!ClickUntil(shell, AtTheChoice)) return false;
+    Move(shell, 400, y);
+    shell.Click(400, y);
+    shell.RunFrames(2);
+  }
   return ClickUntil(shell, AtTheAlbum);
 }
 

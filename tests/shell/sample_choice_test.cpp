@@ -22,21 +22,8 @@ constexpr int kAmberPoint = 1;
 
 // Plays the story up to the first choice; false when it never came.
 bool RunToTheChoice(ShellFixture& shell) {
-  if (!shell.StartAndRun(5)) return false;
-  TScnPlay& player = shell.form->Player();
-  // Every wait for the player is answered by a click.
-  for (int frame = 0; frame < 5000 && player.State() != kStateButtonSelection; ++frame) {
-    const int state = player.State();
-    if (state == kStateClickWait || state == kStatePageWait || state == kStateCornerWait) {
-      shell.Click(400, 300);
-    } else {
-      shell.Frame();
-    }
-  }
-  if (player.State() != kStateButtonSelection)
-    ADD_FAILURE() << "state " << player.State() << " in " << player.FileName() << " at " << player.Position()
-                  << " skip " << player.SkipActive();
-  return player.State() == kStateButtonSelection;
+  return shell.StartAndRun(5) &&
+         shell.PlayUntil([](TScnPlay& player) { return player.State() == kStateButtonSelection; }, 400, 300);
 }
 
 // The screen under the two choice panels.
@@ -45,15 +32,6 @@ std::unique_ptr<TDIBUnit> Panels(ShellFixture& shell) {
   unit->CreateBlank(520, 108, 24);
   shell.form->Compositor().Grab(unit.get(), nullptr, 140, 190);
   return unit;
-}
-
-void Move(ShellFixture& shell, int x, int y) {
-  platform::InputEvent move;
-  move.kind = platform::InputEventKind::kMove;
-  move.x = x;
-  move.y = y;
-  shell.Send(move);
-  shell.Frame();
 }
 
 TEST(SampleChoice, EachBranchIsReachedByAClickAndByTheKeys) {
@@ -73,7 +51,7 @@ TEST(SampleChoice, EachBranchIsReachedByAClickAndByTheKeys) {
     EXPECT_EQ(button.top, 190 + 64 * c.which);
     EXPECT_TRUE(MatchesGolden(*Panels(shell), "choices/sample_choice"));
     if (std::string(c.how) == "click") {
-      Move(shell, 400, 210 + 64 * c.which);
+      shell.Move(400, 210 + 64 * c.which);
       ASSERT_EQ(player.Buttons().Focused(), c.which);
       EXPECT_TRUE(MatchesGolden(*Panels(shell), "choices/sample_choice_focused" + std::to_string(c.which)));
       shell.Click(400, 210 + 64 * c.which);

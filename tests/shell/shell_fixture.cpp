@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "scenario/scn_play.h"
 
 namespace tessel::test {
 
@@ -22,10 +23,16 @@ void QueuedInput::WaitEvent(uint32_t timeout_ms) {
   if (events_.empty()) clock_.SleepMs(timeout_ms);
 }
 
-ShellFixture::ShellFixture(const std::vector<std::string>& missing)
+namespace {
+
+SoundLibrary& Chosen(SoundLibrary* chosen, SoundLibrary& recording) { return chosen != nullptr ? *chosen : recording; }
+
+}  // namespace
+
+ShellFixture::ShellFixture(const std::vector<std::string>& missing, SoundLibrary* sound_library)
     : install_folder(folder.path() / "install"),
       lock(folder.path() / "run", "tessel.lock"),
-      services{clock, messages, presenter, input, display, install, files, lock, sound, 7} {
+      services{clock, messages, presenter, input, display, install, files, lock, Chosen(sound_library, sound), 7} {
   fs::create_directories(install_folder);
   const fs::path data = fs::path(TESSEL_BINARY_DIR) / "game" / "data";
   for (const std::string& name : kGameFiles) {
@@ -80,6 +87,31 @@ void ShellFixture::Key(int key, uint8_t shift) {
   Frame();
   event.kind = platform::InputEventKind::kKeyUp;
   Send(event);
+}
+
+void ShellFixture::Move(int x, int y) {
+  platform::InputEvent move;
+  move.kind = platform::InputEventKind::kMove;
+  move.x = x;
+  move.y = y;
+  Send(move);
+  Frame();
+}
+
+bool ShellFixture::PlayUntil(const std::function<bool(TScnPlay&)>& done, int x, int y, int max_frames) {
+  TScnPlay& player = form->Player();
+  for (int frame = 0; frame < max_frames && !done(player); ++frame) {
+    const int state = player.State();
+    if (state == kStateClickWait || state == kStatePageWait || state == kStateCornerWait) {
+      Click(x, y);
+    } else {
+      Frame();
+    }
+  }
+  if (done(player)) return true;
+  ADD_FAILURE() << "state " << player.State() << " in " << player.FileName() << " at " << player.Position() << " skip "
+                << player.SkipActive();
+  return false;
 }
 
 std::vector<std::string> ShellFixture::MessagesUtf8() const {

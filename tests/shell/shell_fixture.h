@@ -3,6 +3,7 @@
 #pragma once
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,8 +44,9 @@ inline const std::vector<std::string> kGameFiles = {"tessel.scb", "tessel.arc", 
 
 class ShellFixture {
  public:
-  // Installs every game file except those in `missing` (links to the built data).
-  explicit ShellFixture(const std::vector<std::string>& missing = {});
+  // Installs every game file except those in `missing` (links to the built data). The game plays
+  // through `sound_library` when one is given, else through `sound`, which records the calls.
+  explicit ShellFixture(const std::vector<std::string>& missing = {}, SoundLibrary* sound_library = nullptr);
 
   // Creates the window and runs its start-up; false when start-up stopped.
   bool Start(StartOptions options = {});
@@ -56,6 +58,11 @@ class ShellFixture {
   void Send(platform::InputEvent event);
   void Click(int x, int y, int button = platform::button::kLeft);
   void Key(int key, uint8_t shift = 0);
+  // Moves the pointer to (x, y) and runs one frame.
+  void Move(int x, int y);
+  // Runs frames, answering every click, page and corner wait with a click at (x, y), until `done`
+  // holds (true) or `max_frames` frames have run (false, reported as a failure).
+  bool PlayUntil(const std::function<bool(TScnPlay&)>& done, int x, int y, int max_frames = 6000);
 
   std::filesystem::path SaveFolder() const { return folder.path() / "install" / "Saves"; }
   std::filesystem::path SystemFilePath() const { return SaveFolder() / "TSL_X.SAV"; }

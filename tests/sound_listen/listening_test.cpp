@@ -57,9 +57,7 @@ class Listening : public ::testing::Test {
  protected:
   void SetUp() override {
     output_ = folder_.path() / "heard.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", kDiskDelayMs, 1);
+    RecordAudioOnDisk(output_, kDiskDelayMs);
     WriteData();
     files_.SetInstallFolder(folder_.path());
     player_ = std::make_unique<TScnPlay>(clock_, messages_);

@@ -3,6 +3,7 @@
 #include "support/test_sounds.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <numbers>
@@ -32,6 +33,12 @@ std::vector<uint8_t> SineOgg(double frequency, double seconds, double amplitude,
 
 std::vector<uint8_t> SineWav(double frequency, double seconds, double amplitude, int rate) {
   return gamesound::EncodeWav(Sine(frequency, seconds, amplitude, rate));
+}
+
+void RecordAudioOnDisk(const std::filesystem::path& file, const char* delay_ms) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", delay_ms, 1);
 }
 
 size_t HeardSound::FramesIn(const std::filesystem::path& file) {

@@ -13,6 +13,10 @@ std::vector<uint8_t> SineOgg(double frequency, double seconds, double amplitude 
 // The same as a 16-bit mono PCM WAV file.
 std::vector<uint8_t> SineWav(double frequency, double seconds, double amplitude = 0.5, int rate = 44100);
 
+// Makes SDL's audio go to its disk driver, which writes raw frames to `file` a buffer every
+// `delay_ms` milliseconds; set before the sound library opens its device.
+void RecordAudioOnDisk(const std::filesystem::path& file, const char* delay_ms);
+
 // Interleaved 16-bit stereo frames read from a raw output file.
 class HeardSound {
  public:
