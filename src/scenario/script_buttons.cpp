@@ -108,8 +108,13 @@ void ScriptButtons::Layout(int x, int y, int dx, int dy) {
   layout_dy_ = dy;
   text_button_names_.clear();
   TDIBBox* box = player_.Compositor();
-  if (box != nullptr && player_.Pictures().WorkUnit() != nullptr)
+  if (box != nullptr && player_.Pictures().WorkUnit() != nullptr) {
     box->Draw(nullptr, player_.Pictures().WorkUnit(), 0, 0);
+    // The copy wiped the message window off the screen: it counts as hidden until its next page,
+    // so a save made now restores without it, as the screen shows.
+    player_.Windows().ClearVisibleMarks();
+    player_.CallWindowVisibility(false);
+  }
   player_.MarkDirty();
 }
 

@@ -284,12 +284,16 @@ TEST_F(ScriptButtonsTest, RestoredSetAndAnimatedButtonsLoadWhatTheyDrawFrom) {
 }
 
 TEST_F(ScriptButtonsTest, AGameSavedWhileAChoiceIsShownComesBackWithItsButtons) {
+  // A page shown first: the layout record's copy of the scene takes its window off the screen,
+  // and the restored game must not draw it back.
   Start(
-      "@defreg $.Pick 3\n@buttons.layout 100 100 0 50\n"
+      "@defreg $.Pick 3\n@window \"イベント\"\n#1 どちらにする？\n@buttons.layout 100 100 0 50\n"
       "@button 0 0 \"一\" \"a\" \"選択パネル\"\n@button 0 0 \"二\" \"b\" \"選択パネル\"\n@select\n"
       "*a\n@reg $.Pick += 1\n@wait 0\n*b\n@reg $.Pick += 2\n@wait 0\n");
+  ASSERT_GT(FramesUntil(kStatePageWait), 0);
+  Click(0, 700, 580);
   ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
-  const std::unique_ptr<TDIBUnit> shown = Crop(0, 0, 800, 300);
+  const std::unique_ptr<TDIBUnit> shown = Crop(0, 0, 800, 600);
   player->BuildSaveImage();
   const std::vector<uint8_t> image(player->SaveImage().begin(), player->SaveImage().end());
   Move(200, 170);  // the second button focused, then the game restored
@@ -298,7 +302,7 @@ TEST_F(ScriptButtonsTest, AGameSavedWhileAChoiceIsShownComesBackWithItsButtons) 
   ASSERT_EQ(player->Buttons().List().size(), 2u);
   EXPECT_EQ(player->State(), kStateButtonSelection);
   EXPECT_FALSE(player->Buttons().HasFocus());
-  EXPECT_TRUE(ScreenMatches(*this, *shown, 0, 0, 800, 300));
+  EXPECT_TRUE(ScreenMatches(*this, *shown, 0, 0, 800, 600));
   // The restore swallows the next click (the one that chose the load): Enter picks.
   Move(200, 170);
   Key(platform::vk::kEnter);
