@@ -19,6 +19,7 @@
 #include "platform/memory_file.h"
 #include "platform/message_box.h"
 #include "scenario/backlog.h"
+#include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
 
@@ -279,7 +280,8 @@ void BM_BacklogRedraw(benchmark::State& state) {
   Backlog& history = s.player->History();
   FillHistory(history);
   history.Open();
-  if (!history.IsOpen() || history.ScrollPosition() == 0) return state.SkipWithError("view did not open");
+  if (!history.IsOpen() || history.ScrollPosition() == 0 || history.VoiceButtons().empty())
+    return state.SkipWithError("view did not open");
   bool up = false;
   Run(state, s.box, [&] {
     up = !up;
@@ -300,6 +302,7 @@ void BM_BacklogOpenClose(benchmark::State& state) {
   FillHistory(history);
   Run(state, s.box, [&] {
     history.Open();
+    if (history.VoiceButtons().empty()) state.SkipWithError("view not drawn");
     history.Close();
   });
 }
