@@ -260,10 +260,11 @@ BENCHMARK(BM_ScriptButtonHover);
 
 // A history of 256 lines: pages of a voiced speaker line, two text lines and a separator.
 void FillHistory(Backlog& history) {
-  const std::string name = Cp932("【美咲】");
+  const std::string name = Cp932("美咲");
   const std::string text = Cp932("「今日の硝子は、いつもより少しだけ青い気がする」");
   const std::string more = Cp932("作業台の上に、色とりどりの欠片が並んでいた。");
-  std::vector<uint8_t> voice(kVoiceReferenceSize, 0);
+  // A reference whose last four bytes are not all zero has a voice.
+  std::vector<uint8_t> voice(kVoiceReferenceSize, 1);
   for (int i = 0; history.Count() < kHistoryLines; ++i) {
     voice[0] = static_cast<uint8_t>(i);
     history.AddSpeaker(name, voice);
