@@ -5,6 +5,7 @@
 // DarkenRect); cross-fade (Blend); rule transitions; Composite, MaskedCopy, ShapeCopy; effects
 // (Mosaic, ShiftRow, Invert, Fill, HLine, DrawInCellRect); pen and RoundRect.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -574,15 +575,28 @@ void TDIBBox::RoundRect(const Rect& rect, int32_t ellipse_width, int32_t ellipse
   const int64_t x1 = std::min<int64_t>(int64_t{rect.right} + grow, screen->Width);
   const int64_t y0 = std::max<int64_t>(int64_t{rect.top} - grow, 0);
   const int64_t y1 = std::min<int64_t>(int64_t{rect.bottom} + grow, screen->Height);
-  for (int32_t py = static_cast<int32_t>(y0); py < y1; ++py)
-    for (int32_t px = static_cast<int32_t>(x0); px < x1; ++px) {
-      const double cx = px + 0.5, cy = py + 0.5;
+  const bool has_inside = ix1 > ix0 && iy1 > iy0;
+  // On a row through the inner figure, the pixels between its corner arcs are inside it: they are
+  // skipped without testing, so the work per row is the width of the two corners.
+  const double inner_rx = has_inside ? std::min(std::max(rx - shrink, 0.0), (ix1 - ix0) / 2) : 0.0;
+  const int64_t inside_from = static_cast<int64_t>(std::ceil(ix0 + inner_rx - 0.5));
+  const int64_t inside_to = static_cast<int64_t>(std::floor(ix1 - inner_rx - 0.5)) + 1;
+  for (int32_t py = static_cast<int32_t>(y0); py < y1; ++py) {
+    const double cy = py + 0.5;
+    const bool row_inside = has_inside && cy >= iy0 && cy < iy1 && inside_from < inside_to;
+    for (int64_t px = x0; px < x1; ++px) {
+      if (row_inside && px >= inside_from && px < inside_to) {
+        px = inside_to - 1;
+        continue;
+      }
+      const double cx = static_cast<double>(px) + 0.5;
       if (!InsideRounded(cx, cy, ox0, oy0, ox1, oy1, rx + grow, ry + grow)) continue;
-      if (ix1 > ix0 && iy1 > iy0 &&
+      if (has_inside &&
           InsideRounded(cx, cy, ix0, iy0, ix1, iy1, std::max(rx - shrink, 0.0), std::max(ry - shrink, 0.0)))
         continue;
-      std::memcpy(Px(screen, px, py), colour, 3);
+      std::memcpy(Px(screen, static_cast<int32_t>(px), py), colour, 3);
     }
+  }
 }
 
 }  // namespace tessel
