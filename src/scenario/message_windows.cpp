@@ -97,6 +97,19 @@ tagTXTLAYOUT* MessageWindows::BoxOf(int index) const {
 
 tagTXTLAYOUT* MessageWindows::CurrentBox() const { return HasCurrent() ? BoxOf(current_) : nullptr; }
 
+void MessageWindows::ClearPageState() {
+  reveal_text_.clear();
+  reveal_index_ = 0;
+  reveal_base_ = 0;
+  reveal_record_ = -1;
+  line_count_ = 0;
+  column_ = 0;
+  pending_newline_ = false;
+  link_left_ = 0;
+  link_word_.clear();
+  link_areas_.clear();
+}
+
 void MessageWindows::ReleaseWindows() {
   for (int i = 0; i < count_; ++i) {
     if (tagTXTLAYOUT* box = BoxOf(i)) {
@@ -112,17 +125,8 @@ void MessageWindows::ReleaseWindows() {
   frameless_ = false;
   visible_ = false;
   speaker_.clear();
-  reveal_text_.clear();
-  reveal_index_ = 0;
-  reveal_base_ = 0;
-  reveal_record_ = -1;
-  line_count_ = 0;
-  column_ = 0;
-  pending_newline_ = false;
+  ClearPageState();
   shown_text_.clear();
-  link_left_ = 0;
-  link_word_.clear();
-  link_areas_.clear();
   name_area_ = {};
   face_area_ = {};
   hidden_screen_.reset();
@@ -197,16 +201,7 @@ void MessageWindows::Select(std::string_view name) {
   rec.index = static_cast<int16_t>(current_);
   rec.page_end = 0;
   names_[current_] = layout != nullptr ? layout->Name : std::string(name);
-  reveal_text_.clear();
-  reveal_index_ = 0;
-  reveal_base_ = 0;
-  reveal_record_ = -1;
-  line_count_ = 0;
-  column_ = 0;
-  pending_newline_ = false;
-  link_left_ = 0;
-  link_word_.clear();
-  link_areas_.clear();
+  ClearPageState();
   decor_dirty_ = true;
 }
 
