@@ -127,7 +127,8 @@ std::string_view LineText(std::span<const uint8_t, kHistoryLineSize> line, size_
 // The voice reference of a speaker line: after the name's zero byte, "#" and 20 bytes.
 std::optional<std::span<const uint8_t>> SpeakerVoice(std::span<const uint8_t, kHistoryLineSize> line) {
   const size_t name_end = 1 + LineText(line, 1).size();  // the zero byte after "】"
-  if (name_end + 1 + kVoiceReferenceSize >= kHistoryLineSize + 1) return std::nullopt;
+  // "#" and the whole reference must end within the line (restored lines can hold any bytes).
+  if (name_end + 2 + kVoiceReferenceSize > kHistoryLineSize) return std::nullopt;
   if (line[name_end + 1] != '#') return std::nullopt;
   return line.subspan(name_end + 2, kVoiceReferenceSize);
 }
