@@ -71,6 +71,19 @@ uint8_t Channel16(uint16_t pixel, uint32_t mask) {
   return static_cast<uint8_t>(out >> (filled - 8));
 }
 
+// Reads `bytes` (at most 1024) of colour entries or masks at `at` into the first entries of
+// `colours`; false, with `colours` unchanged, when they cannot all be read.
+bool ReadColours(platform::FileHandle handle, int64_t at, size_t bytes, std::array<uint32_t, 256>& colours) {
+  uint8_t table[1024];
+  if (bytes > sizeof table || !platform::SeekTo(handle, at) ||
+      platform::ReadBytes(handle, table, bytes) != static_cast<long>(bytes)) {
+    return false;
+  }
+  ByteReader r(table, bytes);
+  for (size_t k = 0; k < bytes / 4; ++k) colours[k] = r.ReadU32LE();
+  return true;
+}
+
 BitmapInfoHeader ParseInfoHeader(ByteReader& r) {
   BitmapInfoHeader h;
   h.Size = r.ReadU32LE();
@@ -234,18 +247,10 @@ void TDIBUnit::Decode(platform::FileHandle handle, uint32_t size) {
   } else if (bits == 8) {
     table_bytes = 1024;
   }
-  if (table_bytes > 0) {
-    if (!platform::SeekTo(handle, start + static_cast<int64_t>(kFileHeaderSize) + header.Size)) {
-      ResetPicture();
-      return;
-    }
-    uint8_t table[1024];
-    if (platform::ReadBytes(handle, table, table_bytes) != static_cast<long>(table_bytes)) {
-      ResetPicture();
-      return;
-    }
-    ByteReader tr(table, table_bytes);
-    for (size_t k = 0; k < table_bytes / 4; ++k) Info.Colors[k] = tr.ReadU32LE();
+  if (table_bytes > 0 &&
+      !ReadColours(handle, start + static_cast<int64_t>(kFileHeaderSize) + header.Size, table_bytes, Info.Colors)) {
+    ResetPicture();
+    return;
   }
   if (bits == 32) {
     Info.Colors[0] = 0xFF0000;
@@ -254,15 +259,10 @@ void TDIBUnit::Decode(platform::FileHandle handle, uint32_t size) {
   }
   // 16-bit bit-field pictures keep their red, green and blue masks (5-6-5 and others), which
   // follow the first 40 header bytes (inside a longer header they sit at the same place).
-  if (bits == 16 && header.Compression == kBitFields) {
-    uint8_t masks[12];
-    if (!platform::SeekTo(handle, start + static_cast<int64_t>(kFileHeaderSize + kInfoHeaderSize)) ||
-        platform::ReadBytes(handle, masks, sizeof masks) != static_cast<long>(sizeof masks)) {
-      ResetPicture();
-      return;
-    }
-    ByteReader mr(masks, sizeof masks);
-    for (size_t k = 0; k < 3; ++k) Info.Colors[k] = mr.ReadU32LE();
+  if (bits == 16 && header.Compression == kBitFields &&
+      !ReadColours(handle, start + static_cast<int64_t>(kFileHeaderSize + kInfoHeaderSize), 12, Info.Colors)) {
+    ResetPicture();
+    return;
   }
 
   if (!platform::SeekTo(handle, start + static_cast<int64_t>(bf_off_bits))) {

@@ -97,7 +97,20 @@ tagTXTLAYOUT* MessageWindows::BoxOf(int index) const {
 
 tagTXTLAYOUT* MessageWindows::CurrentBox() const { return HasCurrent() ? BoxOf(current_) : nullptr; }
 
-void MessageWindows::ReleaseBoxes() {
+void MessageWindows::ClearPageState() {
+  reveal_text_.clear();
+  reveal_index_ = 0;
+  reveal_base_ = 0;
+  reveal_record_ = -1;
+  line_count_ = 0;
+  column_ = 0;
+  pending_newline_ = false;
+  link_left_ = 0;
+  link_word_.clear();
+  link_areas_.clear();
+}
+
+void MessageWindows::ReleaseWindows() {
   for (int i = 0; i < count_; ++i) {
     if (tagTXTLAYOUT* box = BoxOf(i)) {
       box->FaceUnit.reset();
@@ -106,35 +119,26 @@ void MessageWindows::ReleaseBoxes() {
       box->InUse = false;
     }
   }
-}
-
-void MessageWindows::Reset() {
-  ReleaseBoxes();
-  records_ = {};
   for (auto& name : names_) name.clear();
   // Frame pictures grabbed for the windows of the old game show its screen; they go too.
   for (auto& frame : frames_) frame.reset();
-  count_ = 0;
-  current_ = 0;
   frameless_ = false;
   visible_ = false;
-  text_color_ = kDefaultTextColor;
   speaker_.clear();
-  reveal_text_.clear();
-  reveal_index_ = 0;
-  reveal_base_ = 0;
-  reveal_record_ = -1;
-  line_count_ = 0;
-  column_ = 0;
-  pending_newline_ = false;
+  ClearPageState();
   shown_text_.clear();
-  link_left_ = 0;
-  link_word_.clear();
-  link_areas_.clear();
-  decor_dirty_ = false;
   name_area_ = {};
   face_area_ = {};
   hidden_screen_.reset();
+}
+
+void MessageWindows::Reset() {
+  ReleaseWindows();
+  records_ = {};
+  count_ = 0;
+  current_ = 0;
+  text_color_ = kDefaultTextColor;
+  decor_dirty_ = false;
   PrepareCursors();
   Select("");
 }
@@ -197,16 +201,7 @@ void MessageWindows::Select(std::string_view name) {
   rec.index = static_cast<int16_t>(current_);
   rec.page_end = 0;
   names_[current_] = layout != nullptr ? layout->Name : std::string(name);
-  reveal_text_.clear();
-  reveal_index_ = 0;
-  reveal_base_ = 0;
-  reveal_record_ = -1;
-  line_count_ = 0;
-  column_ = 0;
-  pending_newline_ = false;
-  link_left_ = 0;
-  link_word_.clear();
-  link_areas_.clear();
+  ClearPageState();
   decor_dirty_ = true;
 }
 
@@ -611,31 +606,12 @@ void MessageWindows::ClearVisibleMarks() {
 void MessageWindows::Restore(int count, int current,
                              const std::array<MessageWindowRecord, kMaxMessageWindows>& records) {
   TDIBBox* compositor = Compositor();
-  ReleaseBoxes();
+  ReleaseWindows();
   records_ = records;
-  for (auto& name : names_) name.clear();
-  for (auto& frame : frames_) frame.reset();
   count_ = std::clamp(count, 0, kMaxMessageWindows);
   current_ = count_ > 0 ? std::clamp(current, 0, count_ - 1) : 0;
   for (int i = count_; i < kMaxMessageWindows; ++i) records_[i] = MessageWindowRecord{};
-  frameless_ = false;
-  visible_ = false;
-  reveal_text_.clear();
-  reveal_index_ = 0;
-  reveal_base_ = 0;
-  reveal_record_ = -1;
   reveal_complete_ = true;
-  line_count_ = 0;
-  column_ = 0;
-  pending_newline_ = false;
-  link_left_ = 0;
-  link_word_.clear();
-  link_areas_.clear();
-  shown_text_.clear();
-  speaker_.clear();
-  name_area_ = {};
-  face_area_ = {};
-  hidden_screen_.reset();
   for (int i = 0; i < count_; ++i) {
     MessageWindowRecord& rec = records_[i];
     rec.index = static_cast<int16_t>(i);

@@ -149,8 +149,12 @@ class MessageWindows {
   tagTXTLAYOUT* BoxOf(int index) const;
   TDIBBox* Compositor() const;
   void StartPage(std::string_view first_text);
-  // The text boxes of the open windows lose their name, face and in-use mark.
-  void ReleaseBoxes();
+  // The text boxes of the open windows lose their name, face and in-use mark, and the windows'
+  // frames, page text, reveal and name plate state go; records, count and current are left to the
+  // caller.
+  void ReleaseWindows();
+  // The text being revealed, the pen and the link words of the page go.
+  void ClearPageState();
   // RedrawAll; with `only_drawn_frames` windows whose frame had not been drawn are left out.
   void RedrawWindows(bool only_drawn_frames);
   void TurnPage();  // auto mode and skipping in state 12

@@ -129,7 +129,7 @@ void PictureCommands::RestoreSlots(const std::array<GPIC, kPictureSlots>& slots)
       slots_[i] = rec;
       continue;
     }
-    TArcLoad* archive = OpenPicture(std::string_view(rec.name.data(), strnlen(rec.name.data(), rec.name.size())));
+    TArcLoad* archive = OpenPicture(FieldText(rec.name));
     if (!archive) continue;
     if (box_) units_[i] = box_->LoadUnitSized(archive->Handle, archive->EntrySize, "PIC" + std::to_string(i));
     archive->CloseEntry();

@@ -130,6 +130,8 @@ class PictureCommands {
  private:
   // ---- transitions (picture_transitions.cpp; the per-frame routines in picture_effects.cpp)
   void EndTransition();
+  // The composed work unit becomes the background and is drawn onto the screen.
+  void ShowComposition();
   // The message window becomes invisible (window-visibility hook).
   void HideWindows();
   // Skipping, and "fast" (skipping or quality 2), decide the speed of an effect when it starts.

@@ -60,7 +60,7 @@ Rect PatternArea(const TBal& bal, int pattern_index) {
 void Record(std::vector<OverlayRecord>& overlays, int16_t kind, std::string_view file, std::string_view name,
             bool remove, int x = 0, int y = 0) {
   auto same = [&](const OverlayRecord& o) {
-    return o.kind == kind && std::string_view(o.file.data()) == file && std::string_view(o.name.data()) == name;
+    return o.kind == kind && FieldText(o.file) == file && FieldText(o.name) == name;
   };
   if (remove) {
     std::erase_if(overlays, same);
@@ -285,8 +285,8 @@ void PictureCommands::RestoreOverlays(std::vector<OverlayRecord> overlays) {
   overlays_.clear();
   animations_.clear();
   for (const OverlayRecord& rec : overlays) {
-    const std::string_view file(rec.file.data(), strnlen(rec.file.data(), rec.file.size()));
-    const std::string_view name(rec.name.data(), strnlen(rec.name.data(), rec.name.size()));
+    const std::string_view file = FieldText(rec.file);
+    const std::string_view name = FieldText(rec.name);
     switch (rec.kind) {
       case kStillOverlay:
         StillOverlay(file, name, false);

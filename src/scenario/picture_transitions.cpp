@@ -29,10 +29,7 @@ void PictureCommands::Show(int effect) {
     Compose();
   }
   if (at_once) {
-    if (box_) {
-      box_->CopyAll(bg_, work_);
-      box_->Draw(nullptr, bg_, 0, 0);
-    }
+    ShowComposition();
     if (player_.Windows().Frameless()) player_.Windows().RedrawAll();
     HideWindows();
     player_.SetState(player_.Menus().picture_filter ? kStateWaitPlayer : kStateReading);
@@ -52,6 +49,12 @@ void PictureCommands::Show(int effect) {
   player_.MarkDirty();
 }
 
+void PictureCommands::ShowComposition() {
+  if (!box_) return;
+  box_->CopyAll(bg_, work_);
+  box_->Draw(nullptr, bg_, 0, 0);
+}
+
 void PictureCommands::HideWindows() {
   player_.Windows().SetVisible(false);
   player_.CallWindowVisibility(false);
@@ -69,10 +72,7 @@ void PictureCommands::StepTransition() {
 }
 
 void PictureCommands::EndTransition() {
-  if (box_) {
-    box_->CopyAll(bg_, work_);
-    box_->Draw(nullptr, bg_, 0, 0);
-  }
+  ShowComposition();
   player_.SetState(player_.Menus().picture_filter ? kStateWaitPlayer : saved_state_);
   player_.MarkDirty();
   MessageWindows& windows = player_.Windows();
@@ -93,10 +93,7 @@ void PictureCommands::EndTransition() {
 void PictureCommands::Redisplay() {
   Compose();
   if (quality_ == 2 || keep_window_) {
-    if (box_) {
-      box_->CopyAll(bg_, work_);
-      box_->Draw(nullptr, bg_, 0, 0);
-    }
+    ShowComposition();
     player_.Windows().CloseSubWindow();
     player_.Windows().RedrawAll();
     HideWindows();

@@ -173,9 +173,19 @@ bool Refuse(std::string* error, std::string why) {
   return false;
 }
 
+bool CheckMagic(std::span<const uint8_t> bytes, std::string* error) {
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), "TSL0", 4) != 0) return Refuse(error, "not a saved game");
+  return true;
+}
+
+bool CheckSummaryCount(const SaveImage& s, std::string* error) {
+  if (s.summary_count > kMaxSummaryCount) return Refuse(error, "summary count beyond 3");
+  return true;
+}
+
 // Checks that need no reading of the fields: magic, and the size against the call count.
 bool CheckShape(std::span<const uint8_t> bytes, std::string* error) {
-  if (bytes.size() < 4 || std::memcmp(bytes.data(), "TSL0", 4) != 0) return Refuse(error, "not a saved game");
+  if (!CheckMagic(bytes, error)) return false;
   if (bytes.size() < SaveImageSize(1)) return Refuse(error, "the file is cut short");
   const ByteReader r(bytes);
   const int32_t calls = static_cast<int32_t>(r.PeekLE(kSaveStateBlockOffset + kStateBlockCallCountOffset, 4));
@@ -189,7 +199,7 @@ bool CheckShape(std::span<const uint8_t> bytes, std::string* error) {
 
 bool CheckCounts(const SaveImage& s, std::string* error) {
   const SaveStateBlock& b = s.block;
-  if (s.summary_count > kMaxSummaryCount) return Refuse(error, "summary count beyond 3");
+  if (!CheckSummaryCount(s, error)) return false;
   if (s.history_count > static_cast<uint32_t>(kHistoryLines) || s.history_write_index >= kHistoryLines) {
     return Refuse(error, "history index beyond its lines");
   }
@@ -240,17 +250,10 @@ std::vector<uint8_t> WriteSaveImage(const SaveImage& image) {
 }
 
 std::optional<SaveHeader> ReadSaveHeader(std::span<const uint8_t> bytes, std::string* error) {
-  if (bytes.size() < 4 || std::memcmp(bytes.data(), "TSL0", 4) != 0) {
-    Refuse(error, "not a saved game");
-    return std::nullopt;
-  }
+  if (!CheckMagic(bytes, error)) return std::nullopt;
   SaveImage s;
   const auto fields = [](In& in, SaveImage& image) { HeaderFields(in, image); };
-  if (!ReadFields(bytes, s, fields, error)) return std::nullopt;
-  if (s.summary_count > kMaxSummaryCount) {
-    Refuse(error, "summary count beyond 3");
-    return std::nullopt;
-  }
+  if (!ReadFields(bytes, s, fields, error) || !CheckSummaryCount(s, error)) return std::nullopt;
   SaveHeader h;
   h.date = s.date;
   h.title = s.title.data();
