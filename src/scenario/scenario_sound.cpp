@@ -154,8 +154,7 @@ int ScenarioSound::RuleVolume(std::span<const uint8_t> voice) const {
 
 void ScenarioSound::Voice(std::span<const uint8_t> operands) {
   last_voice_.assign(operands.begin(), operands.end());
-  replay_.fill(0);
-  std::copy_n(operands.begin(), std::min(operands.size(), replay_.size()), replay_.begin());
+  SetReplayReference(operands);  // agrees with the last voice, which keeps all the operands
   if (player_.SkipThisFrame() || !library_ || library_->GetVoiceEnabled() == 0) return;
   PlayVoiceOperands(last_voice_, true);
 }
