@@ -126,24 +126,21 @@ void ScenarioSound::Effect(int volume, int flag, std::string_view name) {
     return;
   }
   if (player_.SkipThisFrame()) return;
-  TArcLoad* main = player_.ResourceArchive();
-  if (!main) return;
   // The main archive is always opened from its file, so entries are named without extension.
-  std::string lookup(name);
-  if (const size_t dot = lookup.rfind('.'); dot != std::string::npos) lookup.resize(dot);
-  if (!main->OpenEntry("SE\\" + lookup, false)) return;
-  main->CloseEntry();
-  library_->PlayWav(LibraryPath(main->ArchivePath), name, static_cast<int>(main->EntryOffset),
-                    static_cast<int>(main->EntrySize), std::min(volume, kEffectClipVolumeMax), flag);
+  PlayArchiveEffect(name.substr(0, name.rfind('.')), name, volume, flag);
 }
 
 void ScenarioSound::OneShotEffect(std::string_view name, int volume) {
   if (!library_ || library_->GetWavEnabled() == 0) return;
+  PlayArchiveEffect(name, {}, volume, 1);
+}
+
+void ScenarioSound::PlayArchiveEffect(std::string_view entry, std::string_view channel, int volume, int flag) {
   TArcLoad* main = player_.ResourceArchive();
-  if (!main || !main->OpenEntry("SE\\" + std::string(name), false)) return;
+  if (!main || !main->OpenEntry("SE\\" + std::string(entry), false)) return;
   main->CloseEntry();
-  library_->PlayWav(LibraryPath(main->ArchivePath), {}, static_cast<int>(main->EntryOffset),
-                    static_cast<int>(main->EntrySize), std::min(volume, kEffectClipVolumeMax), 1);
+  library_->PlayWav(LibraryPath(main->ArchivePath), channel, static_cast<int>(main->EntryOffset),
+                    static_cast<int>(main->EntrySize), std::min(volume, kEffectClipVolumeMax), flag);
 }
 
 // ---- voices
