@@ -153,7 +153,7 @@ void ScenarioSound::Voice(std::span<const uint8_t> operands) {
   last_voice_.assign(operands.begin(), operands.end());
   SetReplayReference(operands);  // agrees with the last voice, which keeps all the operands
   if (player_.SkipThisFrame() || !library_ || library_->GetVoiceEnabled() == 0) return;
-  PlayVoiceOperands(last_voice_, true);
+  PlayVoiceOperands(last_voice_);
 }
 
 bool ScenarioSound::PlayLooseVoice(std::span<const uint8_t> voice) {
@@ -170,16 +170,12 @@ bool ScenarioSound::PlayLooseVoice(std::span<const uint8_t> voice) {
   return voice_playing_;
 }
 
-bool ScenarioSound::PlayVoiceOperands(std::span<const uint8_t> voice, bool from_command) {
+bool ScenarioSound::PlayVoiceOperands(std::span<const uint8_t> voice) {
   if (!library_) return voice_playing_ = false;
   const ByteReader operands(voice);
   if (operands.PeekLE(kVoiceSourceOffset, 1) == kVoiceLooseFile) return PlayLooseVoice(voice);
   const uint32_t size = operands.PeekLE(kVoiceSizeOffset, 4);
-  if (voice_pack_path_.empty() || size == 0) {
-    // The command leaves the flag as it was; replay reports nothing playing.
-    if (!from_command) voice_playing_ = false;
-    return voice_playing_;
-  }
+  if (voice_pack_path_.empty() || size == 0) return voice_playing_;  // the flag stays as it was
   voice_playing_ = false;
   const int volume = RuleVolume(voice);
   if (volume < 1) return false;
@@ -197,7 +193,7 @@ bool ScenarioSound::Replay() {
       (voice_pack_path_.empty() || last.PeekLE(kVoiceSizeOffset, 4) == 0)) {
     return voice_playing_;
   }
-  return PlayVoiceOperands(last_voice_, false);
+  return PlayVoiceOperands(last_voice_);
 }
 
 void ScenarioSound::StopVoice() {
