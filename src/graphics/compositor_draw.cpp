@@ -569,6 +569,7 @@ void TDIBBox::RoundRect(const Rect& rect, int32_t ellipse_width, int32_t ellipse
   const double ox1 = static_cast<double>(rect.right) + grow, oy1 = static_cast<double>(rect.bottom) + grow;
   const double ix0 = static_cast<double>(rect.left) + shrink, iy0 = static_cast<double>(rect.top) + shrink;
   const double ix1 = static_cast<double>(rect.right) - shrink, iy1 = static_cast<double>(rect.bottom) - shrink;
+  const double inner_rx = std::max(rx - shrink, 0.0), inner_ry = std::max(ry - shrink, 0.0);
   const uint8_t colour[3] = {static_cast<uint8_t>(Pen->Colour >> 16), static_cast<uint8_t>(Pen->Colour >> 8),
                              static_cast<uint8_t>(Pen->Colour)};
   const int64_t x0 = std::max<int64_t>(int64_t{rect.left} - grow, 0);
@@ -578,9 +579,9 @@ void TDIBBox::RoundRect(const Rect& rect, int32_t ellipse_width, int32_t ellipse
   const bool has_inside = ix1 > ix0 && iy1 > iy0;
   // On a row through the inner figure, the pixels between its corner arcs are inside it: they are
   // skipped without testing, so the work per row is the width of the two corners.
-  const double inner_rx = has_inside ? std::min(std::max(rx - shrink, 0.0), (ix1 - ix0) / 2) : 0.0;
-  const int64_t inside_from = static_cast<int64_t>(std::ceil(ix0 + inner_rx - 0.5));
-  const int64_t inside_to = static_cast<int64_t>(std::floor(ix1 - inner_rx - 0.5)) + 1;
+  const double corner = has_inside ? std::min(inner_rx, (ix1 - ix0) / 2) : 0.0;
+  const int64_t inside_from = static_cast<int64_t>(std::ceil(ix0 + corner - 0.5));
+  const int64_t inside_to = static_cast<int64_t>(std::floor(ix1 - corner - 0.5)) + 1;
   for (int32_t py = static_cast<int32_t>(y0); py < y1; ++py) {
     const double cy = py + 0.5;
     const bool row_inside = has_inside && cy >= iy0 && cy < iy1 && inside_from < inside_to;
@@ -591,9 +592,7 @@ void TDIBBox::RoundRect(const Rect& rect, int32_t ellipse_width, int32_t ellipse
       }
       const double cx = static_cast<double>(px) + 0.5;
       if (!InsideRounded(cx, cy, ox0, oy0, ox1, oy1, rx + grow, ry + grow)) continue;
-      if (has_inside &&
-          InsideRounded(cx, cy, ix0, iy0, ix1, iy1, std::max(rx - shrink, 0.0), std::max(ry - shrink, 0.0)))
-        continue;
+      if (has_inside && InsideRounded(cx, cy, ix0, iy0, ix1, iy1, inner_rx, inner_ry)) continue;
       std::memcpy(Px(screen, static_cast<int32_t>(px), py), colour, 3);
     }
   }

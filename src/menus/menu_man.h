@@ -223,15 +223,11 @@ class TMenuMan {
   std::vector<tagPARTSITEM> parts_;
   TDIBUnit* base_ = nullptr;
   int drag_ = -1;  // index of the slider being dragged
-  int32_t grab_x_ = 0;
-  int32_t grab_y_ = 0;
   bool shown_ = false;
   bool active_ = false;
   bool locked_ = false;
   bool loaded_ = false;
   int focus_ = -1;
-  int32_t pointer_x_ = 0;
-  int32_t pointer_y_ = 0;
 };
 
 // ---- Opening a menu from the archives ----

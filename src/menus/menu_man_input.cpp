@@ -50,8 +50,6 @@ bool TMenuMan::MouseMove(int32_t x, int32_t y) {
   // focuses anything.
   if (!shown_ || !active_ || locked_ || !set_ || set_->PartCount() == 0) return false;
   const int index = HitTest(x, y);
-  pointer_x_ = x;
-  pointer_y_ = y;
   current_item.clear();
   return ChangeFocus(index);
 }
@@ -118,8 +116,6 @@ bool TMenuMan::MouseDown(int32_t button, int32_t /*shift*/, int32_t x, int32_t y
     drag_ = focus_;
     item->grab_x = x - item->last_x;
     item->grab_y = y - item->last_y;
-    grab_x_ = item->grab_x;
-    grab_y_ = item->grab_y;
     return true;
   }
   ClickFocused();

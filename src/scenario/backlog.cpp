@@ -127,7 +127,8 @@ std::string_view LineText(std::span<const uint8_t, kHistoryLineSize> line, size_
 // The voice reference of a speaker line: after the name's zero byte, "#" and 20 bytes.
 std::optional<std::span<const uint8_t>> SpeakerVoice(std::span<const uint8_t, kHistoryLineSize> line) {
   const size_t name_end = 1 + LineText(line, 1).size();  // the zero byte after "】"
-  if (name_end + 1 + kVoiceReferenceSize >= kHistoryLineSize + 1) return std::nullopt;
+  // "#" and the whole reference must end within the line (restored lines can hold any bytes).
+  if (name_end + 2 + kVoiceReferenceSize > kHistoryLineSize) return std::nullopt;
   if (line[name_end + 1] != '#') return std::nullopt;
   return line.subspan(name_end + 2, kVoiceReferenceSize);
 }
@@ -176,7 +177,6 @@ void Backlog::ForceClosed() {
   }
   layout_ = nullptr;
   buttons_.clear();
-  hovered_ = -1;
   open_ = false;
 }
 
@@ -196,7 +196,6 @@ void Backlog::Open() {
   player_.Windows().StopClickCursor();
   player_.Windows().StopPageCursor();
   buttons_.clear();
-  hovered_ = -1;
 
   TDIBBox* box = player_.Compositor();
   layout_ = box != nullptr ? box->FindLayout("History") : nullptr;
@@ -247,7 +246,6 @@ void Backlog::Render() {
   box->SetPen(kPenSolid, kFrameWidth, kFrameColour);
   box->SetHollowBrush();
   buttons_.clear();
-  hovered_ = -1;
   const int line_height = layout_->LineGap + layout_->Font.CharHeight();
   box->StartText(layout_, 0, "");
   std::optional<BacklogVoiceButton> pending;
@@ -295,19 +293,21 @@ void Backlog::DrawFrame(const BacklogVoiceButton& button, uint32_t colour) {
   box->RoundRect(button.rect, kFrameCorner, kFrameCorner);
 }
 
+int Backlog::HoveredButton() const {
+  const auto it = std::find_if(buttons_.begin(), buttons_.end(), [](const auto& b) { return b.state == 2; });
+  return it != buttons_.end() ? static_cast<int>(it - buttons_.begin()) : -1;
+}
+
 void Backlog::Hover(int x, int y) {
-  for (size_t i = 0; i < buttons_.size(); ++i) {
-    BacklogVoiceButton& button = buttons_[i];
+  for (BacklogVoiceButton& button : buttons_) {
     if (button.state == 0) continue;
     const bool inside = Inside(button.rect, x, y);
     if (inside && button.state != 2) {
       button.state = 2;
-      hovered_ = static_cast<int>(i);
       DrawFrame(button, kHoverColour);
       player_.MarkDirty();
     } else if (!inside && button.state == 2) {
       button.state = 1;
-      if (hovered_ == static_cast<int>(i)) hovered_ = -1;
       DrawFrame(button, kFrameColour);
       player_.MarkDirty();
     }
@@ -315,8 +315,9 @@ void Backlog::Hover(int x, int y) {
 }
 
 void Backlog::ReplayHovered() {
-  if (hovered_ < 0 || hovered_ >= static_cast<int>(buttons_.size())) return;
-  player_.Sound().SetReplayReference(buttons_[hovered_].voice);
+  const int hovered = HoveredButton();
+  if (hovered < 0) return;
+  player_.Sound().SetReplayReference(buttons_[hovered].voice);
   player_.Sound().Replay();
 }
 

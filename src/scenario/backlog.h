@@ -69,7 +69,8 @@ class Backlog {
   BacklogScrollBar& ScrollBar();
   void SetScrollBar(std::unique_ptr<BacklogScrollBar> bar);
   const std::vector<BacklogVoiceButton>& VoiceButtons() const { return buttons_; }
-  int HoveredButton() const { return hovered_; }
+  // The voice frame under the pointer; -1 for none.
+  int HoveredButton() const;
 
  private:
   void Add(std::span<const uint8_t> line);
@@ -95,7 +96,6 @@ class Backlog {
   int saved_layout_y_ = 0;
   Rect saved_layout_rect_;
   std::vector<BacklogVoiceButton> buttons_;
-  int hovered_ = -1;
 };
 
 }  // namespace tessel

@@ -68,6 +68,14 @@ TDIBUnit* SetPart(TMBF* set, int index) {
   return part != nullptr && part->HasImage ? part : nullptr;
 }
 
+// An animated button plays `sequence` from its start, when its ".bal" has one.
+void RestartAnimation(ButtonLook& look, int sequence) {
+  if (look.bal->Sequence(sequence) == nullptr) return;
+  look.animation->Sequence = sequence;
+  look.animation->Position = 0;
+  look.animation->Wait = 0;
+}
+
 // The frame picture of a text box copied, with `text` drawn in colour `colour` where `layout` puts
 // it.
 std::unique_ptr<TDIBUnit> RenderLook(TDIBBox& box, const TDIBUnit& frame, tagTXTLAYOUT* layout, std::string_view text,
@@ -291,11 +299,7 @@ void ScriptButtons::DrawLook(int index, bool focused) {
   ButtonLook& look = looks_[index];
   switch (b.kind) {
     case 2:
-      if (look.bal->Sequence(focused ? kFocusSequence : 0) != nullptr) {
-        look.animation->Sequence = focused ? kFocusSequence : 0;
-        look.animation->Position = 0;
-        look.animation->Wait = 0;
-      }
+      RestartAnimation(look, focused ? kFocusSequence : 0);
       break;
     case 3:
       if (!focused) box->DrawPattern(nullptr, look.bal, b.x, b.y, 0);
@@ -483,12 +487,7 @@ bool ScriptButtons::ClickFocused() {
   player_.Windows().CompleteReveal();
   if (buttons_[index].kind == 2) {
     clicked_ = index;
-    ButtonLook& look = looks_[index];
-    if (look.bal->Sequence(kClickSequence) != nullptr) {
-      look.animation->Sequence = kClickSequence;
-      look.animation->Position = 0;
-      look.animation->Wait = 0;
-    }
+    RestartAnimation(looks_[index], kClickSequence);
   }
   const std::string target = buttons_[index].target;
   if (!target.empty() && target[0] == '.') return true;

@@ -196,6 +196,24 @@ TEST_F(BacklogViewTest, LongVoicedSpeakerNameIsCutSoTheVoiceStays) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(silent.data()) + 3, 58), name.substr(0, 58));
 }
 
+TEST_F(BacklogViewTest, RestoredSpeakerLineWhoseVoiceRunsPastTheLineHasNoFrame) {
+  Start("@wait 0\n");
+  Frame();
+  // A speaker line as a save may hold it: the name's zero byte at 43, so that "#" and a 20-byte
+  // reference would end one byte past the 64-byte line; then the paragraph's end.
+  std::span<uint8_t> lines = History().Lines();
+  std::fill(lines.begin(), lines.begin() + 2 * kHistoryLineSize, 0x30);
+  lines[0] = '%';
+  lines[43] = 0;
+  lines[44] = '#';
+  lines[kHistoryLineSize] = '/';
+  lines[kHistoryLineSize + 1] = 0;
+  History().SetIndexes(2, 2);
+  Open();
+  ASSERT_TRUE(player->BacklogOpen());
+  EXPECT_TRUE(History().VoiceButtons().empty());
+}
+
 TEST_F(BacklogViewTest, VoiceButtonHoverAndClickReplaysItsVoice) {
   Read(3);
   const std::vector<uint8_t> scene_voice(player->Sound().ReplayReference().begin(),
