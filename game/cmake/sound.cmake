@@ -42,13 +42,9 @@ add_custom_command(
 
 # ---- voices: one espeak-ng run and one encoding per line of voices.txt.
 set(voice_list ${CMAKE_CURRENT_SOURCE_DIR}/sound/voices.txt)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${voice_list})
-file(STRINGS ${voice_list} voice_lines ENCODING UTF-8)
+game_list_lines(${voice_list} voice_lines)
 set(voice_clips "")
 foreach(line ${voice_lines})
-  if(line MATCHES "^[ \t]*(#|$)")
-    continue()
-  endif()
   if(NOT line MATCHES "^([^ \t]+)[ \t]+([^ \t]+)[ \t]+([0-9]+)[ \t]+([0-9]+)[ \t]+(.+)$")
     message(FATAL_ERROR "${voice_list}: expected NAME VOICE PITCH SPEED READING: ${line}")
   endif()

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/byte_reader.h"
 #include "common/text.h"
 #include "graphics/archive.h"
 #include "platform/files.h"
@@ -31,14 +32,6 @@ constexpr int kMuteEffects = 0x04;
 
 // The library takes CP932 paths; the engine's paths are the file system's (UTF-8) names.
 std::string LibraryPath(const std::string& native) { return Utf8ToCp932(native).value_or(native); }
-
-uint32_t U32At(std::span<const uint8_t> bytes, size_t offset) {
-  if (bytes.size() < offset + 4) return 0;
-  return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
-         static_cast<uint32_t>(bytes[offset + 3]) << 24;
-}
-
-uint8_t ByteAt(std::span<const uint8_t> bytes, size_t offset) { return offset < bytes.size() ? bytes[offset] : 0; }
 
 // The loose file's name: the bytes from offset 16 up to the first NUL or the end of the operands.
 std::string LooseName(std::span<const uint8_t> voice) {
@@ -133,24 +126,21 @@ void ScenarioSound::Effect(int volume, int flag, std::string_view name) {
     return;
   }
   if (player_.SkipThisFrame()) return;
-  TArcLoad* main = player_.ResourceArchive();
-  if (!main) return;
   // The main archive is always opened from its file, so entries are named without extension.
-  std::string lookup(name);
-  if (const size_t dot = lookup.rfind('.'); dot != std::string::npos) lookup.resize(dot);
-  if (!main->OpenEntry("SE\\" + lookup, false)) return;
-  main->CloseEntry();
-  library_->PlayWav(LibraryPath(main->ArchivePath), name, static_cast<int>(main->EntryOffset),
-                    static_cast<int>(main->EntrySize), std::min(volume, kEffectClipVolumeMax), flag);
+  PlayArchiveEffect(name.substr(0, name.rfind('.')), name, volume, flag);
 }
 
 void ScenarioSound::OneShotEffect(std::string_view name, int volume) {
   if (!library_ || library_->GetWavEnabled() == 0) return;
+  PlayArchiveEffect(name, {}, volume, 1);
+}
+
+void ScenarioSound::PlayArchiveEffect(std::string_view entry, std::string_view channel, int volume, int flag) {
   TArcLoad* main = player_.ResourceArchive();
-  if (!main || !main->OpenEntry("SE\\" + std::string(name), false)) return;
+  if (!main || !main->OpenEntry("SE\\" + std::string(entry), false)) return;
   main->CloseEntry();
-  library_->PlayWav(LibraryPath(main->ArchivePath), {}, static_cast<int>(main->EntryOffset),
-                    static_cast<int>(main->EntrySize), std::min(volume, kEffectClipVolumeMax), 1);
+  library_->PlayWav(LibraryPath(main->ArchivePath), channel, static_cast<int>(main->EntryOffset),
+                    static_cast<int>(main->EntrySize), std::min(volume, kEffectClipVolumeMax), flag);
 }
 
 // ---- voices
@@ -161,10 +151,9 @@ int ScenarioSound::RuleVolume(std::span<const uint8_t> voice) const {
 
 void ScenarioSound::Voice(std::span<const uint8_t> operands) {
   last_voice_.assign(operands.begin(), operands.end());
-  replay_.fill(0);
-  std::copy_n(operands.begin(), std::min(operands.size(), replay_.size()), replay_.begin());
+  SetReplayReference(operands);  // agrees with the last voice, which keeps all the operands
   if (player_.SkipThisFrame() || !library_ || library_->GetVoiceEnabled() == 0) return;
-  PlayVoiceOperands(last_voice_, true);
+  PlayVoiceOperands(last_voice_);
 }
 
 bool ScenarioSound::PlayLooseVoice(std::span<const uint8_t> voice) {
@@ -181,31 +170,30 @@ bool ScenarioSound::PlayLooseVoice(std::span<const uint8_t> voice) {
   return voice_playing_;
 }
 
-bool ScenarioSound::PlayVoiceOperands(std::span<const uint8_t> voice, bool from_command) {
+bool ScenarioSound::PlayVoiceOperands(std::span<const uint8_t> voice) {
   if (!library_) return voice_playing_ = false;
-  if (ByteAt(voice, kVoiceSourceOffset) == kVoiceLooseFile) return PlayLooseVoice(voice);
-  const uint32_t size = U32At(voice, kVoiceSizeOffset);
-  if (voice_pack_path_.empty() || size == 0) {
-    // The command leaves the flag as it was; replay reports nothing playing.
-    if (!from_command) voice_playing_ = false;
-    return voice_playing_;
-  }
+  const ByteReader operands(voice);
+  if (operands.PeekLE(kVoiceSourceOffset, 1) == kVoiceLooseFile) return PlayLooseVoice(voice);
+  const uint32_t size = operands.PeekLE(kVoiceSizeOffset, 4);
+  if (voice_pack_path_.empty() || size == 0) return voice_playing_;  // the flag stays as it was
   voice_playing_ = false;
   const int volume = RuleVolume(voice);
   if (volume < 1) return false;
-  voice_playing_ = library_->PlayVoice(LibraryPath(voice_pack_path_), static_cast<int>(U32At(voice, kVoiceClipOffset)),
-                                       static_cast<int>(size), volume) == 0;
+  voice_playing_ =
+      library_->PlayVoice(LibraryPath(voice_pack_path_), static_cast<int>(operands.PeekLE(kVoiceClipOffset, 4)),
+                          static_cast<int>(size), volume) == 0;
   return voice_playing_;
 }
 
 bool ScenarioSound::Replay() {
   // Fix: the first clip of a pack lies at offset 0, so the size (not the offset) tells whether there
   // is a voice; and a loose-file voice is replayed from its file, not from the pack.
-  if (ByteAt(last_voice_, kVoiceSourceOffset) != kVoiceLooseFile &&
-      (voice_pack_path_.empty() || U32At(last_voice_, kVoiceSizeOffset) == 0)) {
+  const ByteReader last(last_voice_);
+  if (last.PeekLE(kVoiceSourceOffset, 1) != kVoiceLooseFile &&
+      (voice_pack_path_.empty() || last.PeekLE(kVoiceSizeOffset, 4) == 0)) {
     return voice_playing_;
   }
-  return PlayVoiceOperands(last_voice_, false);
+  return PlayVoiceOperands(last_voice_);
 }
 
 void ScenarioSound::StopVoice() {

@@ -91,8 +91,10 @@ class ScenarioSound {
 
  private:
   // Plays `voice` as the voice command's last steps (or replay's); returns voice playing.
-  bool PlayVoiceOperands(std::span<const uint8_t> voice, bool from_command);
+  bool PlayVoiceOperands(std::span<const uint8_t> voice);
   bool PlayLooseVoice(std::span<const uint8_t> voice);
+  // Plays the main archive's entry "SE\" + `entry` on the effect channels; a missing entry plays nothing.
+  void PlayArchiveEffect(std::string_view entry, std::string_view channel, int volume, int flag);
   int RuleVolume(std::span<const uint8_t> voice) const;
 
   TScnPlay& player_;

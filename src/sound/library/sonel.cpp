@@ -274,9 +274,13 @@ int MixVolume(int clip_volume, int master, int master_max) {
   return static_cast<int>(std::lround(MIX_MAX_VOLUME * (clip_volume / 100.0) * (master / double(master_max))));
 }
 
-void ApplyEffectVolume(int ch) {
+// The channel's clip volume scaled by its master volume: the voice's on the voice channel, the
+// effects' elsewhere.
+void ApplyChannelVolume(int ch) {
   Library& lib = Lib();
-  Mix_Volume(ch, MixVolume(lib.slots[ch].clip_volume, lib.wav_volume, 99));
+  const int clip_volume = lib.slots[ch].clip_volume;
+  Mix_Volume(ch, ch == kVoiceChannel ? MixVolume(clip_volume, lib.voice_volume, 100)
+                                     : MixVolume(clip_volume, lib.wav_volume, 99));
 }
 
 // Plays `chunk` on a free effect channel, or on the voice channel; owns the chunk when `owned`.
@@ -293,11 +297,7 @@ int PlayOnChannel(Mix_Chunk* chunk, bool owned, int channel, int clip_volume, in
   slot.chunk = owned ? chunk : nullptr;
   slot.clip_volume = clip_volume;
   slot.serial = lib.next_serial++;
-  if (ch == kVoiceChannel) {
-    Mix_Volume(ch, MixVolume(clip_volume, lib.voice_volume, 100));
-  } else {
-    ApplyEffectVolume(ch);
-  }
+  ApplyChannelVolume(ch);
   return ch;
 }
 
@@ -506,7 +506,7 @@ int32_t SL_SetWavVolume(int32_t volume) {
   lib.wav_volume = std::clamp(volume, 0, 99);
   if (!lib.open) return 0;
   for (int ch = 0; ch < kMixChannels; ++ch) {
-    if (ch != kVoiceChannel && Mix_Playing(ch)) ApplyEffectVolume(ch);
+    if (ch != kVoiceChannel && Mix_Playing(ch)) ApplyChannelVolume(ch);
   }
   return 0;
 }
@@ -541,8 +541,7 @@ int32_t SL_SetVoiceEnabled(int32_t enabled) {
 int32_t SL_SetVoiceVolume(int32_t volume) {
   Library& lib = Lib();
   lib.voice_volume = std::clamp(volume, 0, 100);
-  if (lib.open && Mix_Playing(kVoiceChannel))
-    Mix_Volume(kVoiceChannel, MixVolume(lib.slots[kVoiceChannel].clip_volume, lib.voice_volume, 100));
+  if (lib.open && Mix_Playing(kVoiceChannel)) ApplyChannelVolume(kVoiceChannel);
   return 0;
 }
 
