@@ -10,6 +10,10 @@
 
 #include "sound/library/track_decoder.h"
 
+// libvorbisfile (1.3.7) loses its list of serial numbers, a few bytes, when a stream's headers fail
+// after its first page; a leak report of the fuzzer must be this code's own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tessel;
   if (size < 8) return 0;
