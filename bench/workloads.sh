@@ -2,13 +2,15 @@
 # Times the real game program on whole workloads written in the scenario language, under SDL's dummy
 # video driver: start, show one page and quit; wait at a click for 10 s; the same wait with music
 # playing (mixed by the sound library into SDL's disk audio driver, paced in real time, written to
-# /dev/null); 2000 lines of instant text; 50 cross-fades. Prints wall time, CPU time and peak memory
-# of each run.
+# /dev/null); 20 starts of 3-minute tracks a frame apart, with the same driver, against the same
+# frames stopping the music instead; 2000 lines of instant text; 50 cross-fades. Prints wall time,
+# CPU time and peak memory of each run.
 # usage: bench/workloads.sh [BUILD_DIR]   (default: build; the game and tools must be built)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 game=$build/game/data/tessel scc=$build/tools/tessel-scc data=$build/game/data
+wsm=$build/tools/tessel-wsm encoder=$build/game/tessel-game-sound
 [[ -x $game && -x $scc ]] || { echo "build the game first: cmake --build ${1:-build}" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -43,7 +45,7 @@ measure() {  # $1 name, $2 seconds
   read -r wall user sys rss < <(tail -n1 "$log")
   cpu=$(echo "$user + $sys" | bc -l)
   printf '%-12s wall %6.2f s   cpu %6.3f s   peak %6.1f MB\n' "$1" "$wall" "$cpu" "$(echo "$rss / 1024" | bc -l)"
-  echo "$wall $cpu" > "$work/$1.result"
+  echo "$wall $cpu $rss" > "$work/$1.result"
 }
 
 page='#1 最初のページ。ここで一ページを表示して終わる。/n'
@@ -54,6 +56,29 @@ track=$("$build/tools/tessel-wsm" list "$data/tessel.wsm" 2>/dev/null | head -n1
 if [[ -n $track ]]; then
   { echo '@window "イベント"'; echo "@music play $track"; echo '#1 音楽を聞きながらクリックを待つ。'; echo '@wait 0'; } |
     install music
+fi
+# Music starts: a music file of five 3-minute 44100 Hz stereo tracks (one synthesised chord pad,
+# encoded by the sample game's encoder), started in turn 20 times, a frame apart; the same frames
+# with "stop" (track 0) in place of each start are the baseline.
+starts=20
+if command -v ffmpeg > /dev/null && [[ -x $encoder && -x $wsm ]]; then
+  pad='0.1*(sin(2*PI*261.63*t)+sin(2*PI*329.63*t)+sin(2*PI*392*t))*(0.6+0.4*sin(PI*t/2))'
+  ffmpeg -loglevel error -f lavfi -i "aevalsrc=${pad}|${pad//\*t/*1.003*t}:s=44100:d=180" -c:a pcm_s16le \
+    "$work/long.wav"
+  "$encoder" encode "$work/long.wav" "$work/long.ogg"
+  "$wsm" build "$work/long.wsm" 1="$work/long.ogg" 2="$work/long.ogg" 3="$work/long.ogg" 4="$work/long.ogg" \
+    5="$work/long.ogg"
+  for name in musicstart musicstop; do
+    {
+      echo '@window "イベント"'
+      for i in $(seq $starts); do
+        if [[ $name == musicstart ]]; then echo "@music play $(( (i - 1) % 5 + 1 ))"; else echo '@music play 0'; fi
+        echo '@wait 1'
+      done
+      echo '@end'
+    } | install $name
+    ln -sf "$work/long.wsm" "$work/$name/tessel.wsm"
+  done
 fi
 {
   echo '@window "イベント"'
@@ -69,21 +94,36 @@ fi
 measure start 0
 measure idle 10
 if [[ -n $track ]]; then SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null measure music 10; fi
+if [[ -d $work/musicstart ]]; then
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null measure musicstop 0
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null measure musicstart 0
+fi
 measure text 0
 measure fades 0
-read -r start_wall start_cpu < "$work/start.result"
-read -r _ idle_cpu < "$work/idle.result"
-read -r _ text_cpu < "$work/text.result"
-read -r fades_wall fades_cpu < "$work/fades.result"
+read -r start_wall start_cpu _ < "$work/start.result"
+read -r _ idle_cpu _ < "$work/idle.result"
+read -r _ text_cpu _ < "$work/text.result"
+read -r fades_wall fades_cpu _ < "$work/fades.result"
 echo
 printf 'start:  %.3f s\n' "$start_wall"
 printf 'idle:   %.3f CPU-s per 10 s (after start-up)\n' "$(echo "$idle_cpu - $start_cpu" | bc -l)"
 if [[ -n $track ]]; then
-  read -r _ music_cpu < "$work/music.result"
+  read -r _ music_cpu _ < "$work/music.result"
   printf 'music:  %.3f CPU-s per second of music, idle (%.3f above the silent idle)\n' \
     "$(echo "($music_cpu - $start_cpu) / 10" | bc -l)" "$(echo "($music_cpu - $idle_cpu) / 10" | bc -l)"
 else
   echo 'music:  not measured (the sample game'"'"'s music file has no tracks)'
+fi
+if [[ -f $work/musicstart.result ]]; then
+  read -r ms_wall ms_cpu ms_rss < "$work/musicstart.result"
+  read -r stop_wall stop_cpu stop_rss < "$work/musicstop.result"
+  # Above the run that stops the music instead: the time the starts held the frames up, the CPU of
+  # the starts and of the music they play, and the memory they add.
+  printf 'music start, 3-minute track: %.1f ms wall and %.1f ms CPU a start; peak RSS %+.1f MB\n' \
+    "$(echo "($ms_wall - $stop_wall) * 1000 / $starts" | bc -l)" \
+    "$(echo "($ms_cpu - $stop_cpu) * 1000 / $starts" | bc -l)" "$(echo "($ms_rss - $stop_rss) / 1024" | bc -l)"
+else
+  echo 'music start: not measured (needs ffmpeg, tessel-game-sound and tessel-wsm)'
 fi
 printf 'text:   %.4f ms CPU a line\n' "$(echo "($text_cpu - $start_cpu) * 1000 / 2000" | bc -l)"
 printf 'fades:  %.3f CPU-s per second of fading\n' "$(echo "($fades_cpu - $start_cpu) / ($fades_wall - $start_wall)" | bc -l)"

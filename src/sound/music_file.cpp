@@ -2,6 +2,7 @@
 #include "sound/music_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -34,25 +35,39 @@ bool LoopPointsValid(uint32_t loop_start, uint32_t loop_end) {
   return (loop_start == 0 && loop_end == 0) || loop_start < loop_end;
 }
 
-MusicDirectory ReadMusicFile(std::span<const uint8_t> bytes) {
+MusicDirectory ReadMusicDirectory(uint64_t file_size, const ReadAtFn& read_at) {
   MusicDirectory dir;
-  ByteReader reader(bytes);
-  auto magic = reader.ReadBytes(sizeof(kMusicFileMagic));
-  if (!reader.ok() || std::memcmp(magic.data(), kMusicFileMagic, sizeof(kMusicFileMagic)) != 0) {
+  std::array<uint8_t, kMusicFileHeaderSize> header{};
+  const size_t header_read = read_at(0, std::span<uint8_t>(header).first(std::min<uint64_t>(file_size, header.size())));
+  if (header_read < sizeof(kMusicFileMagic) ||
+      std::memcmp(header.data(), kMusicFileMagic, sizeof(kMusicFileMagic)) != 0) {
     dir.error = "not a music file (no \"WSM0\" at the start)";
     return dir;
   }
-  const uint32_t count = reader.ReadU32LE();
-  if (!reader.ok()) {
+  if (header_read < header.size()) {
     dir.error = "file ends inside the header";
     return dir;
   }
+  ByteReader header_reader(header);
+  header_reader.Skip(sizeof(kMusicFileMagic));
+  const uint32_t count = header_reader.ReadU32LE();
   // Compare by division so that a huge count cannot overflow the directory size.
-  if (count > reader.remaining() / kMusicDirectoryEntrySize) {
+  if (count > (file_size - kMusicFileHeaderSize) / kMusicDirectoryEntrySize) {
     dir.error = "directory of " + std::to_string(count) + " tracks does not fit in the file";
     return dir;
   }
+  // More entries than track numbers cannot all be sound; refusing them keeps the read small.
+  if (count > static_cast<uint32_t>(kMusicTrackMax)) {
+    dir.error = "directory of " + std::to_string(count) + " tracks has more entries than track numbers";
+    return dir;
+  }
   const size_t data_start = kMusicFileHeaderSize + static_cast<size_t>(count) * kMusicDirectoryEntrySize;
+  std::vector<uint8_t> entries(static_cast<size_t>(count) * kMusicDirectoryEntrySize);
+  if (read_at(kMusicFileHeaderSize, entries) != entries.size()) {
+    dir.error = "file cannot be read inside the directory";
+    return dir;
+  }
+  ByteReader reader(entries);
   std::set<int32_t> seen;
   dir.tracks.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -63,17 +78,18 @@ MusicDirectory ReadMusicFile(std::span<const uint8_t> bytes) {
     entry.loop_start = reader.ReadU32LE();
     entry.loop_end = reader.ReadU32LE();
     const std::string which = "track entry " + std::to_string(i + 1);
+    std::array<uint8_t, 4> start{};
     if (number < kMusicTrackMin || number > kMusicTrackMax) {
       dir.error = which + ": track number " + std::to_string(number) + " out of range";
     } else if (!seen.insert(static_cast<int32_t>(number)).second) {
       dir.error = which + ": track number " + std::to_string(number) + " repeated";
     } else if (entry.size == 0) {
       dir.error = which + ": empty track";
-    } else if (entry.offset < data_start || entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset) {
+    } else if (entry.offset < data_start || entry.offset > file_size || entry.size > file_size - entry.offset) {
       dir.error = which + ": data lies outside the file";
     } else if (!LoopPointsValid(entry.loop_start, entry.loop_end)) {
       dir.error = which + ": loop start not before loop end";
-    } else if (!IsOggData(bytes.subspan(entry.offset, entry.size))) {
+    } else if (entry.size < start.size() || read_at(entry.offset, start) < start.size() || !IsOggData(start)) {
       dir.error = which + ": data is not an Ogg stream";
     }
     if (!dir.ok()) {
@@ -84,6 +100,15 @@ MusicDirectory ReadMusicFile(std::span<const uint8_t> bytes) {
     dir.tracks.push_back(entry);
   }
   return dir;
+}
+
+MusicDirectory ReadMusicFile(std::span<const uint8_t> bytes) {
+  return ReadMusicDirectory(bytes.size(), [bytes](uint64_t offset, std::span<uint8_t> out) -> size_t {
+    if (offset >= bytes.size()) return 0;
+    const size_t n = std::min<uint64_t>(out.size(), bytes.size() - offset);
+    std::memcpy(out.data(), bytes.data() + offset, n);
+    return n;
+  });
 }
 
 std::span<const uint8_t> MusicTrackBytes(std::span<const uint8_t> bytes, const MusicTrackEntry& entry) {

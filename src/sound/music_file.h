@@ -4,6 +4,7 @@
 // u32 loop start, u32 loop end} (20 bytes), then the Ogg streams. Offsets count from the file start.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,8 +51,16 @@ bool IsOggData(std::span<const uint8_t> bytes);
 // Loop points are sound when both are 0 or start lies before end.
 bool LoopPointsValid(uint32_t loop_start, uint32_t loop_end);
 
-// Reads and checks the directory: the magic, the count against the bytes, every number, offset,
-// size and loop pair, and that each track starts with "OggS". Never reads past `bytes`.
+// Reads up to `out.size()` bytes at `offset` of a file into `out`; returns how many it read (fewer
+// only at the end of the file or on a read error).
+using ReadAtFn = std::function<size_t(uint64_t offset, std::span<uint8_t> out)>;
+
+// Reads and checks the directory of a file of `file_size` bytes: the magic, the count against the
+// size, every number, offset, size and loop pair, and that each track starts with "OggS". Reads only
+// the header, the directory and the first 4 bytes of each track, never past `file_size`, so that a
+// player can keep the file on disk and read each track as it plays.
+MusicDirectory ReadMusicDirectory(uint64_t file_size, const ReadAtFn& read_at);
+// The same over the file's bytes in memory.
 MusicDirectory ReadMusicFile(std::span<const uint8_t> bytes);
 
 // The bytes of a track the directory read from `bytes` returned.

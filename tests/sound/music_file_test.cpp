@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,30 @@ TEST(MusicFile, DamagedFilesGiveErrors) {
     EXPECT_FALSE(dir.ok()) << c.what;
     EXPECT_TRUE(dir.tracks.empty()) << c.what;
   }
+}
+
+// A player keeps the file on disk: the directory comes from the header, the entries and the first
+// bytes of each track, and a file whose track cannot be read is refused.
+TEST(MusicFile, TheDirectoryIsReadWithoutTheTracks) {
+  const std::vector<uint8_t> file = TwoTrackFile();
+  size_t bytes_read = 0;
+  uint64_t unreadable_from = file.size();
+  auto read_at = [&](uint64_t offset, std::span<uint8_t> out) -> size_t {
+    EXPECT_LE(offset + out.size(), file.size()) << "a read past the end";
+    if (offset >= unreadable_from) return 0;
+    bytes_read += out.size();
+    std::copy_n(file.begin() + static_cast<ptrdiff_t>(offset), out.size(), out.begin());
+    return out.size();
+  };
+  const MusicDirectory dir = ReadMusicDirectory(file.size(), read_at);
+  ASSERT_TRUE(dir.ok()) << dir.error;
+  EXPECT_EQ(dir.tracks.size(), 2u);
+  EXPECT_EQ(bytes_read, kMusicFileHeaderSize + 2 * kMusicDirectoryEntrySize + 2 * 4);
+
+  unreadable_from = dir.tracks[1].offset;
+  const MusicDirectory unreadable = ReadMusicDirectory(file.size(), read_at);
+  EXPECT_FALSE(unreadable.ok());
+  EXPECT_TRUE(unreadable.tracks.empty());
 }
 
 TEST(MusicFile, TrackBytesOfAForeignEntryIsEmpty) {

@@ -1,5 +1,6 @@
-// The sound library over SDL_mixer: music decoded whole and mixed by our own hook (loop points, fades,
-// volume), effects and the voice on SDL_mixer's channels (the voice on a channel of its own).
+// The sound library over SDL_mixer: music streamed from the music file and mixed by our own hook
+// (loop points, fades, volume), effects and the voice on SDL_mixer's channels (the voice on a channel
+// of its own).
 //
 // Sections: state; reading clips; music; effects; voice.
 #include "sound/library/sonel.h"
@@ -19,9 +20,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
+#include "sound/library/music_stream.h"
 #include "sound/music_file.h"
 #include "sound/voice_pack.h"
 
@@ -33,21 +36,13 @@ constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;      // the device takes interleaved stereo 16-bit frames
 constexpr int kMixChannels = 16;  // channel 0 is the voice's; the others take effects
 constexpr int kVoiceChannel = 0;
-constexpr int kFadeTickMs = 50;           // fade steps are counted per this many milliseconds
-constexpr size_t kDecodedTracksKept = 4;  // decoded tracks kept for a quick restart
+constexpr int kFadeTickMs = 50;  // fade steps are counted per this many milliseconds
 
-// A music track decoded to device frames.
-struct DecodedTrack {
-  std::vector<int16_t> samples;  // interleaved, kChannels per frame
-  size_t frames = 0;
-  size_t loop_start = 0;  // in device frames; loop_end 0: plays once
-  size_t loop_end = 0;
-};
-
-// What the music hook plays; guarded by Library::music_mutex.
+// What the music hook plays; guarded by Library::music_mutex. The stream is opened and freed on the
+// window's thread, outside the lock; the hook only reads from it.
 struct MusicState {
-  std::shared_ptr<const DecodedTrack> track;
-  size_t position = 0;  // next frame
+  std::unique_ptr<tessel::MusicStream> stream;
+  bool playing = false;  // false once the track has ended or faded out (the stream waits to be freed)
   bool enabled = true;
   int volume = 99;       // 0 .. 99
   double fade = 1.0;     // fade gain, 0 .. 1
@@ -74,10 +69,7 @@ struct Library {
   int frequency = kFrequency;
   std::mutex music_mutex;
   MusicState music;
-  std::vector<uint8_t> music_file;
-  tessel::MusicDirectory directory;
-  std::map<int32_t, std::shared_ptr<const DecodedTrack>> decoded;  // recently played
-  std::vector<int32_t> decoded_order;                              // oldest first
+  std::shared_ptr<const tessel::MusicFileHandle> music_file;  // null: no tracks
   std::array<ChannelSlot, kMixChannels> slots;
   uint32_t next_serial = 1;
   std::map<std::string, NamedClip> named;
@@ -138,21 +130,18 @@ Mix_Chunk* LoadClip(const char* path, int32_t offset, int32_t size) {
   return bytes ? DecodeClip(*bytes) : nullptr;
 }
 
-// The sample rate of an Ogg Vorbis stream from its identification header; 0 when not found.
-uint32_t OggSampleRate(std::span<const uint8_t> bytes) {
-  static constexpr uint8_t kId[] = {0x01, 'v', 'o', 'r', 'b', 'i', 's'};
-  const size_t search = std::min<size_t>(bytes.size(), 512);
-  for (size_t i = 0; i + sizeof(kId) + 9 <= search; ++i) {
-    if (std::memcmp(bytes.data() + i, kId, sizeof(kId)) != 0) continue;
-    const uint8_t* rate = bytes.data() + i + sizeof(kId) + 5;  // after the version and channel count
-    return rate[0] | rate[1] << 8 | rate[2] << 16 | static_cast<uint32_t>(rate[3]) << 24;
-  }
-  return 0;
-}
-
 // ---- music
 
-// The music hook: writes the current track's frames with the volume and fade applied.
+// Where the music is decoded: here, in the mixer's callback, a block at a time as frames are due
+// (MusicStream). A period of 1024 frames (23 ms) costs about 20 to 60 microseconds of decoding for a
+// 44100 Hz stereo track, and a wrap to the loop start about 0.1 ms. The reads are 2 kB at a time from
+// the system's file cache, which the track's start asks to be filled ahead (MusicFileHandle::
+// ReadAhead), so the callback does not wait for the disk in practice; a read that misses the cache
+// costs one disk read, never the whole track. A decoder thread with a ring buffer would keep even
+// that out of the callback, but a thread that falls behind (a loaded machine) leaves holes of
+// silence in the music, where decoding here always has the frames the mixer asks for.
+
+// The music hook: writes the current track's next frames with the volume and fade applied.
 void MixMusic(void*, Uint8* stream, int length) {
   Library& lib = Lib();
   auto* out = reinterpret_cast<int16_t*>(stream);
@@ -160,83 +149,55 @@ void MixMusic(void*, Uint8* stream, int length) {
   std::memset(stream, 0, static_cast<size_t>(length));
   std::lock_guard lock(lib.music_mutex);
   MusicState& m = lib.music;
-  if (!m.track || !m.enabled) return;
-  const DecodedTrack& t = *m.track;
+  if (!m.stream || !m.playing || !m.enabled) return;
+  const size_t got = m.stream->Read(out, frames);
+  if (got < frames) m.playing = false;
   const double volume = m.volume / 99.0;
-  for (size_t f = 0; f < frames; ++f) {
-    if (t.loop_end > 0 && m.position >= t.loop_end) m.position = t.loop_start;
-    if (m.position >= t.frames) {
-      m.track.reset();
-      return;
-    }
+  for (size_t f = 0; f < got; ++f) {
     if (m.fade_step != 0) {
       m.fade += m.fade_step;
       if ((m.fade_step < 0 && m.fade <= m.fade_target) || (m.fade_step > 0 && m.fade >= m.fade_target)) {
         m.fade = m.fade_target;
         m.fade_step = 0;
         if (m.stop_at_target) {
-          m.track.reset();
+          std::memset(out + f * kChannels, 0, (got - f) * kChannels * sizeof(int16_t));
+          m.playing = false;
           return;
         }
       }
     }
     const double gain = volume * m.fade;
     for (int c = 0; c < kChannels; ++c) {
-      out[f * kChannels + c] = static_cast<int16_t>(t.samples[m.position * kChannels + c] * gain);
+      out[f * kChannels + c] = static_cast<int16_t>(out[f * kChannels + c] * gain);
     }
-    ++m.position;
   }
 }
 
-// The track decoded (from the cache when it was played lately); null when it is not in the file or
-// does not decode.
-std::shared_ptr<const DecodedTrack> DecodeTrack(int32_t number) {
-  Library& lib = Lib();
-  if (auto it = lib.decoded.find(number); it != lib.decoded.end()) return it->second;
-  const tessel::MusicTrackEntry* entry = lib.directory.ok() ? lib.directory.Find(number) : nullptr;
-  if (!entry) return nullptr;
-  const auto bytes = tessel::MusicTrackBytes(lib.music_file, *entry);
-  Mix_Chunk* chunk = DecodeClip(bytes);
-  if (!chunk) return nullptr;
-  auto track = std::make_shared<DecodedTrack>();
-  const size_t count = chunk->alen / sizeof(int16_t);
-  track->samples.assign(reinterpret_cast<const int16_t*>(chunk->abuf),
-                        reinterpret_cast<const int16_t*>(chunk->abuf) + count);
-  track->frames = count / kChannels;
-  Mix_FreeChunk(chunk);
-  const uint32_t rate = OggSampleRate(bytes);
-  if (entry->loop_end > 0 && rate > 0) {
-    auto to_frames = [&](uint32_t samples) {
-      return static_cast<size_t>(static_cast<uint64_t>(samples) * lib.frequency / rate);
-    };
-    track->loop_end = std::min(to_frames(entry->loop_end), track->frames);
-    track->loop_start = to_frames(entry->loop_start);
-    if (track->loop_start >= track->loop_end) track->loop_end = track->loop_start = 0;
-  }
-  lib.decoded[number] = track;
-  lib.decoded_order.push_back(number);
-  if (lib.decoded_order.size() > kDecodedTracksKept) {
-    lib.decoded.erase(lib.decoded_order.front());
-    lib.decoded_order.erase(lib.decoded_order.begin());
-  }
-  return track;
+// Takes the stream from the hook; the caller frees it after the lock is released.
+std::unique_ptr<tessel::MusicStream> TakeStream(MusicState& m) {
+  m.playing = false;
+  return std::move(m.stream);
 }
 
 int32_t StartTrack(int32_t number, int fade_in_ms) {
   Library& lib = Lib();
   if (!lib.open) return 1;
+  std::unique_ptr<tessel::MusicStream> previous;
   {
     std::lock_guard lock(lib.music_mutex);
-    lib.music.track.reset();
+    previous = TakeStream(lib.music);
     if (!lib.music.enabled) return 1;
   }
-  // Decoding runs outside the lock: the hook keeps playing silence meanwhile.
-  auto track = DecodeTrack(number);
-  if (!track) return 1;
+  previous.reset();
+  // Only the headers are read here, outside the lock: the hook keeps mixing silence meanwhile.
+  const tessel::MusicTrackEntry* entry = lib.music_file ? lib.music_file->directory().Find(number) : nullptr;
+  if (!entry) return 1;
+  auto stream = tessel::MusicStream::Open(lib.music_file, *entry, lib.frequency);
+  if (!stream) return 1;
   std::lock_guard lock(lib.music_mutex);
   MusicState& m = lib.music;
-  m.track = track;
-  m.position = 0;
+  m.stream = std::move(stream);
+  m.playing = true;
   m.stop_at_target = false;
   m.fade_target = 1.0;
   if (fade_in_ms > 0) {
@@ -247,6 +208,13 @@ int32_t StartTrack(int32_t number, int fade_in_ms) {
     m.fade_step = 0;
   }
   return 0;
+}
+
+// Stops the music; the stream is freed here, after the lock.
+void StopMusic() {
+  std::unique_ptr<tessel::MusicStream> previous;
+  std::lock_guard lock(Lib().music_mutex);
+  previous = TakeStream(Lib().music);
 }
 
 // The length in milliseconds of a fade from `from` to `to` percent at `step` percent per tick.
@@ -352,10 +320,7 @@ int32_t SL_Quit(void) {
     std::lock_guard lock(lib.music_mutex);
     lib.music = {};
   }
-  lib.decoded.clear();
-  lib.decoded_order.clear();
-  lib.music_file.clear();
-  lib.directory = {};
+  lib.music_file.reset();
   lib.wav_enabled = lib.voice_enabled = true;
   lib.wav_volume = 99;
   lib.voice_volume = 100;
@@ -365,27 +330,15 @@ int32_t SL_Quit(void) {
 
 int32_t SL_LoadWSM(const char* path) {
   Library& lib = Lib();
-  SL_StopWSM();
-  lib.decoded.clear();
-  lib.decoded_order.clear();
-  lib.music_file.clear();
-  lib.directory = {};
-  std::ifstream in(FileName(path), std::ios::binary);
-  if (!in) return 1;
-  lib.music_file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  lib.directory = tessel::ReadMusicFile(lib.music_file);
-  if (!lib.directory.ok()) {
-    lib.music_file.clear();
-    return 1;
-  }
-  return 0;
+  StopMusic();
+  lib.music_file = tessel::MusicFileHandle::Open(FileName(path));
+  return lib.music_file ? 0 : 1;
 }
 
 int32_t SL_PlayWSM(int32_t track) { return StartTrack(track, 0); }
 
 int32_t SL_StopWSM(void) {
-  std::lock_guard lock(Lib().music_mutex);
-  Lib().music.track.reset();
+  StopMusic();
   return 0;
 }
 
@@ -393,16 +346,17 @@ int32_t SL_FadeInWSM(int32_t track, int32_t seconds) { return StartTrack(track, 
 
 int32_t SL_FadeWSM(int32_t from, int32_t to, int32_t step) {
   Library& lib = Lib();
+  std::unique_ptr<tessel::MusicStream> stopped;
   std::lock_guard lock(lib.music_mutex);
   MusicState& m = lib.music;
-  if (!m.track) return 1;
+  if (!m.playing) return 1;
   const double target = std::clamp(to, 0, 100) / 100.0;
   const int ms = FadeMs(from, to, step);
   m.fade = std::min(m.fade, std::clamp(from, 0, 100) / 100.0);
   m.fade_target = target;
   m.stop_at_target = target <= 0;
   if (ms <= 0 || m.fade <= target) {
-    if (m.stop_at_target) m.track.reset();
+    if (m.stop_at_target) stopped = TakeStream(m);
     m.fade = target;
     m.fade_step = 0;
     return 0;
@@ -412,10 +366,11 @@ int32_t SL_FadeWSM(int32_t from, int32_t to, int32_t step) {
 }
 
 int32_t SL_SetWSMEnabled(int32_t enabled) {
+  std::unique_ptr<tessel::MusicStream> stopped;
   std::lock_guard lock(Lib().music_mutex);
   MusicState& m = Lib().music;
   m.enabled = enabled != 0;
-  if (!m.enabled) m.track.reset();
+  if (!m.enabled) stopped = TakeStream(m);
   return 0;
 }
 

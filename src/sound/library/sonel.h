@@ -23,9 +23,11 @@ SONEL_API int32_t SL_Init(void* window);
 // wants a fresh device, such as a new output file of the disk driver, calls it).
 SONEL_API int32_t SL_Quit(void);
 
-// Reads the music file's directory; a file that is missing or damaged leaves no tracks.
+// Opens the music file and reads its directory; the file stays open and each track is read from it
+// as it plays. A file that is missing or damaged leaves no tracks.
 SONEL_API int32_t SL_LoadWSM(const char* path);
-// The track plays from its start, replacing any track; a missing track stops the music.
+// The track plays from its start, replacing any track; a missing track stops the music. Only the
+// track's headers are read here; the mixer decodes the rest as it plays.
 SONEL_API int32_t SL_PlayWSM(int32_t track);
 SONEL_API int32_t SL_StopWSM(void);
 // The track starts from silence and reaches its volume after `seconds` seconds.
