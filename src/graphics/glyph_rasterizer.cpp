@@ -1,12 +1,14 @@
 // FreeType glyph rendering with fontconfig face lookup; CP932 characters go through a Unicode
 // table built once with iconv.
 //
-// Sections: CP932 table; face lookup and the shared face registry; GlyphRasterizer.
+// Sections: CP932 table; face lookup and the shared face registry (with the faces known from an
+// earlier run); GlyphRasterizer.
 #include "graphics/glyph_rasterizer.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <iconv.h>
+#include <sys/stat.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "common/text.h"
@@ -139,6 +142,22 @@ class FaceRegistry {
     return face;
   }
 
+  bool Adopt(const KnownFontFile& known) {
+    if (names_.count(known.FaceName) != 0 || known.File.Path.empty()) return false;
+    const std::optional<KnownFontFile> now = Describe(known.FaceName, known.File);
+    if (!now || *now != known) return false;
+    names_[known.FaceName] = known.File;
+    return true;
+  }
+
+  std::vector<KnownFontFile> Resolved() {
+    std::vector<KnownFontFile> files;
+    for (const auto& [name, file] : names_) {
+      if (auto known = Describe(name, file)) files.push_back(std::move(*known));
+    }
+    return files;
+  }
+
   const FontFile& Resolve(std::string_view face_name) {
     std::string key(face_name);
     auto it = names_.find(key);
@@ -158,6 +177,23 @@ class FaceRegistry {
   FaceRegistry() {
     if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
   }
+
+  // The file as it is now: size, modification time and the family of its face; none when it cannot
+  // be read or opened as a face.
+  std::optional<KnownFontFile> Describe(const std::string& face_name, const FontFile& file) {
+    struct stat st;
+    if (file.Path.empty() || ::stat(file.Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FT_Face face = Open(file);
+    if (face == nullptr || face->family_name == nullptr) return std::nullopt;
+    KnownFontFile known;
+    known.FaceName = face_name;
+    known.File = file;
+    known.Family = face->family_name;
+    known.Size = static_cast<uint64_t>(st.st_size);
+    known.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return known;
+  }
+
   FT_Library library_ = nullptr;
   std::map<std::pair<std::string, int>, FT_Face> faces_;
   std::map<std::string, FontFile> names_;
@@ -176,6 +212,10 @@ uint32_t Cp932ToUnicode(uint32_t code) {
 }
 
 FontFile ResolveFontFile(std::string_view face_name) { return FaceRegistry::Get().Resolve(face_name); }
+
+bool AdoptKnownFontFile(const KnownFontFile& known) { return FaceRegistry::Get().Adopt(known); }
+
+std::vector<KnownFontFile> ResolvedFontFiles() { return FaceRegistry::Get().Resolved(); }
 
 // ---- GlyphRasterizer ----
 
