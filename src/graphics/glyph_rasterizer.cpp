@@ -1,5 +1,5 @@
 // FreeType glyph rendering with fontconfig face lookup; CP932 characters go through a Unicode
-// table built once with iconv.
+// table filled with iconv one lead byte at a time.
 //
 // Sections: CP932 table; face lookup and the shared face registry (with the faces known from an
 // earlier run); GlyphRasterizer.
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -27,43 +28,48 @@ namespace {
 
 // ---- CP932 table ----
 
-// Unicode of every code 0 ... 0xFFFF (single bytes and lead * 256 + trail), 0 where none.
-const std::vector<uint16_t>& UnicodeTable() {
-  static const std::vector<uint16_t> table = [] {
-    std::vector<uint16_t> t(65536, 0);
+// Unicode of every code 0 ... 0xFFFF (single bytes in row 0, lead * 256 + trail in the lead byte's
+// row), 0 where none. A row is converted with iconv the first time one of its codes is asked for:
+// a page of text needs a few rows, and the whole table took 8,000 conversions at the first glyph.
+class Cp932Rows {
+ public:
+  uint16_t Get(uint32_t code) {
+    const uint32_t row = code >> 8;
+    std::call_once(converted_[row], [this, row] { Convert(row); });
+    return table_[row][code & 0xFF];
+  }
+
+ private:
+  void Convert(uint32_t row) {
+    const bool single = row == 0;
+    if (!single && !IsCp932LeadByte(static_cast<unsigned char>(row))) return;  // no characters
     iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return t;
-    auto convert = [&](const char* in, size_t len) -> uint32_t {
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      char* src = const_cast<char*>(in);
-      size_t src_left = len;
-      uint8_t out[16] = {};
-      char* dst = reinterpret_cast<char*>(out);
-      size_t dst_left = sizeof(out);
-      if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1) || src_left != 0 ||
-          sizeof(out) - dst_left != 4)
-        return 0;
-      uint32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
-      return cp <= 0xFFFF ? cp : 0;
-    };
-    for (int c = 1; c < 256; ++c) {
-      if (IsCp932LeadByte(static_cast<unsigned char>(c))) continue;
-      char b = static_cast<char>(c);
-      t[c] = static_cast<uint16_t>(convert(&b, 1));
-    }
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (trail == 0x7F) continue;
-        char b[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        t[lead * 256 + trail] = static_cast<uint16_t>(convert(b, 2));
-      }
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    for (uint32_t c = single ? 1 : 0x40; c <= (single ? 0xFF : 0xFC); ++c) {
+      if (single ? IsCp932LeadByte(static_cast<unsigned char>(c)) : c == 0x7F) continue;
+      const char bytes[2] = {static_cast<char>(single ? c : row), static_cast<char>(c)};
+      table_[row][c] = ConvertOne(cd, single ? bytes + 1 : bytes, single ? 1 : 2);
     }
     iconv_close(cd);
-    return t;
-  }();
-  return table;
-}
+  }
+
+  static uint16_t ConvertOne(iconv_t cd, const char* in, size_t len) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in);
+    size_t src_left = len;
+    uint8_t out[16] = {};
+    char* dst = reinterpret_cast<char*>(out);
+    size_t dst_left = sizeof(out);
+    if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1) || src_left != 0 ||
+        sizeof(out) - dst_left != 4)
+      return 0;
+    uint32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
+    return cp <= 0xFFFF ? static_cast<uint16_t>(cp) : 0;
+  }
+
+  uint16_t table_[256][256] = {};  // zero pages until a row is converted
+  std::once_flag converted_[256];
+};
 
 // ---- Face lookup and the shared face registry ----
 
@@ -208,7 +214,8 @@ constexpr int32_t kMaxPixelSize = 1024;
 
 uint32_t Cp932ToUnicode(uint32_t code) {
   if (code > 0xFFFF) return 0;
-  return UnicodeTable()[code];
+  static Cp932Rows rows;  // constant-initialised: no set-up cost before the first use
+  return rows.Get(code);
 }
 
 FontFile ResolveFontFile(std::string_view face_name) { return FaceRegistry::Get().Resolve(face_name); }
