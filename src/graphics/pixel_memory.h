@@ -12,8 +12,21 @@
 
 namespace tessel {
 
-// Blocks from this size on are mapped on their own.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Blocks from this size on are mapped on their own; under AddressSanitizer every block comes from
+// the heap, where it guards blocks against overruns.
+#ifdef TESSEL_ADDRESS_SANITIZER
+inline constexpr size_t kMappedPixelBytes = SIZE_MAX;
+#else
 inline constexpr size_t kMappedPixelBytes = 128 * 1024;
+#endif
 
 struct PixelMemoryFree {
   size_t mapped_bytes = 0;  // the mapping's length; 0 for a block from the heap
