@@ -84,22 +84,33 @@ size_t TFontCash::SlotBytes() const {
 }
 
 void TFontCash::Rebuild() {
-  size_t slot = SlotBytes();
-  Bitmaps.assign(slot * Capacity, 0);
+  std::vector<Entry>().swap(Entries);
+  std::vector<int32_t>().swap(Index);
+  Bitmaps.reset();
+  MostRecent = LeastRecent = -1;
+}
+
+bool TFontCash::AllocateStorage() {
+  const size_t slot = SlotBytes();
+  // Zero pages from the system: only the slots that glyphs are drawn into take memory.
+  Bitmaps = AllocatePixels(slot * Capacity);
+  if (!Bitmaps) return false;
   Entries.assign(Capacity, Entry{});
   for (int32_t i = 0; i < Capacity; ++i) {
     Entry& e = Entries[i];
     e.Index = i;
-    e.Bitmap = Bitmaps.data() + slot * i;
+    e.Bitmap = Bitmaps.get() + slot * i;
     e.Prev = i - 1;
     e.Next = i + 1 < Capacity ? i + 1 : -1;
   }
-  MostRecent = Capacity > 0 ? 0 : -1;
+  MostRecent = 0;
   LeastRecent = Capacity - 1;
   Index.assign(kIndexSize, -1);
+  return true;
 }
 
 void TFontCash::ClearIndex() {
+  if (Index.empty()) return;  // nothing cached yet
   Index.assign(kIndexSize, -1);
   for (Entry& e : Entries) e.Code = -1;
 }
@@ -111,6 +122,7 @@ int32_t TFontCash::IndexSlot(uint32_t code) {
 }
 
 std::vector<int32_t> TFontCash::RecencyOrder() const {
+  if (Entries.empty()) return std::vector<int32_t>(static_cast<size_t>(std::max(Capacity, 0)), -1);
   std::vector<int32_t> codes;
   for (int32_t i = MostRecent; i >= 0 && codes.size() < Entries.size(); i = Entries[i].Next)
     codes.push_back(Entries[i].Code);
@@ -137,7 +149,7 @@ void TFontCash::MoveToFront(int32_t entry) {
 const uint8_t* TFontCash::Glyph(uint32_t code, GlyphMetrics* metrics_out) {
   GlyphMetrics empty;
   int32_t s = IndexSlot(code);
-  if (s < 0 || Capacity <= 0) {
+  if (s < 0 || Capacity <= 0 || (Index.empty() && !AllocateStorage())) {
     if (metrics_out) *metrics_out = empty;
     return nullptr;
   }

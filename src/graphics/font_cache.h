@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/glyph_rasterizer.h"
+#include "graphics/pixel_memory.h"
 
 namespace tessel {
 
@@ -60,15 +61,16 @@ class TFontCash {
   void SetFont(const TFont& font);
   // For n > 0: new capacity (at most kIndexSize), all entries emptied.
   void SetCapacity(int32_t n);
-  // Allocates Capacity zeroed slots and entries, links them in index order (entry 0 most recent),
-  // empties the index.
+  // Empties the cache. Its Capacity zeroed slots and entries, linked in index order (entry 0 most
+  // recent), are made when the first glyph is looked up, so that a cache no text uses costs nothing.
   void Rebuild();
   // Forgets every cached glyph, so that each is rendered again on next use.
   void ClearIndex();
 
   // The cached bitmap of `code` (rendered first when absent) and its metrics. The bitmap holds
   // Metrics.InkHeight rows of (InkWidth + 3) & ~3 bytes; empty metrics when the character cannot
-  // be rendered. Null only for codes that have no index slot (the metrics are then empty).
+  // be rendered. Null only for codes that have no index slot, or when memory for the cache is
+  // exhausted (the metrics are then empty).
   const uint8_t* Glyph(uint32_t code, GlyphMetrics* metrics_out);
   // Renders one glyph bitmap into `bitmap` (`capacity` bytes; the glyph is cut to fit the cell
   // and the buffer). False, with nothing written, when the character cannot be rendered.
@@ -78,16 +80,16 @@ class TFontCash {
   size_t SlotBytes() const;
   // Slot of a code in Index: the code itself up to 256, code - 0x8000 above; -1 when outside.
   static int32_t IndexSlot(uint32_t code);
-  // Entry codes from the most recent to the least recent (for inspection).
+  // Entry codes from the most recent to the least recent (for inspection); -1 for an empty entry.
   std::vector<int32_t> RecencyOrder() const;
 
   std::string FontName;
   int32_t CellW = 0;
   int32_t CellH = 0;
   int32_t Capacity = kDefaultCapacity;
-  std::vector<Entry> Entries;
-  std::vector<uint8_t> Bitmaps;
-  std::vector<int32_t> Index;  // entry per slot, -1 when empty
+  std::vector<Entry> Entries;  // empty until the first lookup
+  PixelMemory Bitmaps;         // Capacity slots of SlotBytes(); none until the first lookup
+  std::vector<int32_t> Index;  // entry per slot, -1 when empty; empty until the first lookup
   int32_t MostRecent = -1;
   int32_t LeastRecent = -1;
   TFont Font;
@@ -96,6 +98,8 @@ class TFontCash {
   int64_t RenderCount = 0;  // glyphs rendered from outlines so far
 
  private:
+  // Makes the slots, entries and index; false when memory is exhausted.
+  bool AllocateStorage();
   void MoveToFront(int32_t entry);
   bool RenderNormal(const GrayGlyph& glyph, GlyphMetrics* metrics_out, uint8_t* bitmap, size_t capacity);
   bool RenderSupersampled(const GrayGlyph& big, GlyphMetrics* metrics_out, uint8_t* bitmap, size_t capacity);

@@ -1,12 +1,14 @@
 // FreeType glyph rendering with fontconfig face lookup; CP932 characters go through a Unicode
-// table built once with iconv.
+// table filled with iconv one lead byte at a time.
 //
-// Sections: CP932 table; face lookup and the shared face registry; GlyphRasterizer.
+// Sections: CP932 table; face lookup and the shared face registry (with the faces known from an
+// earlier run); GlyphRasterizer.
 #include "graphics/glyph_rasterizer.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <iconv.h>
+#include <sys/stat.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
@@ -15,6 +17,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "common/text.h"
@@ -24,43 +28,48 @@ namespace {
 
 // ---- CP932 table ----
 
-// Unicode of every code 0 ... 0xFFFF (single bytes and lead * 256 + trail), 0 where none.
-const std::vector<uint16_t>& UnicodeTable() {
-  static const std::vector<uint16_t> table = [] {
-    std::vector<uint16_t> t(65536, 0);
+// Unicode of every code 0 ... 0xFFFF (single bytes in row 0, lead * 256 + trail in the lead byte's
+// row), 0 where none. A row is converted with iconv the first time one of its codes is asked for:
+// a page of text needs a few rows, and the whole table took 8,000 conversions at the first glyph.
+class Cp932Rows {
+ public:
+  uint16_t Get(uint32_t code) {
+    const uint32_t row = code >> 8;
+    std::call_once(converted_[row], [this, row] { Convert(row); });
+    return table_[row][code & 0xFF];
+  }
+
+ private:
+  void Convert(uint32_t row) {
+    const bool single = row == 0;
+    if (!single && !IsCp932LeadByte(static_cast<unsigned char>(row))) return;  // no characters
     iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return t;
-    auto convert = [&](const char* in, size_t len) -> uint32_t {
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      char* src = const_cast<char*>(in);
-      size_t src_left = len;
-      uint8_t out[16] = {};
-      char* dst = reinterpret_cast<char*>(out);
-      size_t dst_left = sizeof(out);
-      if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1) || src_left != 0 ||
-          sizeof(out) - dst_left != 4)
-        return 0;
-      uint32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
-      return cp <= 0xFFFF ? cp : 0;
-    };
-    for (int c = 1; c < 256; ++c) {
-      if (IsCp932LeadByte(static_cast<unsigned char>(c))) continue;
-      char b = static_cast<char>(c);
-      t[c] = static_cast<uint16_t>(convert(&b, 1));
-    }
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (trail == 0x7F) continue;
-        char b[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        t[lead * 256 + trail] = static_cast<uint16_t>(convert(b, 2));
-      }
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    for (uint32_t c = single ? 1 : 0x40; c <= (single ? 0xFF : 0xFC); ++c) {
+      if (single ? IsCp932LeadByte(static_cast<unsigned char>(c)) : c == 0x7F) continue;
+      const char bytes[2] = {static_cast<char>(single ? c : row), static_cast<char>(c)};
+      table_[row][c] = ConvertOne(cd, single ? bytes + 1 : bytes, single ? 1 : 2);
     }
     iconv_close(cd);
-    return t;
-  }();
-  return table;
-}
+  }
+
+  static uint16_t ConvertOne(iconv_t cd, const char* in, size_t len) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in);
+    size_t src_left = len;
+    uint8_t out[16] = {};
+    char* dst = reinterpret_cast<char*>(out);
+    size_t dst_left = sizeof(out);
+    if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1) || src_left != 0 ||
+        sizeof(out) - dst_left != 4)
+      return 0;
+    uint32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
+    return cp <= 0xFFFF ? static_cast<uint16_t>(cp) : 0;
+  }
+
+  uint16_t table_[256][256] = {};  // zero pages until a row is converted
+  std::once_flag converted_[256];
+};
 
 // ---- Face lookup and the shared face registry ----
 
@@ -139,6 +148,22 @@ class FaceRegistry {
     return face;
   }
 
+  bool Adopt(const KnownFontFile& known) {
+    if (names_.count(known.FaceName) != 0 || known.File.Path.empty()) return false;
+    const std::optional<KnownFontFile> now = Describe(known.FaceName, known.File);
+    if (!now || *now != known) return false;
+    names_[known.FaceName] = known.File;
+    return true;
+  }
+
+  std::vector<KnownFontFile> Resolved() {
+    std::vector<KnownFontFile> files;
+    for (const auto& [name, file] : names_) {
+      if (auto known = Describe(name, file)) files.push_back(std::move(*known));
+    }
+    return files;
+  }
+
   const FontFile& Resolve(std::string_view face_name) {
     std::string key(face_name);
     auto it = names_.find(key);
@@ -158,6 +183,23 @@ class FaceRegistry {
   FaceRegistry() {
     if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
   }
+
+  // The file as it is now: size, modification time and the family of its face; none when it cannot
+  // be read or opened as a face.
+  std::optional<KnownFontFile> Describe(const std::string& face_name, const FontFile& file) {
+    struct stat st;
+    if (file.Path.empty() || ::stat(file.Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FT_Face face = Open(file);
+    if (face == nullptr || face->family_name == nullptr) return std::nullopt;
+    KnownFontFile known;
+    known.FaceName = face_name;
+    known.File = file;
+    known.Family = face->family_name;
+    known.Size = static_cast<uint64_t>(st.st_size);
+    known.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return known;
+  }
+
   FT_Library library_ = nullptr;
   std::map<std::pair<std::string, int>, FT_Face> faces_;
   std::map<std::string, FontFile> names_;
@@ -172,10 +214,15 @@ constexpr int32_t kMaxPixelSize = 1024;
 
 uint32_t Cp932ToUnicode(uint32_t code) {
   if (code > 0xFFFF) return 0;
-  return UnicodeTable()[code];
+  static Cp932Rows rows;  // constant-initialised: no set-up cost before the first use
+  return rows.Get(code);
 }
 
 FontFile ResolveFontFile(std::string_view face_name) { return FaceRegistry::Get().Resolve(face_name); }
+
+bool AdoptKnownFontFile(const KnownFontFile& known) { return FaceRegistry::Get().Adopt(known); }
+
+std::vector<KnownFontFile> ResolvedFontFiles() { return FaceRegistry::Get().Resolved(); }
 
 // ---- GlyphRasterizer ----
 

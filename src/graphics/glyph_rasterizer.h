@@ -65,6 +65,23 @@ struct FontFile {
 };
 FontFile ResolveFontFile(std::string_view face_name);
 
+// A face name's font file as a lookup found it, with what tells whether the file is still that one.
+struct KnownFontFile {
+  std::string FaceName;  // CP932 bytes
+  FontFile File;
+  std::string Family;      // FreeType's family name of the face in the file
+  uint64_t Size = 0;       // bytes
+  int64_t ModifiedNs = 0;  // modification time, nanoseconds since the epoch
+  bool operator==(const KnownFontFile&) const = default;
+};
+// Takes `known` as the file of its face name, so that no fontconfig lookup is made for it, when the
+// file still has that size and modification time, FreeType opens it and its family is the one
+// given. False, with nothing changed, when any of that fails or the face name is resolved already.
+bool AdoptKnownFontFile(const KnownFontFile& known);
+// Every face name resolved so far to a file that is still there, described as AdoptKnownFontFile
+// checks it, in the order of the names' bytes.
+std::vector<KnownFontFile> ResolvedFontFiles();
+
 // One font at one pixel size. Faces are opened once per process and shared; each rasteriser has
 // its own size.
 class GlyphRasterizer {

@@ -1,6 +1,8 @@
-// Decoding of a movie file over FFmpeg: demuxes and decodes up to a point in time, converts the
-// newest due video frame into the 800 x 600 24-bit picture (letterboxed when the movie's aspect
-// differs) and resamples the sound to signed 16-bit stereo at a given rate and gain.
+// Decoding of a movie file: demuxes and decodes up to a point in time, converts the newest due video
+// frame into the 800 x 600 24-bit picture (letterboxed when the movie's aspect differs) and
+// resamples the sound to signed 16-bit stereo at a given rate and gain. The decoder over FFmpeg
+// lives in a shared library of its own (movie_module/), loaded the first time a movie opens, so
+// that FFmpeg's many libraries cost a game that plays no movie neither start-up time nor memory.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -18,32 +20,30 @@ class MovieDecoder {
   static constexpr int32_t kStride = kWidth * 3;
   using SoundSink = std::function<void(std::span<const int16_t> samples)>;
 
-  // Opens a movie and decodes its first picture; none when the file is missing, is no movie or has
-  // no video stream that decodes.
+  // Opens a movie and decodes its first picture; none when the decoder library cannot be loaded,
+  // the file is missing, is no movie or has no video stream that decodes.
   static std::unique_ptr<MovieDecoder> Open(const std::filesystem::path& path);
-  ~MovieDecoder();
-  MovieDecoder(const MovieDecoder&) = delete;
-  MovieDecoder& operator=(const MovieDecoder&) = delete;
+  virtual ~MovieDecoder() = default;
 
   // The sound's own rate; 0 when the movie has no sound that decodes.
-  int SoundRate() const;
+  virtual int SoundRate() const = 0;
   // From now on sound is resampled to `rate` Hz stereo, scaled by `gain` and handed to `sink`.
   // False when the resampler cannot be set up (the movie then plays silent).
-  bool StartSound(int rate, double gain, SoundSink sink);
+  virtual bool StartSound(int rate, double gain, SoundSink sink) = 0;
 
   // Decodes video up to `ms` after the start and sound up to `sound_until_ms`. When a newer video
   // frame became due, converts it into Picture() and returns true.
-  bool Advance(int64_t ms, int64_t sound_until_ms);
+  virtual bool Advance(int64_t ms, int64_t sound_until_ms) = 0;
   // Everything was decoded and `ms` is past the end of the last picture and sound.
-  bool Finished(int64_t ms) const;
+  virtual bool Finished(int64_t ms) const = 0;
   // Bottom-up rows of kWidth x 3 bytes, blue, green, red; black outside the movie's area.
-  const std::vector<uint8_t>& Picture() const { return picture_; }
-
- private:
-  struct State;
-  explicit MovieDecoder(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
-  std::vector<uint8_t> picture_;
+  virtual const std::vector<uint8_t>& Picture() const = 0;
 };
+
+// The decoder library: its file, found beside the program (or on the library path), and the one
+// function it exports, which opens a movie (a native path) and hands over a new decoder, or none.
+inline constexpr char kMovieModuleFile[] = "libtessel_movie.so";
+inline constexpr char kOpenMovieSymbol[] = "tessel_open_movie";
+using OpenMovieFunction = MovieDecoder* (*)(const char* path);
 
 }  // namespace tessel

@@ -2,10 +2,10 @@
 #include "platform/install_settings.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 #include "common/text.h"
+#include "platform/files.h"
 
 namespace tessel::platform {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kSection = "tessel.exe";
 constexpr int kMaxScale = 8;
 // A settings file is a few lines; anything larger is read only this far.
-constexpr std::streamsize kMaxFileBytes = 1 << 20;
+constexpr size_t kMaxFileBytes = 1 << 20;
 
 std::string_view Trim(std::string_view s) {
   size_t begin = s.find_first_not_of(" \t");
@@ -83,12 +83,10 @@ InstallSettings ParseInstallSettings(std::string_view text) {
 }
 
 InstallSettings ReadInstallSettings(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string text(static_cast<size_t>(kMaxFileBytes), '\0');
-  in.read(text.data(), kMaxFileBytes);
-  text.resize(static_cast<size_t>(in.gcount()));
-  return ParseInstallSettings(text);
+  // Read as it is long, not into a buffer of the largest size (which cost a cleared megabyte).
+  const std::optional<std::vector<uint8_t>> bytes = Files::ReadAll(path, kMaxFileBytes);
+  if (!bytes) return {};
+  return ParseInstallSettings(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 }  // namespace tessel::platform

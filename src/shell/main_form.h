@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/glyph_rasterizer.h"
 #include "platform/input.h"
 #include "platform/services.h"
 #include "shell/shell_mode.h"
@@ -180,6 +181,7 @@ class TMainForm {
   std::vector<std::string> font_names_;
   std::string font_name_;
   int font_index_ = 0;
+  std::vector<KnownFontFile> font_memo_;  // the memo of font files as read at start-up
   std::string surname_;
   std::string given_name_;
   TDIBUnit* event_window_bitmap_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "graphics/compositor.h"
+#include "graphics/font_file_memo.h"
 #include "graphics/movie_player.h"
 #include "graphics/text_layout.h"
 #include "scenario/scn_play.h"
@@ -217,6 +218,7 @@ void TMainForm::FormClose() {
   if (services_.display.FullScreen()) services_.display.SetFullScreen(false);
   if (!options_.scenario_only) {
     system_file_.Save(save_folder_, player_->SkipReadOnly(), player_->Marks());
+    UpdateFontMemo(save_folder_ / kFontMemoFileName, font_memo_);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
+#include "graphics/font_file_memo.h"
 #include "graphics/movie_player.h"
 #include "graphics/text_layout.h"
 #include "scenario/scenario_sound.h"
@@ -180,6 +181,8 @@ void TMainForm::SetUpFonts() {
       font_index_ = static_cast<int>(font_names_.size()) - 1;
     }
   }
+  // The files the faces resolved to last time spare the fontconfig lookup while they are unchanged.
+  if (!options_.scenario_only) font_memo_ = UseFontMemo(save_folder_ / kFontMemoFileName);
   box_->MainFont.Name = font_name_;
   box_->MainFont.Height = -28;
   box_->SetupMainCache(1024);
