@@ -22,6 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Progress with the seconds since the start, to tell a slow step from a stuck one.
+note() { echo "[${SECONDS}s] $*"; }
 # How long a wait for one state may take, in seconds: far beyond what a loaded machine needs.
 deadline=90
 
@@ -55,6 +57,7 @@ cat > "$work/script.txt" <<SCRIPT
 SCRIPT
 "$headless" --data "$data" --saves "$work/headless-saves" --config "$work/headless-config" "$work/script.txt" ||
   fail "the headless run failed"
+note "headless run done"
 # A member of a state dump ("state", "position", ...).
 member() { sed -n "s/.*\"$1\": \([^,]*\),.*/\1/p" "$2"; }
 for page in page1 page2; do
@@ -77,16 +80,19 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # it has named its check window on the root window.
 openbox --sm-disable > "$work/wm.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq $((deadline * 10))); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+limit=$((SECONDS + deadline))
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  kill -0 "$wm_pid" 2>/dev/null || fail "the window manager ended: $(cat "$work/wm.log")"
+  (( SECONDS < limit )) || fail "the window manager did not start: $(cat "$work/wm.log")"
   sleep 0.1
 done
+note "desktop ready"
 
 # ---- One run of the game in its window ----
 state=$work/state.json
 # Waits until the game's state dump holds every `"member": value` given.
 wait_state() {
-  local until=$((SECONDS + deadline)) want
+  local limit=$((SECONDS + deadline)) want
   while :; do
     if [[ -s "$state" ]]; then
       local all=1
@@ -94,15 +100,15 @@ wait_state() {
       (( all )) && return 0
     fi
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(cat "$work/game.log")"
-    (( SECONDS < until )) || fail "the game never reached $*: $(cat "$state" 2>/dev/null)"
+    (( SECONDS < limit )) || fail "the game never reached $*: $(cat "$state" 2>/dev/null)"
     sleep 0.1
   done
 }
 size() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 wait_size() {
-  local until=$((SECONDS + deadline))
+  local limit=$((SECONDS + deadline))
   until [[ "$(size)" == "$1" ]]; do
-    (( SECONDS < until )) || fail "the window is $(size), expected $1"
+    (( SECONDS < limit )) || fail "the window is $(size), expected $1"
     sleep 0.1
   done
 }
@@ -119,12 +125,12 @@ shot() {
 }
 # Waits until the window (or the full screen) shows the page of a headless picture.
 wait_picture() {  # $1 window|screen, $2 the headless picture, $3 what it is
-  local until=$((SECONDS + deadline)) changed
+  local limit=$((SECONDS + deadline)) changed
   while :; do
     shot "$1"
     changed=$(differ "$work/shown.png" "$2")
     (( changed < same_page )) && return 0
-    (( SECONDS < until )) || fail "$path: $3 differs from the headless run ($changed pixels)"
+    (( SECONDS < limit )) || fail "$path: $3 differs from the headless run ($changed pixels)"
     sleep 0.2
   done
 }
@@ -138,21 +144,23 @@ run_window() {  # $1 the way of presenting: surface or renderer
   TESSEL_PRESENT=$path TESSEL_STATE_FILE=$state "$game" > "$work/game.log" 2>&1 &
   game_pid=$!
   wid=
-  local until=$((SECONDS + deadline))
+  local limit=$((SECONDS + deadline))
   while [[ -z "$wid" ]]; do
     wid=$(xdotool search --onlyvisible --name 'Tessel' 2>/dev/null | head -n1 || true)
     kill -0 "$game_pid" 2>/dev/null || fail "$path: the game ended at start: $(cat "$work/game.log")"
-    (( SECONDS < until )) || fail "$path: no window appeared"
+    (( SECONDS < limit )) || fail "$path: no window appeared"
     sleep 0.1
   done
   # Bring the pointer in from outside so that the window sees it enter.
   xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
   xdotool mousemove 0 0
   wait_size 1600x1200
+  note "$path: window shown"
 
   # The first page, whole, as the headless run shows it at the same place in the story.
   wait_state "\"present\": \"$path\"" '"state": 12' "\"position\": $position1"
   wait_picture window "$work/page1.png" "the first page"
+  note "$path: first page shown"
   # A click in the window advances to the same next page.
   xdotool mousemove --window "$wid" 800 600
   xdotool mousedown 1
@@ -160,6 +168,7 @@ run_window() {  # $1 the way of presenting: surface or renderer
   xdotool mouseup 1
   wait_state '"state": 12' "\"position\": $position2"
   wait_picture window "$work/page2.png" "the second page"
+  note "$path: second page shown"
 
   # Alt+Enter: full screen, the picture letterboxed at scale 2 in the middle of the 1920 x 1440 screen.
   xdotool key --window "$wid" alt+Return
@@ -170,6 +179,7 @@ run_window() {  # $1 the way of presenting: surface or renderer
   corner=$(convert "$work/raw.png" -format '%[pixel:p{10,10}]' info:)
   [[ "$corner" == "black" || "$corner" == "srgb(0,0,0)" || "$corner" == "rgb(0,0,0)" ]] ||
     fail "$path: no letterbox: the corner is $corner"
+  note "$path: full screen shown"
   # And back into the window, the picture shown again.
   xdotool key --window "$wid" alt+Return
   wait_state '"full_screen": false'
@@ -183,7 +193,7 @@ run_window() {  # $1 the way of presenting: surface or renderer
   game_pid=
   (( status == 0 )) || fail "$path: the game ended with $status: $(cat "$work/game.log")"
   [[ "$(stat -c %s "$work/saves/TSL_X.SAV" 2>/dev/null)" == 20992 ]] || fail "$path: no system file written"
-  echo "window test passed through the $path"
+  note "window test passed through the $path"
 }
 
 run_window surface

@@ -48,6 +48,8 @@ int SurfaceOutput::WatchEvents(void* self, SDL_Event* event) {
 }
 
 DisplaySize SurfaceOutput::OutputSize() const {
+  // The picture is placed in the surface, whose size may differ from the window's in pixels.
+  if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) return {surface->w, surface->h};
   int w = 0, h = 0;
   SDL_GetWindowSizeInPixels(window_, &w, &h);
   return {w, h};
