@@ -81,7 +81,7 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 openbox --sm-disable > "$work/wm.log" 2>&1 &
 wm_pid=$!
 limit=$((SECONDS + deadline))
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+until [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)" == *"window id"* ]]; do
   kill -0 "$wm_pid" 2>/dev/null || fail "the window manager ended: $(cat "$work/wm.log")"
   (( SECONDS < limit )) || fail "the window manager did not start: $(cat "$work/wm.log")"
   sleep 0.1
