@@ -15,6 +15,7 @@
 #include "common/text.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_message_box.h"
+#include "platform/sdl/texture_output.h"
 
 namespace tessel::platform {
 namespace {
@@ -205,6 +206,10 @@ TEST(SdlWindowPath, WithoutAGraphicsProcessorTheSurfaceIsChosen) {
   ASSERT_TRUE(window) << error;
   EXPECT_STREQ(window->PathName(), "surface");
   EXPECT_EQ(window->Renderer(), nullptr);
+  // Asked directly (as on a machine with a graphics device), the renderer owns up to software.
+  std::unique_ptr<TextureOutput> renderer = TextureOutput::Create(window->Window(), &error);
+  ASSERT_TRUE(renderer) << error;
+  EXPECT_TRUE(renderer->Software());
   EXPECT_EQ(ParsePresentPath("renderer"), PresentPath::kRenderer);
   EXPECT_EQ(ParsePresentPath("surface"), PresentPath::kSurface);
   EXPECT_EQ(ParsePresentPath(nullptr), PresentPath::kAuto);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "common/text.h"
 #include "platform/sdl/surface_output.h"
@@ -13,6 +15,23 @@
 #include "platform/sdl/window_manager.h"
 
 namespace tessel::platform {
+
+namespace {
+
+// Whether the machine has a graphics device a renderer could draw on: a DRI node or NVIDIA's
+// control device. Without one every OpenGL is a software rasteriser, and asking it costs start-up
+// time (a context, its threads, a window made anew).
+bool GraphicsDevicePresent() {
+  std::error_code error;
+  if (std::filesystem::exists("/dev/nvidiactl", error)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 PresentPath ParsePresentPath(const char* text) {
   if (text && std::strcmp(text, "surface") == 0) return PresentPath::kSurface;
@@ -53,7 +72,7 @@ bool SdlWindow::Init(PresentPath path, std::string* error) {
 
 bool SdlWindow::InitOutput(PresentPath path, std::string* error) {
   std::unique_ptr<TextureOutput> renderer;
-  if (path != PresentPath::kSurface) {
+  if (path == PresentPath::kRenderer || (path == PresentPath::kAuto && GraphicsDevicePresent())) {
     renderer = TextureOutput::Create(window_, error);
     if (!renderer && path == PresentPath::kRenderer) return false;
     // Without a graphics processor every present would redraw the whole window in software.
