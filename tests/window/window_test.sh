@@ -3,7 +3,8 @@
 # each way of presenting (the window's surface and SDL's renderer, forced by TESSEL_PRESENT): the
 # window is 1600 x 1200 (scale 2) and shows the page a headless run shows at the same place in the
 # story; a click there advances to the same next page; Alt+Enter goes to full screen (the picture
-# letterboxed at scale 2) and back; SIGTERM closes the game and writes the system file.
+# letterboxed at scale 2) and back; a window hidden and shown again is painted anew; SIGTERM closes
+# the game and writes the system file.
 #
 # The game keeps its state in a file (TESSEL_STATE_FILE); the test waits for states (a page wait at
 # the headless run's position, full screen on or off) and for the window to show the expected
@@ -185,6 +186,11 @@ run_window() {  # $1 the way of presenting: surface or renderer
   wait_state '"full_screen": false'
   wait_size 1600x1200
   wait_picture window "$work/page2.png" "the picture back in the window"
+  # A window hidden and shown again has lost its pixels (the server keeps none): it is painted anew.
+  xdotool windowunmap --sync "$wid"
+  xdotool windowmap --sync "$wid"
+  wait_picture window "$work/page2.png" "the picture after the window was shown again"
+  note "$path: window painted again"
 
   # SIGTERM closes as the close button does, without asking, and writes the system file.
   kill -TERM "$game_pid"
