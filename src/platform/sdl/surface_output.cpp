@@ -69,8 +69,7 @@ void SurfaceOutput::Present(const FrameView& frame, const PresentArea& area) {
     stale_ = false;
   }
   const PicturePlacement placement = PlacePicture({surface->w, surface->h});
-  const ScaledPlacement scaled{placement.rect.x,      placement.rect.y, placement.rect.width,
-                               placement.rect.height, kPictureWidth,    kPictureHeight};
+  const ScaledPlacement scaled{placement.rect, {kPictureWidth, kPictureHeight}};
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const PixelRect rect = DrawScaled(kernel_, frame, drawn, scaled,
                                     {static_cast<uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch});
