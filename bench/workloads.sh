@@ -4,16 +4,19 @@
 # playing (mixed by the sound library into SDL's disk audio driver, paced in real time, written to
 # /dev/null); 20 starts of 3-minute tracks a frame apart, with the same driver, against the same
 # frames stopping the music instead; 2000 lines of instant text; 50 cross-fades. Prints wall time,
-# CPU time and peak memory of each run.
+# CPU time and peak memory of each run. Then, where Xvfb is installed, the idle page, the reveal and
+# the fades on an X server without a graphics processor (see "On Xvfb" below).
 # usage: bench/workloads.sh [BUILD_DIR]   (default: build; the game and tools must be built)
+#        GAME=/path/to/tessel bench/workloads.sh   times another build of the program on the same data
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-game=$build/game/data/tessel scc=$build/tools/tessel-scc data=$build/game/data
+game=${GAME:-$build/game/data/tessel} scc=$build/tools/tessel-scc data=$build/game/data
 wsm=$build/tools/tessel-wsm encoder=$build/game/tessel-game-sound
 [[ -x $game && -x $scc ]] || { echo "build the game first: cmake --build ${1:-build}" >&2; exit 1; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=
+trap '[[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/share
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/brindle" "$XDG_RUNTIME_DIR"
@@ -127,3 +130,76 @@ else
 fi
 printf 'text:   %.4f ms CPU a line\n' "$(echo "($text_cpu - $start_cpu) * 1000 / 2000" | bc -l)"
 printf 'fades:  %.3f CPU-s per second of fading\n' "$(echo "($fades_cpu - $start_cpu) / ($fades_wall - $start_wall)" | bc -l)"
+
+# ---- On Xvfb: an X server without a graphics processor (OpenGL only as Mesa's llvmpipe) ----
+# A 1920 x 1440 screen, no window manager. Over 10 s after 3 s of start-up: the CPU time of the game
+# (all its threads) and of the X server, on the idle page at scale 1 and 2 through each way of
+# presenting (TESSEL_PRESENT); and at scale 2 while text is revealed at the default speed and while
+# the cross-fades run (the whole picture presented every frame), with the game's frame log
+# (TESSEL_FRAME_LOG) over the same 10 s: frames a second, frames whose work took more than 33 ms,
+# the longest work and the longest time between two frames' starts.
+command -v Xvfb > /dev/null || { echo; echo 'xvfb:   not measured (apt-get install xvfb)'; exit 0; }
+# The reveal: the story's look (a background, the speaker's name and face), one line after another.
+{
+  echo '@picture 0 "BG\room"'
+  echo '@show 0'
+  echo '@set.load "NAMES.mbf"'
+  echo '@window "イベント"'
+  for i in $(seq 300); do echo "#$i 【美咲|misaki_smile】「文字がひとつずつ現れる一行。読み終わるとすぐに次の行へ進む」/n"; done
+  echo '@end'
+} | install reveal
+printf '\001' | dd of="$work/reveal/Saves/TSL_X.SAV" bs=1 seek=8 conv=notrunc status=none  # text speed 1
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+display=:$(head -n1 "$work/display")
+tck=$(getconf CLK_TCK)
+ticks() {  # user + system CPU ticks of a process, all its threads
+  local s
+  s=$(cat "/proc/$1/stat" 2>/dev/null) || { echo 0; return; }
+  s=${s##*) }
+  set -- $s
+  echo $((${12} + ${13}))
+}
+# $1 workload, $2 way of presenting, $3 scale: sets game_cpu, x_cpu (CPU-s over 10 s) and frames (the
+# frame log's figures over the same 10 s).
+measure_x() {
+  printf '[tessel.exe]\nFOLDER=%s\nSCALE=%s\n' "$work/$1" "$3" > "$XDG_CONFIG_HOME/brindle/Install.ini"
+  rm -f "$work/frames.log"
+  DISPLAY=$display SDL_VIDEODRIVER=x11 TESSEL_PRESENT=$2 TESSEL_FRAME_LOG=$work/frames.log "$game" > /dev/null 2>&1 &
+  local pid=$! g0 g1 x0 x1
+  sleep 3
+  g0=$(ticks "$pid") x0=$(ticks "$xvfb_pid")
+  sleep 10
+  g1=$(ticks "$pid") x1=$(ticks "$xvfb_pid")
+  kill -TERM "$pid"
+  wait "$pid" || true
+  game_cpu=$(echo "($g1 - $g0) / $tck" | bc -l) x_cpu=$(echo "($x1 - $x0) / $tck" | bc -l)
+  frames=$(awk '{start[NR] = $1; work[NR] = $2} END {
+      n = 0; late = 0; longest = 0; gap = 0
+      for (i = 1; i <= NR; i++) {
+        if (start[NR] - start[i] >= 10000) continue
+        n++; if (work[i] > 33) late++; if (work[i] > longest) longest = work[i]
+        if (i > 1 && n > 1 && start[i] - start[i - 1] > gap) gap = start[i] - start[i - 1]
+      }
+      printf "%.1f frames/s, %d over 33 ms, longest work %d ms, longest between frames %d ms", n / 10, late, longest, gap
+    }' "$work/frames.log" 2> /dev/null || echo 'no frame log')
+}
+echo
+echo "xvfb (engine + X server CPU-s over 10 s; scale 1 and 2; each way of presenting):"
+for present in surface renderer; do
+  for scale in 1 2; do
+    measure_x idle $present $scale
+    printf '  idle   scale %d  %-8s  %.3f + %.3f = %.3f CPU-s   (%s)\n' $scale $present "$game_cpu" "$x_cpu" \
+      "$(echo "$game_cpu + $x_cpu" | bc -l)" "$frames"
+  done
+done
+for workload in reveal fades; do
+  for present in surface renderer; do
+    measure_x $workload $present 2
+    printf '  %-6s scale 2  %-8s  %.1f%% + %.1f%% of a core   %s\n' $workload $present "$(echo "$game_cpu * 10" | bc -l)" \
+      "$(echo "$x_cpu * 10" | bc -l)" "$frames"
+  done
+done

@@ -13,6 +13,15 @@ struct DisplaySize {
   bool operator==(const DisplaySize&) const = default;
 };
 
+// A rectangle of pixels on a display or in a surface.
+struct PixelRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
 enum class CursorShape { kArrow, kWait };
 
 class Display {

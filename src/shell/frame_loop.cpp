@@ -25,13 +25,16 @@ bool DrainEventsUntilPress(TMainForm& form, platform::InputSource& input) {
 
 }  // namespace
 
-void RunUntilClosed(TMainForm& form, platform::InputSource& input) {
+void RunUntilClosed(TMainForm& form, platform::InputSource& input, const std::function<void()>& after_frame) {
   bool press_waits_for_frame = false;
   while (!form.Closed()) {
     if (!press_waits_for_frame) press_waits_for_frame = DrainEventsUntilPress(form, input);
     if (form.Closed()) break;
     // While a press waits, later events stay queued: the form sleeps until its frame is due.
-    if (form.AppIdle(!press_waits_for_frame)) press_waits_for_frame = false;
+    if (form.AppIdle(!press_waits_for_frame)) {
+      press_waits_for_frame = false;
+      if (after_frame) after_frame();
+    }
   }
 }
 

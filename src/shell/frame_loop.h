@@ -13,8 +13,8 @@ namespace tessel {
 class TMainForm;
 
 // Events between frames, a frame whenever one is due, waiting on the input source in between, until
-// the window closes.
-void RunUntilClosed(TMainForm& form, platform::InputSource& input);
+// the window closes. `after_frame`, when set, is called after each frame that ran.
+void RunUntilClosed(TMainForm& form, platform::InputSource& input, const std::function<void()>& after_frame = {});
 
 // What a script asks for after a frame (shot, state, save, load): handled by the caller; an error
 // text ends the run. Quit closes the window without asking.

@@ -106,6 +106,8 @@ class TMainForm {
   bool FullScreen() const { return full_screen_; }
   bool InFrame() const { return in_frame_; }
   uint64_t FramesRun() const { return frames_run_; }
+  // The clock's time when the last frame began, in milliseconds.
+  uint32_t FrameStartMs() const { return frame_start_; }
   // Player updates run so far (the frame's own and the extra passes of skipping frames).
   uint64_t PlayerUpdates() const { return player_updates_; }
   TScnPlay& Player() { return *player_; }

@@ -1,5 +1,6 @@
-// The SDL window, input and message box on SDL's dummy video driver with the software renderer:
-// presented pixels read back from the renderer, full screen letterboxing, events and signals.
+// The SDL window, input and message box on SDL's dummy video driver, presenting through the window
+// surface and through the software renderer: presented pixels read back, full screen letterboxing,
+// events and signals.
 #include "platform/sdl/sdl_window.h"
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include "common/text.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_message_box.h"
+#include "platform/sdl/texture_output.h"
 
 namespace tessel::platform {
 namespace {
@@ -45,7 +47,7 @@ class PatternFrame {
   std::vector<uint8_t> bytes_;
 };
 
-// The renderer's whole output as top-down RGB.
+// What the window shows, as top-down RGB: the renderer's output, or the window's surface.
 struct Readback {
   int width = 0;
   int height = 0;
@@ -55,9 +57,22 @@ struct Readback {
 
 Readback ReadPixels(const SdlWindow& window) {
   Readback back;
-  SDL_GetRendererOutputSize(window.Renderer(), &back.width, &back.height);
+  if (SDL_Renderer* renderer = window.Renderer()) {
+    SDL_GetRendererOutputSize(renderer, &back.width, &back.height);
+    back.rgb.resize(static_cast<size_t>(back.width) * back.height * 3);
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, back.rgb.data(), back.width * 3), 0)
+        << SDL_GetError();
+    return back;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window.Window());
+  EXPECT_TRUE(surface) << SDL_GetError();
+  if (!surface) return back;
+  back.width = surface->w;
+  back.height = surface->h;
   back.rgb.resize(static_cast<size_t>(back.width) * back.height * 3);
-  EXPECT_EQ(SDL_RenderReadPixels(window.Renderer(), nullptr, SDL_PIXELFORMAT_RGB24, back.rgb.data(), back.width * 3), 0)
+  EXPECT_EQ(SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                              SDL_PIXELFORMAT_RGB24, back.rgb.data(), back.width * 3),
+            0)
       << SDL_GetError();
   return back;
 }
@@ -76,23 +91,35 @@ void ExpectBlack(const Readback& back, int out_x, int out_y) {
   EXPECT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0) << "output " << out_x << "," << out_y;
 }
 
-class SdlWindowTest : public ::testing::Test {
+// An all-black 800 x 600 frame.
+FrameView BlackFrame() {
+  static const std::vector<uint8_t> black(static_cast<size_t>(kPictureWidth) * kPictureHeight * 3, 0);
+  return {black.data(), kPictureWidth, kPictureHeight, kPictureWidth * 3};
+}
+
+// The window on SDL's dummy driver, presenting through the surface or through the software renderer.
+class SdlWindowTest : public ::testing::TestWithParam<PresentPath> {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     std::string error;
-    window_ = SdlWindow::Create(std::nullopt, &error);
+    window_ = SdlWindow::Create(std::nullopt, GetParam(), &error);
     ASSERT_TRUE(window_) << error;
+    ASSERT_STREQ(window_->PathName(), GetParam() == PresentPath::kSurface ? "surface" : "renderer");
   }
 
   std::unique_ptr<SdlWindow> window_;
 };
 
-TEST_F(SdlWindowTest, PresentCopiesOnlyTheRectangleTheRightWayUp) {
+INSTANTIATE_TEST_SUITE_P(Paths, SdlWindowTest, ::testing::Values(PresentPath::kSurface, PresentPath::kRenderer),
+                         [](const auto& path) { return path.param == PresentPath::kSurface ? "Surface" : "Renderer"; });
+
+TEST_P(SdlWindowTest, PresentCopiesOnlyTheRectangleTheRightWayUp) {
   // The dummy desktop is 1024 x 768: a window of factor 1.
   ASSERT_EQ(window_->Scale(), 1);
   PatternFrame frame;
+  window_->PresentAll(BlackFrame());
   window_->Present(frame.View(), 10, 20, 30, 5, 100, 200);
   Readback back = ReadPixels(*window_);
   ASSERT_EQ(back.width, 800);
@@ -119,12 +146,15 @@ TEST_F(SdlWindowTest, PresentCopiesOnlyTheRectangleTheRightWayUp) {
     ExpectPicturePixel(back, x, y, x, y);
 }
 
-TEST_F(SdlWindowTest, FullScreenLetterboxesAtAWholeFactorAndComesBackAsTheWindow) {
+TEST_P(SdlWindowTest, FullScreenLetterboxesAtAWholeFactorAndComesBackAsTheWindow) {
   PatternFrame frame;
   window_->Show();
+  window_->PresentAll(frame.View());
   ASSERT_TRUE(window_->SetFullScreen(true)) << SDL_GetError();
   EXPECT_TRUE(window_->FullScreen());
-  window_->PresentAll(frame.View());
+  // Only a rectangle is presented after the switch: the rest of the picture is shown again all the
+  // same, with black bars around it.
+  window_->Present(frame.View(), 10, 10, 1, 1, 10, 10);
   Readback back = ReadPixels(*window_);
   ASSERT_EQ(back.width, 1024);
   ASSERT_EQ(back.height, 768);
@@ -152,7 +182,41 @@ TEST_F(SdlWindowTest, FullScreenLetterboxesAtAWholeFactorAndComesBackAsTheWindow
   ExpectPicturePixel(back, 0, 0, 0, 0);
 }
 
-TEST_F(SdlWindowTest, CaptionIsShownAsUtf8AndTextInputFollowsTheDialog) {
+TEST_P(SdlWindowTest, AWindowSmallerThanThePictureShowsItScaledDownWhole) {
+  PatternFrame frame;
+  SDL_SetWindowSize(window_->Window(), 640, 480);
+  window_->PresentAll(frame.View());
+  Readback back = ReadPixels(*window_);
+  ASSERT_EQ(back.width, 640);
+  ASSERT_EQ(back.height, 480);
+  EXPECT_EQ(window_->Placement(), (PicturePlacement{{0, 0, 640, 480}, true}));
+  if (GetParam() == PresentPath::kSurface) {
+    // Nearest neighbour: output pixel x shows picture pixel x * 800 / 640.
+    for (auto [x, y] : {std::pair{0, 0}, {639, 479}, {4, 4}, {5, 3}, {333, 222}})
+      ExpectPicturePixel(back, x, y, x * 800 / 640, y * 600 / 480);
+  }
+}
+
+TEST(SdlWindowPath, WithoutAGraphicsProcessorTheSurfaceIsChosen) {
+  // The dummy driver has only SDL's software renderer.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  unsetenv("SDL_RENDER_DRIVER");
+  std::string error;
+  std::unique_ptr<SdlWindow> window = SdlWindow::Create(std::nullopt, PresentPath::kAuto, &error);
+  ASSERT_TRUE(window) << error;
+  EXPECT_STREQ(window->PathName(), "surface");
+  EXPECT_EQ(window->Renderer(), nullptr);
+  // Asked directly (as on a machine with a graphics device), the renderer owns up to software.
+  std::unique_ptr<TextureOutput> renderer = TextureOutput::Create(window->Window(), &error);
+  ASSERT_TRUE(renderer) << error;
+  EXPECT_TRUE(renderer->Software());
+  EXPECT_EQ(ParsePresentPath("renderer"), PresentPath::kRenderer);
+  EXPECT_EQ(ParsePresentPath("surface"), PresentPath::kSurface);
+  EXPECT_EQ(ParsePresentPath(nullptr), PresentPath::kAuto);
+  EXPECT_EQ(ParsePresentPath("gpu"), PresentPath::kAuto);
+}
+
+TEST_P(SdlWindowTest, CaptionIsShownAsUtf8AndTextInputFollowsTheDialog) {
   window_->SetCaption(Utf8ToCp932("『テスト』 Ver1.00").value());
   EXPECT_STREQ(SDL_GetWindowTitle(window_->Window()), "『テスト』 Ver1.00");
   EXPECT_FALSE(SDL_IsTextInputActive());
@@ -174,7 +238,7 @@ std::optional<InputEvent> NextEvent(SdlInput& input) {
   return std::nullopt;
 }
 
-TEST_F(SdlWindowTest, InputDeliversQueuedEventsAndOneCloseForASignal) {
+TEST_P(SdlWindowTest, InputDeliversQueuedEventsAndOneCloseForASignal) {
   SdlInput input(*window_);
   InputEvent event;
   while (input.PollEvent(event)) {

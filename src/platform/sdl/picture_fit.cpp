@@ -51,7 +51,7 @@ int32_t MapAxis(int32_t pos, int32_t window_size, int32_t output_size, int32_t r
 
 PicturePoint WindowToPicture(int32_t x, int32_t y, DisplaySize window, DisplaySize output,
                              const PicturePlacement& placement) {
-  const PictureRect& r = placement.rect;
+  const PixelRect& r = placement.rect;
   return {MapAxis(x, window.width, output.width, r.x, r.width, kPictureWidth),
           MapAxis(y, window.height, output.height, r.y, r.height, kPictureHeight)};
 }

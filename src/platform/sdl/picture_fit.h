@@ -12,18 +12,10 @@ namespace tessel::platform {
 inline constexpr int32_t kPictureWidth = 800;
 inline constexpr int32_t kPictureHeight = 600;
 
-struct PictureRect {
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  bool operator==(const PictureRect&) const = default;
-};
-
 // The picture's area in an output and whether it is scaled smoothly (linear) rather than by
 // repeating pixels.
 struct PicturePlacement {
-  PictureRect rect;
+  PixelRect rect;
   bool smooth = false;
   bool operator==(const PicturePlacement&) const = default;
 };

@@ -1,23 +1,51 @@
-// The SDL game window: creation, presentation through a streaming texture, full screen, caption,
-// cursor and text input.
+// The SDL game window: creation, the choice of how to present, full screen, caption, cursor and
+// text input.
 #include "platform/sdl/sdl_window.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "common/text.h"
+#include "platform/sdl/surface_output.h"
+#include "platform/sdl/texture_output.h"
 #include "platform/sdl/window_manager.h"
 
 namespace tessel::platform {
 
-std::unique_ptr<SdlWindow> SdlWindow::Create(std::optional<int> scale, std::string* error) {
+namespace {
+
+// Whether the machine has a graphics device a renderer could draw on: a DRI node or NVIDIA's
+// control device. Without one every OpenGL is a software rasteriser, and asking it costs start-up
+// time (a context, its threads, a window made anew).
+bool GraphicsDevicePresent() {
+  std::error_code error;
+  if (std::filesystem::exists("/dev/nvidiactl", error)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PresentPath ParsePresentPath(const char* text) {
+  if (text && std::strcmp(text, "surface") == 0) return PresentPath::kSurface;
+  if (text && std::strcmp(text, "renderer") == 0) return PresentPath::kRenderer;
+  return PresentPath::kAuto;
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(std::optional<int> scale, PresentPath path, std::string* error) {
   std::unique_ptr<SdlWindow> window(new SdlWindow(scale));
-  if (!window->Init(error)) return nullptr;
+  if (!window->Init(path, error)) return nullptr;
   return window;
 }
 
-bool SdlWindow::Init(std::string* error) {
+bool SdlWindow::Init(PresentPath path, std::string* error) {
   auto fail = [error](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return false;
@@ -34,15 +62,7 @@ bool SdlWindow::Init(std::string* error) {
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth * scale_,
                              kPictureHeight * scale_, SDL_WINDOW_HIDDEN);
   if (!window_) return fail("SDL window");
-  // No vertical sync: several presents may come in one 33 ms frame.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) return fail("SDL renderer");
-  texture_ =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight);
-  if (!texture_) return fail("SDL texture");
-  // Black until the first frame is presented.
-  std::vector<uint32_t> black(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
-  SDL_UpdateTexture(texture_, nullptr, black.data(), kPictureWidth * 4);
+  if (!InitOutput(path, error)) return false;
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   wait_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
   // Text input is on only while the name dialog asks for it.
@@ -50,11 +70,33 @@ bool SdlWindow::Init(std::string* error) {
   return true;
 }
 
+bool SdlWindow::InitOutput(PresentPath path, std::string* error) {
+  std::unique_ptr<TextureOutput> renderer;
+  if (path == PresentPath::kRenderer || (path == PresentPath::kAuto && GraphicsDevicePresent())) {
+    renderer = TextureOutput::Create(window_, error);
+    if (!renderer && path == PresentPath::kRenderer) return false;
+    // Without a graphics processor every present would redraw the whole window in software.
+    if (renderer && path == PresentPath::kAuto && renderer->Software()) renderer.reset();
+  }
+  if (!renderer) {
+    std::string surface_error;
+    output_ = SurfaceOutput::Create(window_, &surface_error);
+    if (output_) return true;
+    if (error) *error = surface_error;
+    if (path == PresentPath::kSurface) return false;
+    // A surface of another format: the software renderer still shows the picture.
+    renderer = TextureOutput::Create(window_, error);
+    if (!renderer) return false;
+  }
+  renderer_ = renderer->Renderer();
+  output_ = std::move(renderer);
+  return true;
+}
+
 SdlWindow::~SdlWindow() {
   if (wait_) SDL_FreeCursor(wait_);
   if (arrow_) SDL_FreeCursor(arrow_);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  output_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -63,47 +105,18 @@ void SdlWindow::Present(const FrameView& frame, int32_t srcX, int32_t srcY, int3
                         int32_t dstY) {
   std::optional<PresentArea> area =
       CutPresentArea(frame, srcX, srcY, width, height, dstX, dstY, kPictureWidth, kPictureHeight);
-  if (!area) return;
-  // The frame's rows run bottom-up: turn them top-down while converting B, G, R to XRGB.
-  rows_.resize(static_cast<size_t>(area->Width) * area->Height);
-  for (int32_t j = 0; j < area->Height; ++j) {
-    const uint8_t* src = frame.Pixels + static_cast<size_t>(frame.Height - 1 - (area->SrcY + j)) * frame.Stride +
-                         static_cast<size_t>(area->SrcX) * 3;
-    uint32_t* dst = &rows_[static_cast<size_t>(j) * area->Width];
-    for (int32_t i = 0; i < area->Width; ++i, src += 3) {
-      dst[i] = 0xFF000000u | (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
-    }
-  }
-  SDL_Rect rect{area->DstX, area->DstY, area->Width, area->Height};
-  SDL_UpdateTexture(texture_, &rect, rows_.data(), area->Width * 4);
-  Render();
+  if (area) output_->Present(frame, *area);
 }
 
 void SdlWindow::PresentAll(const FrameView& frame) { Present(frame, 0, 0, frame.Width, frame.Height, 0, 0); }
 
-DisplaySize SdlWindow::OutputSize() const {
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
-  return {w, h};
-}
-
-PicturePlacement SdlWindow::Placement() const { return PlacePicture(OutputSize()); }
+PicturePlacement SdlWindow::Placement() const { return PlacePicture(output_->OutputSize()); }
 
 PicturePoint SdlWindow::ToPicture(int32_t x, int32_t y) const {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  DisplaySize output = OutputSize();
+  DisplaySize output = output_->OutputSize();
   return WindowToPicture(x, y, {w, h}, output, PlacePicture(output));
-}
-
-void SdlWindow::Render() {
-  PicturePlacement placement = Placement();
-  SDL_SetTextureScaleMode(texture_, placement.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Rect dst{placement.rect.x, placement.rect.y, placement.rect.width, placement.rect.height};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
 }
 
 DisplaySize SdlWindow::DesktopSize() {
@@ -137,8 +150,9 @@ bool SdlWindow::SetFullScreen(bool on) {
     SDL_SetWindowSize(window_, kPictureWidth * scale_, kPictureHeight * scale_);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
-  // The texture still holds the picture: show it at its new place at once.
-  Render();
+  // The picture is shown again at its new place (the renderer at once from its texture; the surface
+  // at the next present, which the window's size change asks for).
+  output_->Refresh();
   return true;
 }
 

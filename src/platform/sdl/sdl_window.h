@@ -1,36 +1,41 @@
-// The game window over SDL: presents the 800 x 600 picture at a whole scale factor through a
-// streaming texture, switches to desktop full screen (letterboxed), sets caption and cursor, and
-// maps mouse positions back into the picture.
+// The game window over SDL: presents the 800 x 600 picture at a whole scale factor (through the
+// window's surface without a graphics processor, else through a renderer), switches to desktop full
+// screen (letterboxed), sets caption and cursor, and maps mouse positions back into the picture.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/display.h"
 #include "platform/presenter.h"
 #include "platform/sdl/picture_fit.h"
+#include "platform/sdl/window_output.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Cursor;
 
 namespace tessel::platform {
 
+// Which way the picture reaches the window. Automatic: a renderer when it runs on a graphics
+// processor, else the window's surface.
+enum class PresentPath { kAuto, kSurface, kRenderer };
+// "surface" and "renderer" force a path (the TESSEL_PRESENT setting); anything else is automatic.
+PresentPath ParsePresentPath(const char* text);
+
 class SdlWindow : public Presenter, public Display {
  public:
-  // Starts SDL's video and creates the window, hidden until Show(), with its renderer and texture.
+  // Starts SDL's video and creates the window, hidden until Show(), with its way of presenting.
   // `scale` is the SCALE setting (none: chosen from the desktop's size). Empty, with `error` set,
   // when SDL cannot; the video driver is SDL's choice (X11, Wayland, or SDL_VIDEODRIVER).
-  static std::unique_ptr<SdlWindow> Create(std::optional<int> scale, std::string* error);
+  static std::unique_ptr<SdlWindow> Create(std::optional<int> scale, PresentPath path, std::string* error);
   ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Presenter: copies into the texture, then draws the whole texture and shows it.
+  // Presenter: shows the area at its place in the window.
   void Present(const FrameView& frame, int32_t srcX, int32_t srcY, int32_t width, int32_t height, int32_t dstX,
                int32_t dstY) override;
   void PresentAll(const FrameView& frame) override;
@@ -52,25 +57,25 @@ class SdlWindow : public Presenter, public Display {
   PicturePoint ToPicture(int32_t x, int32_t y) const;
 
   SDL_Window* Window() const { return window_; }
+  // The renderer of the renderer path; none on the surface path.
   SDL_Renderer* Renderer() const { return renderer_; }
+  // "surface" or "renderer".
+  const char* PathName() const { return output_->Name(); }
 
  private:
   explicit SdlWindow(std::optional<int> scale_setting) : scale_setting_(scale_setting) {}
-  bool Init(std::string* error);
-  // Draws the texture at its placement on black and shows the result.
-  void Render();
-  DisplaySize OutputSize() const;
+  bool Init(PresentPath path, std::string* error);
+  bool InitOutput(PresentPath path, std::string* error);
 
   std::optional<int> scale_setting_;
   int32_t scale_ = 1;
   bool full_screen_ = false;
   bool video_started_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // 800 x 600, XRGB8888
+  std::unique_ptr<WindowOutput> output_;
+  SDL_Renderer* renderer_ = nullptr;  // the renderer path's, owned by output_
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* wait_ = nullptr;
-  std::vector<uint32_t> rows_;  // top-down pixels of the area being copied
 };
 
 }  // namespace tessel::platform

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -16,8 +18,10 @@
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/services.h"
+#include "shell/frame_log.h"
 #include "shell/frame_loop.h"
 #include "shell/process_entry.h"
+#include "shell/state_file.h"
 #include "sound/sound_library.h"
 
 namespace {
@@ -45,13 +49,22 @@ int main(int argc, char** argv) {
         "saved games go to SAVE_FOLDER, else the data folder's Saves (or ~/.local/share/tessel/Saves\n"
         "when that cannot be written). SCALE=N shows the picture N times its size in the window.\n"
         "Alt+Enter switches between the window and full screen.\n"
-        "Without a display, run the game headless: tessel-headless --help.\n");
+        "Without a display, run the game headless: tessel-headless --help.\n"
+        "\n"
+        "Environment:\n"
+        "  TESSEL_PRESENT=surface|renderer  present through the window's surface (scaled by the game, only\n"
+        "                                   changed pixels sent) or through SDL's renderer; by default the\n"
+        "                                   renderer when it runs on a graphics processor\n"
+        "  TESSEL_STATE_FILE=FILE           keep FILE holding the game's state as JSON (as tessel-headless's\n"
+        "                                   state event), rewritten whenever the story moves on\n"
+        "  TESSEL_FRAME_LOG=FILE            write one line a frame to FILE: its start and its work in ms\n");
     return 0;
   }
   platform::InstallSettings install =
       platform::ReadInstallSettings(platform::InstallSettingsPath(platform::ConfigHome()));
   std::string error;
-  std::unique_ptr<platform::SdlWindow> window = platform::SdlWindow::Create(install.scale, &error);
+  std::unique_ptr<platform::SdlWindow> window =
+      platform::SdlWindow::Create(install.scale, platform::ParsePresentPath(std::getenv("TESSEL_PRESENT")), &error);
   if (!window) {
     std::fprintf(stderr,
                  "tessel: no window could be opened (%s).\n"
@@ -72,8 +85,19 @@ int main(int argc, char** argv) {
   StartOptions options;
   options.default_install_folder = ExecutableFolder(argv[0]);
   options.program_folder = ExecutableFolder(argv[0]);
+  // What scripts and measurements ask for through the environment.
+  std::unique_ptr<StateFileWriter> state_file;
+  if (const char* path = std::getenv("TESSEL_STATE_FILE"); path && *path) {
+    state_file = std::make_unique<StateFileWriter>(path, std::string("\"present\": \"") + window->PathName() + "\"");
+  }
+  std::unique_ptr<FrameLog> frame_log;
+  if (const char* path = std::getenv("TESSEL_FRAME_LOG"); path && *path) frame_log = std::make_unique<FrameLog>(path);
   return RunGameProcess(services, options, [&](TMainForm& form) {
-    RunUntilClosed(form, input);
+    RunUntilClosed(form, input, [&] {
+      if (frame_log) frame_log->AfterFrame(form, clock.NowMs());
+      if (state_file) state_file->AfterFrame(form);
+    });
+    if (state_file) state_file->Write(form);
     return kExitOk;
   });
 }
