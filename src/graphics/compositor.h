@@ -23,6 +23,7 @@
 #include "graphics/dib_unit.h"
 #include "graphics/font_cache.h"
 #include "graphics/pixel_ops.h"
+#include "graphics/presented_copy.h"
 #include "graphics/rect.h"
 #include "graphics/text_layout.h"
 #include "platform/file_io.h"
@@ -86,7 +87,9 @@ class TDIBBox {
   void CreateScreen(int32_t width, int32_t height);
   // UseMmx = enable and the processor has the vector unit of the constant cross-fade.
   void SetMmx(bool enable);
-  // Presents the screen's dirty rectangle at the same position and empties it.
+  // Presents the screen's dirty rectangle at the same position and empties it. Once the whole screen
+  // has been presented (PresentAll), only the part of the rectangle holding pixels that changed since
+  // they were last presented is presented, and nothing when none did.
   void PresentDirty(platform::Presenter& presenter);
   // Presents ScreenWidth x ScreenHeight of `unit` (null: the screen) from its top-left corner at 0, 0.
   void PresentAll(platform::Presenter& presenter, const TDIBUnit* unit = nullptr);
@@ -301,8 +304,15 @@ class TDIBBox {
   // in c (x itself for v = 0 and 1). Built on first use.
   const uint8_t* InkTable(uint8_t channel_value);
   std::vector<std::unique_ptr<uint8_t[]>> ink_tables_;
+  // The glyph in a zero frame two pixels wide, so that every shadow copy reads inside it: padded
+  // (i, j) is glyph (i - 2, j - 2); rows InkWidth + 4 bytes long.
+  const uint8_t* PadGlyph(const uint8_t* bitmap, const GlyphMetrics& metrics);
   std::vector<uint8_t> padded_glyph_;
+  // The vector kernel's row buffer for an area `width` pixels wide.
+  uint8_t* BlitScratch(int32_t width);
   std::vector<uint8_t> blit_scratch_;
+  // The screen as the window shows it, to present only what changed.
+  PresentedCopy presented_;
 
  public:
   // ---- Animation drawing (compositor_anim.cpp) ----

@@ -1,0 +1,69 @@
+// The copy of what the window shows, and the search for the bytes that changed.
+#include "graphics/presented_copy.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace tessel {
+
+std::optional<ByteSpan> DifferingBytes(const uint8_t* a, const uint8_t* b, size_t count) {
+  if (count == 0 || std::memcmp(a, b, count) == 0) return std::nullopt;
+  // Whole blocks first from either end, then the bytes of the block that differs.
+  constexpr size_t kBlock = 32;
+  size_t first = 0;
+  while (first + kBlock <= count && std::memcmp(a + first, b + first, kBlock) == 0) first += kBlock;
+  while (a[first] == b[first]) ++first;
+  size_t end = count;
+  while (end >= first + kBlock && std::memcmp(a + end - kBlock, b + end - kBlock, kBlock) == 0) end -= kBlock;
+  while (a[end - 1] == b[end - 1]) --end;
+  return ByteSpan{first, end - 1};
+}
+
+void PresentedCopy::Take(const TDIBUnit& screen) {
+  if (screen.Pixels == nullptr || screen.Width <= 0 || screen.Height <= 0) {
+    Forget();
+    return;
+  }
+  width_ = screen.Width;
+  height_ = screen.Height;
+  stride_ = screen.Stride;
+  bytes_per_pixel_ = screen.BytesPerPixel;
+  const size_t size = static_cast<size_t>(stride_) * static_cast<size_t>(height_);
+  bytes_.assign(screen.Pixels, screen.Pixels + size);
+  known_ = true;
+}
+
+void PresentedCopy::Forget() { known_ = false; }
+
+std::optional<Rect> PresentedCopy::Update(const TDIBUnit& screen, const Rect& area) {
+  if (!known_ || screen.Pixels == nullptr || screen.Width != width_ || screen.Height != height_ ||
+      screen.Stride != stride_ || screen.BytesPerPixel != bytes_per_pixel_) {
+    known_ = false;
+    return area;
+  }
+  const Rect cut{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width_),
+                 std::min(area.bottom, height_)};
+  if (cut.right <= cut.left || cut.bottom <= cut.top) return std::nullopt;
+  const size_t bpp = static_cast<size_t>(bytes_per_pixel_);
+  const size_t row_bytes = static_cast<size_t>(cut.right - cut.left) * bpp;
+  Rect changed{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t y = cut.top; y < cut.bottom; ++y) {
+    const size_t offset =
+        static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(stride_) + static_cast<size_t>(cut.left) * bpp;
+    const uint8_t* now = screen.Pixels + offset;
+    uint8_t* shown = bytes_.data() + offset;
+    const std::optional<ByteSpan> span = DifferingBytes(now, shown, row_bytes);
+    if (!span) continue;
+    const size_t first = span->first / bpp, last = span->last / bpp;
+    std::memcpy(shown + first * bpp, now + first * bpp, (last - first + 1) * bpp);
+    changed.left = std::min(changed.left, cut.left + static_cast<int32_t>(first));
+    changed.right = std::max(changed.right, cut.left + static_cast<int32_t>(last) + 1);
+    changed.top = std::min(changed.top, y);
+    changed.bottom = y + 1;
+  }
+  if (changed.right <= changed.left) return std::nullopt;
+  return changed;
+}
+
+}  // namespace tessel
