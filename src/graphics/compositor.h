@@ -142,6 +142,10 @@ class TDIBBox {
   // Places src with its top-left corner at (x, y) in dst: per-pixel alpha blending when src has
   // alpha, otherwise an opaque copy converting pixel sizes. Defaults: dst, src. Marks.
   void Draw(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y);
+  // Draw of a picture saved from dst earlier (opaque, same pixel size) that writes and marks only the
+  // pixels of each row that differ from what dst holds: the same pixels as Draw, a smaller dirty
+  // rectangle when most of the picture is still there. Other units are drawn by Draw.
+  void DrawChanged(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y);
   // Copies all pixel bytes when dst and src have the same width, height and bit count. Defaults: src.
   void CopyAll(TDIBUnit* dst, TDIBUnit* src);
   // Copies a width x height rectangle, converting pixel sizes. Defaults: dst, src. Marks.
@@ -304,12 +308,7 @@ class TDIBBox {
   // in c (x itself for v = 0 and 1). Built on first use.
   const uint8_t* InkTable(uint8_t channel_value);
   std::vector<std::unique_ptr<uint8_t[]>> ink_tables_;
-  // The glyph in a zero frame two pixels wide, so that every shadow copy reads inside it: padded
-  // (i, j) is glyph (i - 2, j - 2); rows InkWidth + 4 bytes long.
-  const uint8_t* PadGlyph(const uint8_t* bitmap, const GlyphMetrics& metrics);
   std::vector<uint8_t> padded_glyph_;
-  // The vector kernel's row buffer for an area `width` pixels wide.
-  uint8_t* BlitScratch(int32_t width);
   std::vector<uint8_t> blit_scratch_;
   // The screen as the window shows it, to present only what changed.
   PresentedCopy presented_;
@@ -357,9 +356,9 @@ class TDIBBox {
     int32_t width = 0, height = 0;
   };
   TDIBUnit* OrScreen(TDIBUnit* unit) const { return unit ? unit : Screen.get(); }
-  // The shared clipping: records ClipSrc/ClipPos in src and ClipDst in dst and marks the screen when
-  // dst is the screen. Empty when nothing is visible.
-  std::optional<Placement> ClipPlace(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y);
+  // The shared clipping: records ClipSrc/ClipPos in src and ClipDst in dst and, with `mark`, marks
+  // the screen when dst is the screen. Empty when nothing is visible.
+  std::optional<Placement> ClipPlace(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y, bool mark = true);
   void MarkScreen(TDIBUnit* dst, int32_t left, int32_t top, int32_t right, int32_t bottom);
   void RuleWipe(TDIBUnit* dst, TDIBUnit* src, int32_t threshold, TDIBUnit* mask, TDIBUnit* other, bool below);
 };

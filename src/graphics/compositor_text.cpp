@@ -264,27 +264,6 @@ const uint8_t* TDIBBox::InkTable(uint8_t channel_value) {
   return table.get();
 }
 
-uint8_t* TDIBBox::BlitScratch(int32_t width) {
-  size_t scratch_size = static_cast<size_t>((width + 15) / 16) * 16 * 4;
-  if (blit_scratch_.size() < scratch_size) blit_scratch_.resize(scratch_size);
-  return blit_scratch_.data();
-}
-
-const uint8_t* TDIBBox::PadGlyph(const uint8_t* bitmap, const GlyphMetrics& metrics) {
-  int32_t gw = metrics.InkWidth;
-  int32_t gh = metrics.InkHeight;
-  int32_t pw = gw + 4;
-  size_t padded_size = static_cast<size_t>(pw) * (gh + 4);
-  // The vector kernel reads up to 32 bytes beyond the last row.
-  if (padded_glyph_.size() < padded_size + 32) padded_glyph_.assign(padded_size + 32, 0);
-  uint8_t* padded = padded_glyph_.data();
-  std::memset(padded, 0, padded_size);
-  int32_t stride = (gw + 3) & ~3;
-  for (int32_t r = 0; r < gh; ++r)
-    std::memcpy(padded + static_cast<size_t>(r + 2) * pw + 2, bitmap + static_cast<size_t>(r) * stride, gw);
-  return padded;
-}
-
 void TDIBBox::BlitGlyph(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetrics& metrics, int32_t x, int32_t y,
                         bool outline, Rect& drawn) {
   int32_t bpp = target->BytesPerPixel;
@@ -294,19 +273,6 @@ void TDIBBox::BlitGlyph(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetr
   if (w <= 0 || h <= 0) return;
   int32_t stride = (metrics.InkWidth + 3) & ~3;
   TextColour colour = PaletteAt(ColourIndex);
-  if (Simd >= SimdLevel::Avx2) {
-    // The shadow kernel without its shadow copies: area pixel (i, r) reads the glyph's (i, r), one
-    // row and one column further into the padded frame than the shadow's area does.
-    const uint8_t* padded = PadGlyph(bitmap, metrics);
-    const int32_t pw = metrics.InkWidth + 4;
-    TextColour halo = PaletteAt(OutlineIndex);
-    ShadowBlitColours colours{
-        {0, 0, 0}, {colour.Blue, colour.Green, colour.Red}, {halo.Blue, halo.Green, halo.Red}, outline, false};
-    ShadowBlitAvx2(padded + pw + 1, pw, PixelRow(target, y) + static_cast<ptrdiff_t>(x) * bpp, -target->Stride, w, h,
-                   bpp, colours, BlitScratch(w));
-    Widen(drawn, x, y, x + w - 1, y + h - 1);
-    return;
-  }
   const uint8_t* ink_b = InkTable(colour.Blue);
   const uint8_t* ink_g = InkTable(colour.Green);
   const uint8_t* ink_r = InkTable(colour.Red);
@@ -334,10 +300,19 @@ void TDIBBox::BlitGlyph(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetr
 
 void TDIBBox::BlitGlyphWithShadow(TDIBUnit* target, const uint8_t* bitmap, const GlyphMetrics& metrics, int32_t x,
                                   int32_t y, int32_t shadow_index, Rect& drawn) {
-  const uint8_t* padded = PadGlyph(bitmap, metrics);
+  // The glyph in a zero frame two pixels wide, so that every copy reads inside it: padded (i, j)
+  // is glyph (i - 2, j - 2).
   int32_t gw = metrics.InkWidth;
   int32_t gh = metrics.InkHeight;
   int32_t pw = gw + 4;
+  size_t padded_size = static_cast<size_t>(pw) * (gh + 4);
+  // The vector kernel reads up to 32 bytes beyond the last row.
+  if (padded_glyph_.size() < padded_size + 32) padded_glyph_.assign(padded_size + 32, 0);
+  uint8_t* padded = padded_glyph_.data();
+  std::memset(padded, 0, padded_size);
+  int32_t stride = (gw + 3) & ~3;
+  for (int32_t r = 0; r < gh; ++r)
+    std::memcpy(padded + static_cast<size_t>(r + 2) * pw + 2, bitmap + static_cast<size_t>(r) * stride, gw);
 
   // The area of all five copies: one pixel around the glyph, cut at the right and bottom edges.
   int32_t bpp = target->BytesPerPixel;
@@ -354,8 +329,10 @@ void TDIBBox::BlitGlyphWithShadow(TDIBUnit* target, const uint8_t* bitmap, const
                               {colour.Blue, colour.Green, colour.Red},
                               {halo.Blue, halo.Green, halo.Red},
                               outline};
+    size_t scratch_size = static_cast<size_t>((w + 15) / 16) * 16 * 4;
+    if (blit_scratch_.size() < scratch_size) blit_scratch_.resize(scratch_size);
     ShadowBlitAvx2(padded, pw, PixelRow(target, top) + static_cast<ptrdiff_t>(left) * bpp, -target->Stride, w, h, bpp,
-                   colours, BlitScratch(w));
+                   colours, blit_scratch_.data());
     Widen(drawn, left, top, left + w - 1, top + h - 1);
     return;
   }

@@ -1,24 +1,13 @@
-// The copy of what the window shows, and the search for the bytes that changed.
+// The copy of what the window shows.
 #include "graphics/presented_copy.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-namespace tessel {
+#include "graphics/pixel_ops.h"
 
-std::optional<ByteSpan> DifferingBytes(const uint8_t* a, const uint8_t* b, size_t count) {
-  if (count == 0 || std::memcmp(a, b, count) == 0) return std::nullopt;
-  // Whole blocks first from either end, then the bytes of the block that differs.
-  constexpr size_t kBlock = 32;
-  size_t first = 0;
-  while (first + kBlock <= count && std::memcmp(a + first, b + first, kBlock) == 0) first += kBlock;
-  while (a[first] == b[first]) ++first;
-  size_t end = count;
-  while (end >= first + kBlock && std::memcmp(a + end - kBlock, b + end - kBlock, kBlock) == 0) end -= kBlock;
-  while (a[end - 1] == b[end - 1]) --end;
-  return ByteSpan{first, end - 1};
-}
+namespace tessel {
 
 void PresentedCopy::Take(const TDIBUnit& screen) {
   if (screen.Pixels == nullptr || screen.Width <= 0 || screen.Height <= 0) {

@@ -10,13 +10,6 @@
 
 namespace tessel {
 
-// First and last byte (inclusive) at which two runs of `count` bytes differ; none when they are equal.
-struct ByteSpan {
-  size_t first = 0;
-  size_t last = 0;
-};
-std::optional<ByteSpan> DifferingBytes(const uint8_t* a, const uint8_t* b, size_t count);
-
 class PresentedCopy {
  public:
   // The whole unit is presented: the copy becomes all of it.

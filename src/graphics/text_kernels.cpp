@@ -70,13 +70,13 @@ __attribute__((target("avx2"))) void ShadowBlitAvx2(const uint8_t* padded, int p
     for (int k = 0; k < chunks; ++k) {
       int c = k * 16;
       __m128i own = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(same + c + 1)), _mm_set1_epi8(63));
-      __m128i a[5] = {zero, zero, zero, zero, InkAlpha(own)};
-      if (colours.WithShadow) {
-        a[0] = InkAlpha(_mm_loadu_si128(reinterpret_cast<const __m128i*>(same + c)));
-        a[1] = InkAlpha(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + c + 1)));
-        a[2] = InkAlpha(_mm_loadu_si128(reinterpret_cast<const __m128i*>(same + c + 2)));
-        a[3] = InkAlpha(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + c + 1)));
-      }
+      __m128i a[5] = {
+          InkAlpha(_mm_loadu_si128(reinterpret_cast<const __m128i*>(same + c))),
+          InkAlpha(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + c + 1))),
+          InkAlpha(_mm_loadu_si128(reinterpret_cast<const __m128i*>(same + c + 2))),
+          InkAlpha(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + c + 1))),
+          InkAlpha(own),
+      };
       __m128i halo_here = colours.Outline ? _mm_cmpeq_epi8(own, one) : zero;
       __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(a[0], a[1]), _mm_or_si128(a[2], a[3])), a[4]);
       __m128i written = _mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi8(any, zero), _mm_set1_epi8(-1)), halo_here);
@@ -92,10 +92,8 @@ __attribute__((target("avx2"))) void ShadowBlitAvx2(const uint8_t* padded, int p
         __m128i* at = reinterpret_cast<__m128i*>(bytes + g * 16);
         __m256i x = _mm256_cvtepu8_epi16(_mm_loadu_si128(at));
         __m256i shadow_colour = _mm256_load_si256(reinterpret_cast<const __m256i*>(shadow[g]));
-        if (colours.WithShadow) {
-          for (int copy = 0; copy < 4; ++copy)
-            x = Blend(x, _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a[copy], to_bytes)), shadow_colour);
-        }
+        for (int copy = 0; copy < 4; ++copy)
+          x = Blend(x, _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a[copy], to_bytes)), shadow_colour);
         x = Blend(x, _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a[4], to_bytes)),
                   _mm256_load_si256(reinterpret_cast<const __m256i*>(ink[g])));
         __m128i result = _mm_packus_epi16(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));

@@ -1,4 +1,4 @@
-// The copy of what the window shows: the bytes that changed, and the compositor presenting only them.
+// The copy of what the window shows, and the compositor presenting only what changed.
 #include "graphics/presented_copy.h"
 
 #include <gtest/gtest.h>
@@ -13,35 +13,6 @@ namespace {
 using test::Gradient;
 using test::MakeBox;
 using test::SetPixel;
-
-struct SpanCase {
-  size_t count;
-  std::vector<size_t> changed;  // bytes that differ
-};
-
-class DifferingBytesTest : public ::testing::TestWithParam<SpanCase> {};
-
-TEST_P(DifferingBytesTest, FindsTheFirstAndLastChangedByte) {
-  const SpanCase& c = GetParam();
-  std::vector<uint8_t> a(c.count), b(c.count);
-  for (size_t i = 0; i < c.count; ++i) a[i] = b[i] = static_cast<uint8_t>(i * 7);
-  for (size_t i : c.changed) b[i] ^= 0x10;
-  const std::optional<ByteSpan> span = DifferingBytes(a.data(), b.data(), c.count);
-  if (c.changed.empty()) {
-    EXPECT_FALSE(span);
-    return;
-  }
-  ASSERT_TRUE(span);
-  EXPECT_EQ(span->first, *std::min_element(c.changed.begin(), c.changed.end()));
-  EXPECT_EQ(span->last, *std::max_element(c.changed.begin(), c.changed.end()));
-}
-
-// Runs shorter and longer than the 32-byte blocks it compares first, differences at the block edges.
-INSTANTIATE_TEST_SUITE_P(Cases, DifferingBytesTest,
-                         ::testing::Values(SpanCase{0, {}}, SpanCase{5, {}}, SpanCase{2400, {}}, SpanCase{1, {0}},
-                                           SpanCase{5, {4}}, SpanCase{31, {0, 30}}, SpanCase{32, {31}},
-                                           SpanCase{33, {32}}, SpanCase{100, {31, 32}}, SpanCase{100, {63, 64, 99}},
-                                           SpanCase{2400, {1200}}, SpanCase{2400, {0, 2399}}));
 
 TEST(PresentedCopy, UnknownUntilTakenThenOnlyWhatChanged) {
   auto screen = Gradient(40, 30);

@@ -363,8 +363,7 @@ TEST_F(DrawTest, ShadowBordersTheGlyphOnAllFourSides) {
 }
 
 // Five sequential blits of the cached bitmap, as a reference: shadow copies at (+1, 0), (0, +1),
-// (-1, 0), (0, -1) (unless `shadow` is -1), then the glyph with its halo in the outline colour when
-// `outline`.
+// (-1, 0), (0, -1), then the glyph with its halo in the outline colour when `outline`.
 void ReferenceDraw(TDIBUnit& unit, const TDIBBox& box, const uint8_t* bitmap, const GlyphMetrics& m, int x0, int y0,
                    int shadow, int ink, int halo, bool outline) {
   int stride = (m.InkWidth + 3) & ~3;
@@ -389,22 +388,17 @@ void ReferenceDraw(TDIBUnit& unit, const TDIBBox& box, const uint8_t* bitmap, co
         if (unit.BytesPerPixel == 4) p[3] = 255;
       }
   };
-  if (shadow >= 0) {
-    blit(1, 0, shadow, false);
-    blit(0, 1, shadow, false);
-    blit(-1, 0, shadow, false);
-    blit(0, -1, shadow, false);
-  }
+  blit(1, 0, shadow, false);
+  blit(0, 1, shadow, false);
+  blit(-1, 0, shadow, false);
+  blit(0, -1, shadow, false);
   blit(0, 0, ink, outline);
 }
 
 TEST_F(DrawTest, ShadowAndOutlineEqualFiveSequentialBlits) {
-  for (auto [level, shadow] : {std::pair{SimdLevel::Scalar, true},
-                               {DetectSimdLevel(), true},
-                               {SimdLevel::Scalar, false},
-                               {DetectSimdLevel(), false}}) {
+  for (SimdLevel level : {SimdLevel::Scalar, DetectSimdLevel()}) {
     box.Simd = level;
-    box.Shadow = shadow;
+    box.Shadow = true;
     layout->ShadowColour = 3;
     layout->TextColour = 13;
     layout->OutlineColour = 5;
@@ -434,10 +428,9 @@ TEST_F(DrawTest, ShadowAndOutlineEqualFiveSequentialBlits) {
           GlyphMetrics m;
           const uint8_t* bitmap = layout->Cache->Glyph(Code("縁"), &m);
           ReferenceDraw(expected, box, bitmap, m, px + m.OriginX, py - layout->Descent + layout->CellHeight - m.OriginY,
-                        shadow ? 3 : -1, 13, 5, outline);
+                        3, 13, 5, outline);
           ASSERT_EQ(std::memcmp(drawn.Pixels, expected.Pixels, static_cast<size_t>(drawn.Stride) * drawn.Height), 0)
-              << "outline " << outline << " bits " << bits << " at " << px << "," << py << " simd " << int(level)
-              << " shadow " << shadow;
+              << "outline " << outline << " bits " << bits << " at " << px << "," << py << " simd " << int(level);
         }
       }
     }
@@ -460,7 +453,6 @@ TEST(ShadowKernel, MatchesTheBlendArithmetic) {
   for (int trial = 0; trial < 200; ++trial) {
     int bpp = 3 + trial % 2;
     bool outline = (trial / 2) % 2;
-    bool with_shadow = (trial / 4) % 2 == 0;
     int gw = 1 + next() % 40, gh = 1 + next() % 6;
     int pitch = gw + 4;
     std::vector<uint8_t> padded(static_cast<size_t>(pitch) * (gh + 4) + 32, 0);
@@ -471,8 +463,7 @@ TEST(ShadowKernel, MatchesTheBlendArithmetic) {
         {static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next())},
         {static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next())},
         {static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next())},
-        outline,
-        with_shadow};
+        outline};
     int stride = w * bpp + 8;
     std::vector<uint8_t> pixels(static_cast<size_t>(stride) * h);
     for (uint8_t& p : pixels) p = static_cast<uint8_t>(next());
@@ -481,7 +472,6 @@ TEST(ShadowKernel, MatchesTheBlendArithmetic) {
       for (int c = 0; c < w; ++c) {
         const uint8_t* same = padded.data() + (r + 1) * pitch;
         int v[5] = {same[c], same[c + 1 - pitch], same[c + 2], same[c + 1 + pitch], same[c + 1]};
-        if (!with_shadow) v[0] = v[1] = v[2] = v[3] = 0;
         uint8_t* p = expected.data() + r * stride + c * bpp;
         bool any = false;
         for (int ch = 0; ch < 3; ++ch) {
