@@ -9,11 +9,20 @@
 
 namespace tessel {
 
+namespace {
+
+// Presentations of large, mostly changed areas after which the copy is let go.
+constexpr int kBusyPresentations = 2;
+
+int64_t AreaOf(const Rect& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
+
+}  // namespace
+
 void PresentedCopy::Take(const TDIBUnit& screen) {
-  if (screen.Pixels == nullptr || screen.Width <= 0 || screen.Height <= 0) {
-    Forget();
-    return;
-  }
+  known_ = false;
+  busy_ = 0;
+  take_again_ = false;
+  if (screen.Pixels == nullptr || screen.Width <= 0 || screen.Height <= 0) return;
   width_ = screen.Width;
   height_ = screen.Height;
   stride_ = screen.Stride;
@@ -23,14 +32,37 @@ void PresentedCopy::Take(const TDIBUnit& screen) {
   known_ = true;
 }
 
-void PresentedCopy::Forget() { known_ = false; }
+void PresentedCopy::Forget() {
+  known_ = false;
+  take_again_ = false;
+}
+
+bool PresentedCopy::SameShape(const TDIBUnit& screen) const {
+  return screen.Pixels != nullptr && screen.Width == width_ && screen.Height == height_ && screen.Stride == stride_ &&
+         screen.BytesPerPixel == bytes_per_pixel_;
+}
+
+bool PresentedCopy::Large(const Rect& area) const { return 2 * AreaOf(area) >= int64_t{width_} * height_; }
 
 std::optional<Rect> PresentedCopy::Update(const TDIBUnit& screen, const Rect& area) {
-  if (!known_ || screen.Pixels == nullptr || screen.Width != width_ || screen.Height != height_ ||
-      screen.Stride != stride_ || screen.BytesPerPixel != bytes_per_pixel_) {
-    known_ = false;
+  if (!SameShape(screen)) {
+    Forget();
     return area;
   }
+  if (!known_) {
+    if (take_again_ && !Large(area)) Take(screen);
+    return area;
+  }
+  const std::optional<Rect> changed = Compare(screen, area);
+  busy_ = Large(area) && changed && 4 * AreaOf(*changed) >= 3 * AreaOf(area) ? busy_ + 1 : 0;
+  if (busy_ >= kBusyPresentations) {
+    known_ = false;
+    take_again_ = true;
+  }
+  return changed;
+}
+
+std::optional<Rect> PresentedCopy::Compare(const TDIBUnit& screen, const Rect& area) {
   const Rect cut{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width_),
                  std::min(area.bottom, height_)};
   if (cut.right <= cut.left || cut.bottom <= cut.top) return std::nullopt;

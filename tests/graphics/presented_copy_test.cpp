@@ -31,6 +31,36 @@ TEST(PresentedCopy, UnknownUntilTakenThenOnlyWhatChanged) {
   EXPECT_EQ(copy.Update(*screen, all), all);
 }
 
+// A cross-fade changes the whole screen every frame: comparing buys nothing there, so the copy is let
+// go after two such frames and taken again with the first smaller area.
+TEST(PresentedCopy, LetGoWhileLargeAreasKeepChangingAndTakenAgainAfterwards) {
+  auto screen = Gradient(40, 30);
+  PresentedCopy copy;
+  copy.Take(*screen);
+  const Rect all{0, 0, 40, 30};
+  auto change_all = [&] {
+    for (size_t i = 0; i < static_cast<size_t>(screen->Stride) * screen->Height; ++i) screen->Pixels[i] ^= 0xFF;
+  };
+  change_all();
+  EXPECT_EQ(copy.Update(*screen, all), all);
+  EXPECT_TRUE(copy.Known());
+  change_all();
+  EXPECT_EQ(copy.Update(*screen, all), all);
+  EXPECT_FALSE(copy.Known());
+  // Large areas go out whole while the copy is let go.
+  EXPECT_EQ(copy.Update(*screen, all), all);
+  const Rect corner{0, 0, 10, 10};
+  EXPECT_EQ(copy.Update(*screen, corner), corner);
+  EXPECT_TRUE(copy.Known());
+  EXPECT_EQ(copy.Update(*screen, all), std::nullopt);
+  // A large area of which little changed keeps the copy.
+  for (int frame = 0; frame < 3; ++frame) {
+    SetPixel(*screen, 5, frame, 9, 9, 9);
+    EXPECT_EQ(copy.Update(*screen, all), (Rect{5, frame, 6, frame + 1}));
+  }
+  EXPECT_TRUE(copy.Known());
+}
+
 TEST(PresentedCopy, AUnitOfAnotherShapeIsPresentedWhole) {
   auto screen = Gradient(40, 30);
   PresentedCopy copy;
