@@ -1,5 +1,6 @@
-// Speed of the scenario player: records executed per second while skipping read text, and the time
-// to reveal a full page of text at speed 0, each against a memcpy of the same scenario bytes.
+// Speed of the scenario player: records executed per second while skipping read text, the time to
+// reveal a full page of text at speed 0, and lines of instant text shown one after another in the
+// framed dialogue window and presented, each against a memcpy of the same scenario bytes.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
 #include "platform/clock.h"
+#include "platform/headless_presenter.h"
 #include "platform/message_box.h"
 #include "scenario/message_windows.h"
 #include "scenario/scn_play.h"
@@ -45,10 +47,21 @@ std::string PageSource() {
   return "#1 " + line + "\n" + line + "\n" + line + "\n";
 }
 
+// Lines of instant text in the framed dialogue window, each ending its page without a wait ("/n"):
+// every line puts the window's frame back and reveals the line, as the game's text workload does.
+std::string LinesSource(int lines) {
+  const std::string sentences[] = {"二千行のうちの一行、すぐに表示される文。", "窓の外では雨が降り続いていた。",
+                                   "彼女は黙って頷き、手紙を受け取った。", "明日の朝、駅の前で待っている。"};
+  std::string src = "@window \"イベント\"\n";
+  for (int i = 0; i < lines; ++i) src += "#" + std::to_string(i + 1) + " " + sentences[i % 4] + "/n\n";
+  return src;
+}
+
 // A player over an archive compiled from `source` as file "Main", kept in a memory file.
 class Fixture {
  public:
-  // With `draw`, the player draws into a compositor with the game's text windows.
+  // With `draw`, the player draws into a compositor with the game's text windows (the dialogue
+  // window with a frame picture of its own) and presents what it drew, as the game's paint hook does.
   explicit Fixture(const std::string& source, bool draw = false) {
     scc::CompileOutput out = scc::Compile({{"Main.tss", source, ""}}, {});
     if (!out.ok) return;
@@ -66,9 +79,17 @@ class Fixture {
       box_->MainFont.Name = font;
       box_->MainFont.Height = -28;
       box_->SetupMainCache(1024);
+      auto frame = std::make_unique<TDIBUnit>();
+      frame->CreateBlank(800, 175, 24);
+      for (int y = 0; y < frame->Height; ++y)
+        for (int x = 0; x < frame->Width; ++x) frame->PixelAt(x, y)[0] = static_cast<uint8_t>(x + y);
+      frame->Name = "MAINWIN.BMP";
+      box_->ResidentUnits.push_back(std::move(frame));
       CreateTextWindows(*box_, font, nullptr);
       box_->AntiAlias = true;
+      box_->PresentAll(presenter_);
       player->AttachCompositor(box_.get());
+      player->hooks.Paint = [this](TScnPlay&) { box_->PresentDirty(presenter_); };
     }
     player->AttachArchives(std::move(archive), nullptr, nullptr, nullptr);
   }
@@ -82,6 +103,7 @@ class Fixture {
 
  private:
   std::unique_ptr<TDIBBox> box_;  // declared before the player, so it outlives it
+  platform::HeadlessPresenter presenter_;
   platform::FakeClock clock_;
   platform::RecordingMessageBox messages_;
 
@@ -133,6 +155,26 @@ void BM_PlayerRevealPageAtSpeed0(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerRevealPageAtSpeed0);
 
+// One line a frame, as the game shows them: items are lines.
+constexpr int kLines = 200;
+
+void BM_PlayerInstantLines(benchmark::State& state) {
+  Fixture f(LinesSource(kLines), true);
+  if (!f.ok()) {
+    state.SkipWithError("scenario did not build");
+    return;
+  }
+  TScnPlay& player = *f.player;
+  for (auto _ : state) {
+    player.StartFile("Main");
+    player.SetTextSpeed(0);
+    while (player.Running() && player.State() != kStateEnded) player.Update(true);
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.file_bytes.size()));
+}
+BENCHMARK(BM_PlayerInstantLines)->Unit(benchmark::kMillisecond);
+
 // Baselines: a memcpy of the same scenario bytes.
 void PlayerMemcpy(benchmark::State& state, const std::string& source) {
   scc::CompileOutput out = scc::Compile({{"Main.tss", source, ""}}, {});
@@ -146,7 +188,9 @@ void PlayerMemcpy(benchmark::State& state, const std::string& source) {
 }
 void BM_PlayerSkipMemcpy(benchmark::State& state) { PlayerMemcpy(state, SkipSource()); }
 void BM_PlayerPageMemcpy(benchmark::State& state) { PlayerMemcpy(state, PageSource()); }
+void BM_PlayerLinesMemcpy(benchmark::State& state) { PlayerMemcpy(state, LinesSource(kLines)); }
 BENCHMARK(BM_PlayerSkipMemcpy);
 BENCHMARK(BM_PlayerPageMemcpy);
+BENCHMARK(BM_PlayerLinesMemcpy);
 
 }  // namespace
