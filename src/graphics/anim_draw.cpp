@@ -194,6 +194,28 @@ bool HitAnimation(const SOANM& anim, int32_t px, int32_t py) {
   return false;
 }
 
+Rect SequenceBounds(const TBal* bal, int sequence, int32_t x, int32_t y) {
+  const AnimSequence* s = bal ? bal->Sequence(sequence) : nullptr;
+  if (!s) return Rect{};
+  Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  auto add = [&](int cell, int32_t cx, int32_t cy) {
+    int32_t left, top, right, bottom;
+    if (!bal->CellBounds(cell, cx, cy, left, top, right, bottom)) return;
+    bounds = Rect{std::min(bounds.left, left), std::min(bounds.top, top), std::max(bounds.right, right),
+                  std::max(bounds.bottom, bottom)};
+  };
+  for (const AnimCommand& c : s->Commands) {
+    if (c.Opcode() == kAnimShowCell) {
+      add(c.Argument(), x, y);
+    } else if (c.Opcode() == kAnimShowPattern) {
+      if (const AnimPattern* p = bal->Pattern(c.Argument())) {
+        for (const AnimPatternItem& item : p->Items) add(item.Cell, Offset(x, item.Dx), Offset(y, item.Dy));
+      }
+    }
+  }
+  return bounds.left < bounds.right ? bounds : Rect{};
+}
+
 void EraseAnimation(const AnimCanvas& canvas, SOANM& anim) {
   if (anim.Shown && anim.Bal) {
     const AnimCommand& c = anim.Shown->Command;
