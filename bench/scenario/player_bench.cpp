@@ -1,16 +1,20 @@
 // Speed of the scenario player: records executed per second while skipping read text, the time to
-// reveal a full page of text at speed 0, and lines of instant text shown one after another in the
-// framed dialogue window and presented, each against a memcpy of the same scenario bytes.
+// reveal a full page of text at speed 0, lines of instant text shown one after another in the
+// framed dialogue window and presented, each against a memcpy of the same scenario bytes, and the
+// frames of a page waiting for its click.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
+#include "graphics/animation.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
@@ -57,6 +61,52 @@ std::string LinesSource(int lines) {
   return src;
 }
 
+// A page that waits for its click.
+std::string WaitSource() { return "@window \"イベント\"\n#1 クリックを待つページ。\n@wait 0\n"; }
+
+// The message window's cursor file "CURSOR": a click star of six 16 x 16 cells and a page mark of
+// four 24 x 24 cells, soft-edged cells with alpha, each shown for three frames.
+TBal* NewCursorFile() {
+  auto cell = [](int size, int frame) {
+    AnimCellSource c;
+    c.BitsPerPixel = 32;
+    c.Width = c.Height = size;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const int d = std::abs(2 * x - size) + std::abs(2 * y - size);
+        const uint8_t a = d < size ? 255 : static_cast<uint8_t>(std::max(0, 255 - (d - size) * 40));
+        c.Pixels.insert(c.Pixels.end(), {static_cast<uint8_t>(40 * frame), 200, 240, a});
+      }
+    return c;
+  };
+  auto show = [](uint16_t index) {
+    AnimCommand c;
+    c.W[0] = kAnimShowCell;
+    c.W[1] = index;
+    c.W[2] = 3;
+    return c;
+  };
+  AnimCommand back;
+  back.W[0] = kAnimJump;
+  AnimFileContent content;
+  AnimSequence click{Utf8ToCp932("クリック").value_or(""), {}}, page{Utf8ToCp932("ページ送り").value_or(""), {}};
+  for (uint16_t i = 0; i < 6; ++i) {
+    content.Cells.push_back(cell(16, i));
+    click.Commands.push_back(show(i));
+  }
+  for (uint16_t i = 6; i < 10; ++i) {
+    content.Cells.push_back(cell(24, i - 6));
+    page.Commands.push_back(show(i));
+  }
+  click.Commands.push_back(back);
+  page.Commands.push_back(back);
+  content.Sequences = {click, page};
+  TBal* bal = new TBal;
+  bal->LoadFromBytes(WriteBal(content, 4, 1));
+  bal->Name = "CURSOR";
+  return bal;
+}
+
 // A player over an archive compiled from `source` as file "Main", kept in a memory file.
 class Fixture {
  public:
@@ -85,6 +135,7 @@ class Fixture {
         for (int x = 0; x < frame->Width; ++x) frame->PixelAt(x, y)[0] = static_cast<uint8_t>(x + y);
       frame->Name = "MAINWIN.BMP";
       box_->ResidentUnits.push_back(std::move(frame));
+      box_->Balloons.push_back(RegistryPtr<TBal>(NewCursorFile(), [](TBal* bal) { bal->Release(); }));
       CreateTextWindows(*box_, font, nullptr);
       box_->AntiAlias = true;
       box_->PresentAll(presenter_);
@@ -174,6 +225,27 @@ void BM_PlayerInstantLines(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.file_bytes.size()));
 }
 BENCHMARK(BM_PlayerInstantLines)->Unit(benchmark::kMillisecond);
+
+// A page waiting for its click, frame after frame: the page cursor steps and what it changed is
+// presented. Items are frames.
+void BM_PlayerPageWaitFrame(benchmark::State& state) {
+  Fixture f(WaitSource(), true);
+  if (!f.ok()) {
+    state.SkipWithError("scenario did not build");
+    return;
+  }
+  TScnPlay& player = *f.player;
+  player.StartFile("Main");
+  player.SetTextSpeed(0);
+  for (int i = 0; i < 100 && player.State() != kStatePageWait; ++i) player.Update(true);
+  if (player.State() != kStatePageWait || !player.Windows().PageCursorRunning()) {
+    state.SkipWithError("no page wait with its cursor");
+    return;
+  }
+  for (auto _ : state) player.Update(true);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlayerPageWaitFrame);
 
 // Baselines: a memcpy of the same scenario bytes.
 void PlayerMemcpy(benchmark::State& state, const std::string& source) {
