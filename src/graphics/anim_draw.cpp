@@ -3,6 +3,7 @@
 #include "graphics/anim_draw.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tessel::anim {
 namespace {
@@ -120,10 +121,16 @@ void RestoreCell(const AnimCanvas& canvas, TDIBUnit* unit, const TDIBUnit* from,
   // Transparent 8-bit cells only painted where the index is not 0; everything else painted the
   // whole rectangle (opaque 8-bit cells included, so that their index-0 pixels are restored too).
   const bool by_index = p.image->BitsPerPixel == 8 && !p.opaque;
+  // 3-byte units restored whole: rows copied at once.
+  const bool whole_rows = !by_index && dst_bpp == 3 && src_bpp == 3;
   for (int32_t row = 0; row < p.height; ++row) {
     const uint8_t* index = by_index ? CellRow(bal, p, row) : nullptr;
     const uint8_t* src = Row(from, p.top + row) + static_cast<size_t>(p.left) * src_bpp;
     uint8_t* dst = Row(unit, p.top + row) + static_cast<size_t>(p.left) * dst_bpp;
+    if (whole_rows) {
+      std::memcpy(dst, src, static_cast<size_t>(p.width) * 3);
+      continue;
+    }
     for (int32_t col = 0; col < p.width; ++col, src += src_bpp, dst += dst_bpp) {
       if (index && index[col] == 0) continue;
       dst[0] = src[0];
