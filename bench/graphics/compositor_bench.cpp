@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/compositor.h"
+#include "platform/headless_presenter.h"
 
 namespace tessel {
 namespace {
@@ -181,6 +182,36 @@ void BM_CopyRect(benchmark::State& state) {
   Run(state, 2 * kScreenBytes, [](Scene& s) { s.box->CopyRect(nullptr, 0, 0, s.next.get(), 0, 0, kW, kH); });
 }
 BENCHMARK(BM_CopyRect)->Arg(1);
+
+// A saved picture put back where it already lies (a message window's frame at a new page): only
+// compared, nothing written or marked.
+void BM_DrawChangedUnchanged(benchmark::State& state) {
+  Run(state, 2 * kScreenBytes, [](Scene& s) { s.box->DrawChanged(nullptr, s.next.get(), 0, 0); });
+}
+BENCHMARK(BM_DrawChangedUnchanged)->Arg(1);
+
+// The dialogue window's area (800 x 175) marked dirty with one line of text changed in it, presented
+// into memory: argument 0 without the presented copy (all of the area goes out), 1 with it (the
+// comparison finds the line). Bytes: the area.
+void BM_PresentDirtyWindowWithOneLine(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.box->Draw(nullptr, s.old.get(), 0, 0);
+  platform::HeadlessPresenter presenter;
+  if (state.range(0) == 0) {
+    s.box->PresentAll(presenter, s.next.get());
+  } else {
+    s.box->PresentAll(presenter);
+  }
+  uint8_t flip = 0;
+  for (auto _ : state) {
+    flip ^= 0xFF;
+    for (int y = 450; y < 474; ++y) std::memset(s.box->Screen->PixelAt(266, y), flip, 400 * 3);
+    s.box->Screen->AddDirtyEdges(0, 425, kW - 1, kH - 1);
+    s.box->PresentDirty(presenter);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kW} * 175 * 3);
+}
+BENCHMARK(BM_PresentDirtyWindowWithOneLine)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace tessel

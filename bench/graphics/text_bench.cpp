@@ -1,5 +1,5 @@
-// Text drawing speed: a cached 28-pixel glyph with shadow, glyphs rendered from outlines (cache
-// misses), and a Memcpy baseline over the bytes of the glyph's area.
+// Text drawing speed: a cached 28-pixel glyph with shadow, with outline and plain, glyphs rendered
+// from outlines (cache misses), and a Memcpy baseline over the bytes of the glyph's area.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -54,9 +54,11 @@ struct TextBench {
   tagTXTLAYOUT* layout = nullptr;
 };
 
-void BM_CachedGlyphWithShadow(benchmark::State& state) {
+// One cached glyph drawn again and again at the same place.
+void CachedGlyph(benchmark::State& state, bool shadow, bool outline) {
   TextBench bench(28, 1024);
-  bench.box.Shadow = true;
+  bench.box.Shadow = shadow;
+  bench.box.Outline = outline;
   uint32_t code = Code("漢");
   int64_t bytes = bench.AreaBytes(code);
   for (auto _ : state) {
@@ -65,21 +67,13 @@ void BM_CachedGlyphWithShadow(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes);
 }
+void BM_CachedGlyphWithShadow(benchmark::State& state) { CachedGlyph(state, true, false); }
+void BM_CachedGlyphWithOutline(benchmark::State& state) { CachedGlyph(state, false, true); }
+// No shadow and no outline: the game's text with its shadow setting off.
+void BM_CachedGlyphPlain(benchmark::State& state) { CachedGlyph(state, false, false); }
 BENCHMARK(BM_CachedGlyphWithShadow);
-
-void BM_CachedGlyphWithOutline(benchmark::State& state) {
-  TextBench bench(28, 1024);
-  bench.box.Shadow = false;
-  bench.box.Outline = true;
-  uint32_t code = Code("漢");
-  int64_t bytes = bench.AreaBytes(code);
-  for (auto _ : state) {
-    bench.layout->PenX = 300;
-    benchmark::DoNotOptimize(bench.box.DrawChar(bench.layout, code));
-  }
-  state.SetBytesProcessed(state.iterations() * bytes);
-}
 BENCHMARK(BM_CachedGlyphWithOutline);
+BENCHMARK(BM_CachedGlyphPlain);
 
 // A one-entry cache drawn with two characters in turn: every glyph is rendered from its outline.
 void UncachedGlyph(benchmark::State& state, int size) {

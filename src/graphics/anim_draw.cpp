@@ -3,6 +3,7 @@
 #include "graphics/anim_draw.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tessel::anim {
 namespace {
@@ -120,10 +121,16 @@ void RestoreCell(const AnimCanvas& canvas, TDIBUnit* unit, const TDIBUnit* from,
   // Transparent 8-bit cells only painted where the index is not 0; everything else painted the
   // whole rectangle (opaque 8-bit cells included, so that their index-0 pixels are restored too).
   const bool by_index = p.image->BitsPerPixel == 8 && !p.opaque;
+  // 3-byte units restored whole: rows copied at once.
+  const bool whole_rows = !by_index && dst_bpp == 3 && src_bpp == 3;
   for (int32_t row = 0; row < p.height; ++row) {
     const uint8_t* index = by_index ? CellRow(bal, p, row) : nullptr;
     const uint8_t* src = Row(from, p.top + row) + static_cast<size_t>(p.left) * src_bpp;
     uint8_t* dst = Row(unit, p.top + row) + static_cast<size_t>(p.left) * dst_bpp;
+    if (whole_rows) {
+      std::memcpy(dst, src, static_cast<size_t>(p.width) * 3);
+      continue;
+    }
     for (int32_t col = 0; col < p.width; ++col, src += src_bpp, dst += dst_bpp) {
       if (index && index[col] == 0) continue;
       dst[0] = src[0];
@@ -192,6 +199,28 @@ bool HitAnimation(const SOANM& anim, int32_t px, int32_t py) {
   if (c.Opcode() == kAnimShowCell) return HitCell(anim.Bal, c.Argument(), px, py, anim.X, anim.Y);
   if (c.Opcode() == kAnimShowPattern) return HitPattern(anim.Bal, c.Argument(), px, py, anim.X, anim.Y);
   return false;
+}
+
+Rect SequenceBounds(const TBal* bal, int sequence, int32_t x, int32_t y) {
+  const AnimSequence* s = bal ? bal->Sequence(sequence) : nullptr;
+  if (!s) return Rect{};
+  Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  auto add = [&](int cell, int32_t cx, int32_t cy) {
+    int32_t left, top, right, bottom;
+    if (!bal->CellBounds(cell, cx, cy, left, top, right, bottom)) return;
+    bounds = Rect{std::min(bounds.left, left), std::min(bounds.top, top), std::max(bounds.right, right),
+                  std::max(bounds.bottom, bottom)};
+  };
+  for (const AnimCommand& c : s->Commands) {
+    if (c.Opcode() == kAnimShowCell) {
+      add(c.Argument(), x, y);
+    } else if (c.Opcode() == kAnimShowPattern) {
+      if (const AnimPattern* p = bal->Pattern(c.Argument())) {
+        for (const AnimPatternItem& item : p->Items) add(item.Cell, Offset(x, item.Dx), Offset(y, item.Dy));
+      }
+    }
+  }
+  return bounds.left < bounds.right ? bounds : Rect{};
 }
 
 void EraseAnimation(const AnimCanvas& canvas, SOANM& anim) {

@@ -44,6 +44,10 @@ bool HitPattern(const TBal* bal, int pattern, int32_t px, int32_t py, int32_t ox
 int FindItemAt(const TBal* bal, int pattern, int32_t px, int32_t py);
 bool HitAnimation(const SOANM& anim, int32_t px, int32_t py);
 
+// The rectangle (right and bottom exclusive) holding every cell that the sequence's show commands
+// paint with the instance at (x, y); {0, 0, 0, 0} when it shows nothing.
+Rect SequenceBounds(const TBal* bal, int sequence, int32_t x, int32_t y);
+
 // Advances a running instance by one frame, drawing into the screen. False when it is stopped
 // (or holds); every call ends after a bounded number of commands.
 bool StepAnimation(const AnimCanvas& canvas, SOANM& anim);

@@ -23,6 +23,7 @@
 #include "graphics/dib_unit.h"
 #include "graphics/font_cache.h"
 #include "graphics/pixel_ops.h"
+#include "graphics/presented_copy.h"
 #include "graphics/rect.h"
 #include "graphics/text_layout.h"
 #include "platform/file_io.h"
@@ -86,7 +87,9 @@ class TDIBBox {
   void CreateScreen(int32_t width, int32_t height);
   // UseMmx = enable and the processor has the vector unit of the constant cross-fade.
   void SetMmx(bool enable);
-  // Presents the screen's dirty rectangle at the same position and empties it.
+  // Presents the screen's dirty rectangle at the same position and empties it. Once the whole screen
+  // has been presented (PresentAll), only the part of the rectangle holding pixels that changed since
+  // they were last presented is presented, and nothing when none did.
   void PresentDirty(platform::Presenter& presenter);
   // Presents ScreenWidth x ScreenHeight of `unit` (null: the screen) from its top-left corner at 0, 0.
   void PresentAll(platform::Presenter& presenter, const TDIBUnit* unit = nullptr);
@@ -139,6 +142,10 @@ class TDIBBox {
   // Places src with its top-left corner at (x, y) in dst: per-pixel alpha blending when src has
   // alpha, otherwise an opaque copy converting pixel sizes. Defaults: dst, src. Marks.
   void Draw(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y);
+  // Draw of a picture saved from dst earlier (opaque, same pixel size) that writes and marks only the
+  // pixels of each row that differ from what dst holds: the same pixels as Draw, a smaller dirty
+  // rectangle when most of the picture is still there. Other units are drawn by Draw.
+  void DrawChanged(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y);
   // Copies all pixel bytes when dst and src have the same width, height and bit count. Defaults: src.
   void CopyAll(TDIBUnit* dst, TDIBUnit* src);
   // Copies a width x height rectangle, converting pixel sizes. Defaults: dst, src. Marks.
@@ -303,6 +310,8 @@ class TDIBBox {
   std::vector<std::unique_ptr<uint8_t[]>> ink_tables_;
   std::vector<uint8_t> padded_glyph_;
   std::vector<uint8_t> blit_scratch_;
+  // The screen as the window shows it, to present only what changed.
+  PresentedCopy presented_;
 
  public:
   // ---- Animation drawing (compositor_anim.cpp) ----
@@ -347,9 +356,9 @@ class TDIBBox {
     int32_t width = 0, height = 0;
   };
   TDIBUnit* OrScreen(TDIBUnit* unit) const { return unit ? unit : Screen.get(); }
-  // The shared clipping: records ClipSrc/ClipPos in src and ClipDst in dst and marks the screen when
-  // dst is the screen. Empty when nothing is visible.
-  std::optional<Placement> ClipPlace(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y);
+  // The shared clipping: records ClipSrc/ClipPos in src and ClipDst in dst and, with `mark`, marks
+  // the screen when dst is the screen. Empty when nothing is visible.
+  std::optional<Placement> ClipPlace(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y, bool mark = true);
   void MarkScreen(TDIBUnit* dst, int32_t left, int32_t top, int32_t right, int32_t bottom);
   void RuleWipe(TDIBUnit* dst, TDIBUnit* src, int32_t threshold, TDIBUnit* mask, TDIBUnit* other, bool below);
 };

@@ -88,13 +88,13 @@ void TDIBBox::MarkScreen(TDIBUnit* dst, int32_t left, int32_t top, int32_t right
   if (dst && dst == Screen.get()) Screen->AddDirtyEdges(left, top, right, bottom);
 }
 
-std::optional<TDIBBox::Placement> TDIBBox::ClipPlace(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y) {
+std::optional<TDIBBox::Placement> TDIBBox::ClipPlace(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y, bool mark) {
   auto a = Place(dst->Width, dst->Height, src->Width, src->Height, x, y);
   if (!a) return std::nullopt;
   src->ClipSrc = Rect{a->srcX, a->srcY, a->srcX + a->width, a->srcY + a->height};
   src->ClipPos = Point{a->dstX, a->dstY};
   dst->ClipDst = Rect{a->dstX, a->dstY, a->dstX + a->width, a->dstY + a->height};
-  MarkScreen(dst, a->dstX, a->dstY, a->dstX + a->width, a->dstY + a->height);
+  if (mark) MarkScreen(dst, a->dstX, a->dstY, a->dstX + a->width, a->dstY + a->height);
   return Placement{a->srcX, a->srcY, a->dstX, a->dstY, a->width, a->height};
 }
 
@@ -118,6 +118,29 @@ void TDIBBox::Draw(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y) {
       kernels::SpriteOverRow(Simd, BlendTable, s, d, d, p->width);
     else
       BlendAlpha(d, s, p->width, db - 3, BlendTable);
+  }
+}
+
+void TDIBBox::DrawChanged(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y) {
+  dst = OrScreen(dst);
+  src = OrScreen(src);
+  if (!Usable(dst) || !Usable(src) || dst == src) return;
+  if ((src->HasAlpha && src->BytesPerPixel == 4) || dst->BytesPerPixel != src->BytesPerPixel) {
+    Draw(dst, src, x, y);
+    return;
+  }
+  auto p = ClipPlace(dst, src, x, y, false);
+  if (!p) return;
+  const size_t bpp = static_cast<size_t>(dst->BytesPerPixel);
+  for (int32_t j = 0; j < p->height; ++j) {
+    const uint8_t* s = Px(src, p->srcX, p->srcY + j);
+    uint8_t* d = Px(dst, p->dstX, p->dstY + j);
+    const std::optional<ByteSpan> span = DifferingBytes(s, d, static_cast<size_t>(p->width) * bpp);
+    if (!span) continue;
+    const size_t first = span->first / bpp, last = span->last / bpp;
+    CopyBytes(d + first * bpp, s + first * bpp, (last - first + 1) * bpp);
+    MarkScreen(dst, p->dstX + static_cast<int32_t>(first), p->dstY + j, p->dstX + static_cast<int32_t>(last),
+               p->dstY + j);
   }
 }
 

@@ -87,8 +87,14 @@ void TDIBBox::PresentDirty(platform::Presenter& presenter) {
   w = std::min<int64_t>(w, std::min(ScreenWidth, Screen->Width) - x0);
   h = std::min<int64_t>(h, std::min(ScreenHeight, Screen->Height) - y0);
   if (w > 0 && h > 0 && Screen->Pixels && Screen->BytesPerPixel == 3) {
-    presenter.Present(ViewOf(*Screen), static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(w),
-                      static_cast<int32_t>(h), static_cast<int32_t>(x0), static_cast<int32_t>(y0));
+    const Rect area{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x0 + w),
+                    static_cast<int32_t>(y0 + h)};
+    // Pixels drawn again as they were (a window put back before the same text, say) are not
+    // presented again.
+    if (const std::optional<Rect> changed = presented_.Update(*Screen, area)) {
+      presenter.Present(ViewOf(*Screen), changed->left, changed->top, changed->right - changed->left,
+                        changed->bottom - changed->top, changed->left, changed->top);
+    }
   }
   Screen->ResetDirty();
 }
@@ -98,6 +104,11 @@ void TDIBBox::PresentAll(platform::Presenter& presenter, const TDIBUnit* unit) {
   if (!unit || !unit->Pixels || unit->BytesPerPixel != 3) return;
   const int32_t w = std::min(ScreenWidth, unit->Width), h = std::min(ScreenHeight, unit->Height);
   if (w <= 0 || h <= 0) return;
+  if (unit == Screen.get()) {
+    presented_.Take(*unit);
+  } else {
+    presented_.Forget();
+  }
   presenter.Present(ViewOf(*unit), 0, 0, w, h, 0, 0);
 }
 

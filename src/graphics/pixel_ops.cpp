@@ -20,6 +20,19 @@ void BuildBlendTable(BlendTable& table) {
 
 void CopyBytes(uint8_t* dst, const uint8_t* src, size_t byte_count) { std::memcpy(dst, src, byte_count); }
 
+std::optional<ByteSpan> DifferingBytes(const uint8_t* a, const uint8_t* b, size_t count) {
+  if (count == 0 || std::memcmp(a, b, count) == 0) return std::nullopt;
+  // Whole blocks first from either end, then the bytes of the block that differs.
+  constexpr size_t kBlock = 32;
+  size_t first = 0;
+  while (first + kBlock <= count && std::memcmp(a + first, b + first, kBlock) == 0) first += kBlock;
+  while (a[first] == b[first]) ++first;
+  size_t end = count;
+  while (end >= first + kBlock && std::memcmp(a + end - kBlock, b + end - kBlock, kBlock) == 0) end -= kBlock;
+  while (a[end - 1] == b[end - 1]) --end;
+  return ByteSpan{first, end - 1};
+}
+
 void ConvertCopy(uint8_t* dst, const uint8_t* src, int pixel_count, int dst_bytes_per_pixel, int src_bytes_per_pixel) {
   if (pixel_count <= 0) return;
   const size_t n = static_cast<size_t>(pixel_count);

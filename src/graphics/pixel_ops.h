@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace tessel {
 
@@ -10,6 +11,12 @@ using BlendTable = uint8_t[256][256];
 void BuildBlendTable(BlendTable& table);
 
 void CopyBytes(uint8_t* dst, const uint8_t* src, size_t byte_count);
+// First and last byte (inclusive) at which two runs of `count` bytes differ; none when they are equal.
+struct ByteSpan {
+  size_t first = 0;
+  size_t last = 0;
+};
+std::optional<ByteSpan> DifferingBytes(const uint8_t* a, const uint8_t* b, size_t count);
 // 3->3 and 4->4 copy whole pixels; 4->3 drops the source alpha; 3->4 keeps the destination's fourth
 // byte. Other pixel sizes copy nothing.
 void ConvertCopy(uint8_t* dst, const uint8_t* src, int pixel_count, int dst_bytes_per_pixel, int src_bytes_per_pixel);

@@ -2,7 +2,10 @@
 // ("クリック" and "ページ送り" of the animation file "CURSOR"), auto mode and page turning.
 //
 // Sections: cursor animations; waits; page turning.
+#include <algorithm>
+
 #include "common/text.h"
+#include "graphics/anim_draw.h"
 #include "graphics/animation.h"
 #include "graphics/archive.h"
 #include "graphics/compositor.h"
@@ -93,7 +96,13 @@ void MessageWindows::StartCursor(SOANM* cursor, int x, int y) {
   TDIBUnit* saved = box->AnimBackground;
   box->AnimBackground = cursor_back_.get();
   box->EraseAnimation(cursor);
-  box->Grab(cursor_back_.get(), nullptr, 0, 0);
+  // Only what the cursor can cover is kept; the rest of the copy is never read.
+  const Rect covered = anim::SequenceBounds(cursor->Bal, cursor->Sequence, x, y);
+  const int32_t left = std::max(covered.left, 0), top = std::max(covered.top, 0);
+  const int32_t right = std::min(covered.right, box->Screen->Width),
+                bottom = std::min(covered.bottom, box->Screen->Height);
+  if (left < right && top < bottom)
+    box->CopyRect(cursor_back_.get(), left, top, nullptr, left, top, right - left, bottom - top);
   cursor->X = x;
   cursor->Y = y;
   box->ResetAnimation(cursor);

@@ -445,7 +445,8 @@ bool MessageWindows::RedrawFrame(int index) {
   tagTXTLAYOUT* layout = BoxOf(index);
   TDIBUnit* saved = index >= 0 && index < kMaxMessageWindows ? frames_[index].get() : nullptr;
   if (box == nullptr || layout == nullptr || saved == nullptr) return false;
-  box->Draw(nullptr, saved, layout->FrameX, layout->FrameY);
+  // Mostly the frame is still on the screen: only the text, name and face drawn over it come back.
+  box->DrawChanged(nullptr, saved, layout->FrameX, layout->FrameY);
   if (index == current_) {
     const Rect area = UnitArea(*saved, layout->FrameX, layout->FrameY);
     if (Inside(name_area_, area)) name_area_ = {};

@@ -87,6 +87,8 @@ bool TMainForm::MoviePlaying() { return movie_->MoviePlaying(); }
 
 void TMainForm::LeaveMovie() {
   movie_->StopMovie();
+  // The movie covered the window: the game's picture comes back whole.
+  FormPaint();
   mode_ = kModeGame;
   player_->SetPaused(false);
   player_->Update(true);

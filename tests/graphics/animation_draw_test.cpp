@@ -206,6 +206,22 @@ TEST(AnimationHit, CellRectanglesIncludeTheirOffsets) {
   EXPECT_FALSE(anim::HitPattern(bal.get(), 0, 6, 6, 100, 50));
 }
 
+// Everything a sequence's show commands can paint: cells with their offsets, pattern items with
+// theirs; cells without a bitmap, and cells no command shows, add nothing.
+TEST(AnimationBounds, SequenceBoundsCoverEveryShownCell) {
+  AnimFileContent content;
+  content.Cells = {Cell8(4, 2, 1, 10, 20), Cell8(2, 2, 1), AnimCellSource{}, Cell8(50, 50, 1)};
+  content.Patterns = {{"p", {{1, -5, 3}, {2, 0, 0}}}};
+  content.Sequences = {{"s", {Cmd(kAnimShowCell, 0, 2), Cmd(kAnimShowPattern, 0, 2), Cmd(kAnimJump, 0)}},
+                       {"none", {Cmd(kAnimShowCell, 2), Cmd(kAnimErase)}}};
+  BalPtr bal = test::Build(content);
+  // Cell 0 at (110, 220)-(114, 222); cell 1 of the pattern at (95, 203)-(97, 205).
+  EXPECT_EQ(anim::SequenceBounds(bal.get(), 0, 100, 200), (Rect{95, 203, 114, 222}));
+  EXPECT_EQ(anim::SequenceBounds(bal.get(), 1, 100, 200), Rect{});
+  EXPECT_EQ(anim::SequenceBounds(bal.get(), 2, 100, 200), Rect{});
+  EXPECT_EQ(anim::SequenceBounds(nullptr, 0, 100, 200), Rect{});
+}
+
 TEST_F(AnimationDraw, RunningInstancesEraseThePreviousPictureWhenItChanges) {
   AnimFileContent content;
   content.Cells = {Cell8(1, 1, 1), Cell8(1, 1, 1), Cell8(1, 1, 1), Cell8(3, 3, 3), Cell8(3, 3, 4, 6, 0)};

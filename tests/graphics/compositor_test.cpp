@@ -117,6 +117,40 @@ TEST(CompositorDraw, MismatchedPixelSizesDoNothing) {
   EXPECT_TRUE(box->Screen->DirtyEmpty());
 }
 
+// A saved picture put back: the pixels of Draw, but only what differed is marked; a picture with
+// alpha or of another pixel size is drawn by Draw.
+TEST(CompositorDraw, DrawChangedWritesAndMarksOnlyWhatDiffers) {
+  auto box = MakeBox(100, 80);
+  auto saved = Gradient(60, 40);
+  box->Draw(nullptr, saved.get(), -5, 30);
+  box->Screen->ResetDirty();
+  box->DrawChanged(nullptr, saved.get(), -5, 30);
+  EXPECT_TRUE(box->Screen->DirtyEmpty());
+  EXPECT_EQ(saved->ClipSrc, (Rect{5, 0, 60, 40}));
+  EXPECT_EQ(box->Screen->ClipDst, (Rect{0, 30, 55, 70}));
+
+  SetPixel(*box->Screen, 20, 35, 1, 2, 3);
+  SetPixel(*box->Screen, 7, 41, 1, 2, 3);
+  SetPixel(*box->Screen, 90, 5, 1, 2, 3);  // outside the picture: stays
+  auto expected = box->Screen->Clone();
+  box->Draw(expected.get(), saved.get(), -5, 30);
+  box->DrawChanged(nullptr, saved.get(), -5, 30);
+  EXPECT_EQ(test::AllPixels(*box->Screen), test::AllPixels(*expected));
+  EXPECT_EQ(box->Screen->Dirty, (Rect{7, 35, 20, 41}));
+
+  auto sprite = test::DiscSprite(10, 10);
+  auto without_alpha = Gradient(10, 10, 32);
+  without_alpha->HasAlpha = false;
+  for (TDIBUnit* other : {sprite.get(), without_alpha.get()}) {
+    box->Screen->ResetDirty();
+    auto drawn = box->Screen->Clone();
+    box->Draw(drawn.get(), other, 3, 4);
+    box->DrawChanged(nullptr, other, 3, 4);
+    EXPECT_EQ(test::AllPixels(*box->Screen), test::AllPixels(*drawn));
+    EXPECT_EQ(box->Screen->Dirty, (Rect{3, 4, 13, 14}));
+  }
+}
+
 // ---- Presentation ----
 
 TEST(CompositorPresent, DirtyAreaIsPresentedOnceAndThenEmpty) {

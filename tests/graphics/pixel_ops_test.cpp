@@ -1,9 +1,10 @@
-// Pixel primitives: blend table, copies, table and constant blends (vector path against the scalar
-// reference), alpha blend and halving.
+// Pixel primitives: blend table, copies, differing bytes, table and constant blends (vector path
+// against the scalar reference), alpha blend and halving.
 #include "graphics/pixel_ops.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -151,6 +152,35 @@ TEST(PixelOpsCpu, VectorUnitIsReported) {
   GTEST_SKIP() << "not an x86-64 build";
 #endif
 }
+
+struct SpanCase {
+  size_t count;
+  std::vector<size_t> changed;  // bytes that differ
+};
+
+class DifferingBytesTest : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(DifferingBytesTest, FindsTheFirstAndLastChangedByte) {
+  const SpanCase& c = GetParam();
+  std::vector<uint8_t> a(c.count), b(c.count);
+  for (size_t i = 0; i < c.count; ++i) a[i] = b[i] = static_cast<uint8_t>(i * 7);
+  for (size_t i : c.changed) b[i] ^= 0x10;
+  const std::optional<ByteSpan> span = DifferingBytes(a.data(), b.data(), c.count);
+  if (c.changed.empty()) {
+    EXPECT_FALSE(span);
+    return;
+  }
+  ASSERT_TRUE(span);
+  EXPECT_EQ(span->first, *std::min_element(c.changed.begin(), c.changed.end()));
+  EXPECT_EQ(span->last, *std::max_element(c.changed.begin(), c.changed.end()));
+}
+
+// Runs shorter and longer than the 32-byte blocks it compares first, differences at the block edges.
+INSTANTIATE_TEST_SUITE_P(Cases, DifferingBytesTest,
+                         ::testing::Values(SpanCase{0, {}}, SpanCase{5, {}}, SpanCase{2400, {}}, SpanCase{1, {0}},
+                                           SpanCase{5, {4}}, SpanCase{31, {0, 30}}, SpanCase{32, {31}},
+                                           SpanCase{33, {32}}, SpanCase{100, {31, 32}}, SpanCase{100, {63, 64, 99}},
+                                           SpanCase{2400, {1200}}, SpanCase{2400, {0, 2399}}));
 
 }  // namespace
 }  // namespace tessel
