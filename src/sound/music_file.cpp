@@ -63,7 +63,8 @@ MusicDirectory ReadMusicDirectory(uint64_t file_size, const ReadAtFn& read_at) {
   }
   const size_t data_start = kMusicFileHeaderSize + static_cast<size_t>(count) * kMusicDirectoryEntrySize;
   std::vector<uint8_t> entries(static_cast<size_t>(count) * kMusicDirectoryEntrySize);
-  if (read_at(kMusicFileHeaderSize, entries) != entries.size()) {
+  // An empty directory asks for nothing: a read of no bytes has no buffer to hand over.
+  if (!entries.empty() && read_at(kMusicFileHeaderSize, entries) != entries.size()) {
     dir.error = "file cannot be read inside the directory";
     return dir;
   }
