@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "formats/animation.h"
+#include "formats/dib_unit.h"
 #include "graphics/anim_draw.h"
-#include "graphics/animation.h"
-#include "graphics/dib_unit.h"
 #include "graphics/pixel_ops.h"
 #include "platform/memory_file.h"
 

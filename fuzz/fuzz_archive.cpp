@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "platform/memory_file.h"
 #include "platform/message_box.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "graphics/compositor.h"
-#include "menus/menu_man.h"
+#include "menuman/menu_man.h"
 #include "platform/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
 #include "platform/clock.h"

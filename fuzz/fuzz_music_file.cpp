@@ -8,7 +8,7 @@
 #include <cstring>
 #include <set>
 
-#include "sound/music_file.h"
+#include "formats/music_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tessel;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/dib_unit.h"
-#include "graphics/picture_writer.h"
+#include "formats/dib_unit.h"
+#include "formats/picture_writer.h"
 #include "platform/file_io.h"
 #include "platform/memory_file.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/picture_set.h"
+#include "formats/picture_set.h"
 #include "platform/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

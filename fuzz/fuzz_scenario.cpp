@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "platform/clock.h"
 #include "platform/input_script.h"
 #include "platform/message_box.h"

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "scenario/command_table.h"
+#include "formats/command_table.h"
 #include "toolkit/scenario_compiler.h"
 #include "toolkit/scenario_decompiler.h"
 

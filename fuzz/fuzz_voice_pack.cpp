@@ -7,7 +7,7 @@
 #include <set>
 #include <string_view>
 
-#include "sound/voice_pack.h"
+#include "formats/voice_pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tessel;

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "graphics/dib_unit.h"
-#include "graphics/picture_compression.h"
-#include "graphics/picture_writer.h"
+#include "formats/dib_unit.h"
+#include "formats/picture_compression.h"
+#include "formats/picture_writer.h"
 #include "graphics/pixel_ops.h"
 #include "platform/file_io.h"
 #include "platform/memory_file.h"

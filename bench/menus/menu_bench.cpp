@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/text.h"
+#include "formats/picture_set.h"
 #include "graphics/compositor.h"
-#include "graphics/picture_set.h"
 #include "graphics/text_layout.h"
-#include "menus/menu_man.h"
+#include "menuman/menu_man.h"
 #include "platform/clock.h"
 #include "platform/memory_file.h"
 #include "platform/message_box.h"

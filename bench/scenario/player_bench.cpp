@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/text.h"
-#include "graphics/animation.h"
-#include "graphics/archive.h"
+#include "formats/animation.h"
+#include "formats/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
 #include "platform/clock.h"

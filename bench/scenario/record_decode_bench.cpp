@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/command_table.h"
+#include "formats/command_table.h"
 #include "toolkit/scenario_compiler.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
+#include "formats/picture_writer.h"
 #include "graphics/compositor.h"
-#include "graphics/picture_writer.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "scenario/scn_play.h"

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "formats/music_file.h"
 #include "sound/library/sonel.h"
-#include "sound/music_file.h"
 #include "sound/sound.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string_view>
 
-#include "graphics/animation.h"
-#include "graphics/dib_unit.h"
+#include "common/rect.h"
+#include "formats/animation.h"
+#include "formats/dib_unit.h"
 #include "graphics/pixel_ops.h"
-#include "graphics/rect.h"
 
 namespace tessel::anim {
 

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "common/random.h"
-#include "graphics/dib_unit.h"
+#include "common/rect.h"
+#include "formats/dib_unit.h"
 #include "graphics/font_cache.h"
 #include "graphics/pixel_ops.h"
 #include "graphics/presented_copy.h"
-#include "graphics/rect.h"
 #include "graphics/text_layout.h"
 #include "platform/file_io.h"
 

@@ -2,8 +2,8 @@
 // AnimBackground, the blend table and CellRect.
 #include <algorithm>
 
+#include "formats/animation.h"
 #include "graphics/anim_draw.h"
-#include "graphics/animation.h"
 #include "graphics/compositor.h"
 
 namespace tessel {

@@ -1,8 +1,8 @@
 // TDIBBox registry of picture sets.
 #include <algorithm>
 
+#include "formats/picture_set.h"
 #include "graphics/compositor.h"
-#include "graphics/picture_set.h"
 
 namespace tessel {
 

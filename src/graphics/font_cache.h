@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/pixel_memory.h"
 #include "graphics/glyph_rasterizer.h"
-#include "graphics/pixel_memory.h"
 
 namespace tessel {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "graphics/dib_unit.h"
-#include "graphics/rect.h"
+#include "common/rect.h"
+#include "formats/dib_unit.h"
 
 namespace tessel {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "graphics/dib_unit.h"
+#include "common/rect.h"
+#include "formats/dib_unit.h"
 #include "graphics/font_cache.h"
 #include "graphics/glyph_rasterizer.h"
-#include "graphics/rect.h"
 
 namespace tessel {
 

@@ -1,6 +1,6 @@
 // Creation of the game's eight text windows with their frame pictures and glyph caches.
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "formats/dib_unit.h"
 #include "graphics/compositor.h"
-#include "graphics/dib_unit.h"
-#include "menus/menu_man.h"
+#include "menuman/menu_man.h"
 #include "platform/input.h"
 #include "scenario/backlog_scroll_bar.h"
 #include "scenario/message_windows.h"

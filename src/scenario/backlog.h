@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/rect.h"
+#include "common/rect.h"
 
 namespace tessel {
 

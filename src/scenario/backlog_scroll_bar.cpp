@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "formats/dib_unit.h"
 #include "graphics/compositor.h"
-#include "graphics/dib_unit.h"
-#include "menus/menu_man.h"
+#include "menuman/menu_man.h"
 
 namespace tessel {
 namespace {

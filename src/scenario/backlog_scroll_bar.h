@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "graphics/rect.h"
+#include "common/rect.h"
 
 namespace tessel {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "formats/animation.h"
+#include "formats/archive.h"
 #include "graphics/anim_draw.h"
-#include "graphics/animation.h"
-#include "graphics/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
 #include "scenario/message_windows.h"

@@ -10,10 +10,10 @@
 
 #include "common/fixed_field.h"
 #include "common/text.h"
-#include "graphics/animation.h"
-#include "graphics/archive.h"
+#include "formats/animation.h"
+#include "formats/archive.h"
+#include "formats/picture_set.h"
 #include "graphics/compositor.h"
-#include "graphics/picture_set.h"
 #include "graphics/text_layout.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"

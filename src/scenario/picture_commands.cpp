@@ -9,8 +9,8 @@
 
 #include "common/fixed_field.h"
 #include "common/text.h"
-#include "graphics/animation.h"
-#include "graphics/archive.h"
+#include "formats/animation.h"
+#include "formats/archive.h"
 #include "graphics/compositor.h"
 #include "scenario/message_windows.h"
 #include "scenario/scn_play.h"

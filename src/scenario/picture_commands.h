@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/animation.h"
-#include "graphics/frame_animation.h"
-#include "graphics/rect.h"
+#include "common/rect.h"
+#include "formats/animation.h"
+#include "formats/frame_animation.h"
 
 namespace tessel {
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "common/byte_reader.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
+#include "formats/frame_animation.h"
 #include "graphics/compositor.h"
-#include "graphics/frame_animation.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
 

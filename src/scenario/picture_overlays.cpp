@@ -5,11 +5,11 @@
 
 #include "common/fixed_field.h"
 #include "common/text.h"
-#include "graphics/animation.h"
-#include "graphics/archive.h"
+#include "formats/animation.h"
+#include "formats/archive.h"
+#include "formats/picture_set.h"
 #include "graphics/compositor.h"
 #include "graphics/movie_player.h"
-#include "graphics/picture_set.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
 

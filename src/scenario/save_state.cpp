@@ -14,7 +14,7 @@
 
 #include "common/fixed_field.h"
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/font_cache.h"
 #include "scenario/backlog.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "common/byte_reader.h"
-#include "graphics/archive.h"
-#include "scenario/name_tables.h"
+#include "formats/archive.h"
+#include "formats/name_tables.h"
 #include "scenario/variables.h"
 
 namespace tessel {

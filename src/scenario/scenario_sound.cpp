@@ -10,7 +10,7 @@
 
 #include "common/byte_reader.h"
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "platform/files.h"
 #include "scenario/scn_play.h"
 #include "sound/sound_library.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
+#include "formats/command_table.h"
 #include "scenario/backlog.h"
-#include "scenario/command_table.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scenario_sound.h"

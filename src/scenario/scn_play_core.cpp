@@ -4,7 +4,7 @@
 // machine; Advance; input; settings; helpers shared with the components.
 #include <algorithm>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "platform/input_script.h"
 #include "platform/services.h"
 #include "scenario/backlog.h"

@@ -2,7 +2,7 @@
 // stop marks, the end of a file and of the scenario, and skipping if/else blocks.
 #include <algorithm>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "scenario/message_windows.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"

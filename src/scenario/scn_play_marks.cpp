@@ -1,7 +1,7 @@
 // TScnPlay variables and marks: flag and register access, read-mark records, the seen-marks of
 // event pictures and scenario files, and switching skip mode.
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "scenario/message_windows.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"

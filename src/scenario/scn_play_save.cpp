@@ -1,6 +1,6 @@
 // TScnPlay saved games: SaveState and RestoreState over the save-state image, and the steps of a
 // restore that touch the player's own run state.
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "scenario/backlog.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"

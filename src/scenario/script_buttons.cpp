@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "graphics/animation.h"
-#include "graphics/archive.h"
+#include "formats/animation.h"
+#include "formats/archive.h"
+#include "formats/picture_set.h"
 #include "graphics/compositor.h"
-#include "graphics/picture_set.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scenario_sound.h"

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "formats/dib_unit.h"
 #include "graphics/compositor.h"
-#include "graphics/dib_unit.h"
-#include "menus/menu_man.h"
+#include "menuman/menu_man.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scenario_sound.h"

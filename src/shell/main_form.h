@@ -14,8 +14,8 @@
 #include "graphics/glyph_rasterizer.h"
 #include "platform/input.h"
 #include "platform/services.h"
-#include "shell/shell_mode.h"
-#include "shell/system_file.h"
+#include "screens/shell_mode.h"
+#include "screens/system_file.h"
 
 namespace tessel {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/font_file_memo.h"
 #include "graphics/movie_player.h"

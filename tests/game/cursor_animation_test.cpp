@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/text.h"
-#include "graphics/animation.h"
-#include "graphics/archive.h"
+#include "formats/animation.h"
+#include "formats/archive.h"
 #include "graphics/compositor.h"
 
 namespace tessel {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/text.h"
-#include "graphics/archive.h"
-#include "graphics/dib_unit.h"
-#include "graphics/picture_set.h"
+#include "formats/archive.h"
+#include "formats/dib_unit.h"
+#include "formats/picture_set.h"
 
 namespace tessel {
 namespace {

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "common/text.h"
-#include "graphics/animation.h"
-#include "graphics/archive.h"
+#include "formats/animation.h"
+#include "formats/archive.h"
+#include "formats/dib_unit.h"
+#include "formats/frame_animation.h"
+#include "formats/picture_set.h"
 #include "graphics/compositor.h"
-#include "graphics/dib_unit.h"
-#include "graphics/frame_animation.h"
-#include "graphics/picture_set.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/text.h"
-#include "graphics/archive.h"
-#include "sound/music_file.h"
-#include "sound/voice_pack.h"
+#include "formats/archive.h"
+#include "formats/music_file.h"
+#include "formats/voice_pack.h"
 #include "toolkit/cli.h"
 
 namespace tessel {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/animation.h"
+#include "formats/animation.h"
 
 namespace tessel::test {
 

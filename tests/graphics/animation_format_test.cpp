@@ -10,7 +10,7 @@
 
 #include "anim_fixture.h"
 #include "common/byte_reader.h"
-#include "graphics/animation.h"
+#include "formats/animation.h"
 
 namespace tessel {
 namespace {

@@ -1,5 +1,5 @@
 // Archive reader and writer: lookups by folder and file name, messages, and damaged archives.
-#include "graphics/archive.h"
+#include "formats/archive.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

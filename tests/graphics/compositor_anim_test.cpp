@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "anim_fixture.h"
-#include "graphics/animation.h"
-#include "graphics/archive.h"
+#include "formats/animation.h"
+#include "formats/archive.h"
 #include "graphics/compositor.h"
 #include "platform/memory_file.h"
 #include "support/temp_folder.h"

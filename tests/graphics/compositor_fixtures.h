@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "formats/dib_unit.h"
 #include "graphics/compositor.h"
-#include "graphics/dib_unit.h"
 
 namespace tessel::test {
 

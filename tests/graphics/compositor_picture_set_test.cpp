@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
+#include "formats/picture_set.h"
 #include "graphics/compositor.h"
 #include "graphics/compositor_fixtures.h"
-#include "graphics/picture_set.h"
 #include "support/temp_folder.h"
 
 namespace tessel {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formats/picture_set.h"
+#include "formats/picture_writer.h"
 #include "graphics/compositor.h"
-#include "graphics/picture_set.h"
-#include "graphics/picture_writer.h"
 
 namespace tessel {
 namespace {

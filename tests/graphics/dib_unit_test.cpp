@@ -1,5 +1,5 @@
 // Bitmap unit: blank units, the "BM" / "BC" / JPEG decoder and its refusals, copies and access.
-#include "graphics/dib_unit.h"
+#include "formats/dib_unit.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/byte_writer.h"
-#include "graphics/picture_compression.h"
-#include "graphics/picture_writer.h"
+#include "formats/picture_compression.h"
+#include "formats/picture_writer.h"
 #include "picture_samples.h"
 #include "platform/memory_file.h"
 

@@ -1,6 +1,6 @@
 // Frame animation files through the writer and the reader: the layout byte by byte, a round trip,
 // writer refusals, and a table of damaged files that must give an error and never crash.
-#include "graphics/frame_animation.h"
+#include "formats/frame_animation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "common/byte_reader.h"
-#include "graphics/picture_compression.h"
+#include "formats/picture_compression.h"
 
 namespace tessel {
 namespace {

@@ -1,5 +1,5 @@
 // The "TX0" picture compression: results, each code form, damaged blocks, compressor round trips.
-#include "graphics/picture_compression.h"
+#include "formats/picture_compression.h"
 
 #include <gtest/gtest.h>
 

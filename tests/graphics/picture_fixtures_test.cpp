@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "graphics/dib_unit.h"
-#include "graphics/picture_writer.h"
+#include "formats/dib_unit.h"
+#include "formats/picture_writer.h"
 #include "platform/file_io.h"
 #include "platform/memory_file.h"
 #include "toolkit/png_io.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "graphics/dib_unit.h"
+#include "formats/dib_unit.h"
 
 namespace tessel::testing {
 

@@ -1,6 +1,6 @@
 // Picture sets: round trips through the writer, eager and lazy loading, the lazy part cache, base
 // pictures, part lookup and damaged files.
-#include "graphics/picture_set.h"
+#include "formats/picture_set.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 
 #include "common/byte_reader.h"
 #include "common/text.h"
-#include "graphics/picture_writer.h"
+#include "formats/picture_writer.h"
 
 namespace tessel {
 namespace {

@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
+#include "formats/picture_writer.h"
 #include "graphics/compositor.h"
-#include "graphics/picture_writer.h"
 #include "graphics/text_kernels.h"
 #include "graphics/text_layout.h"
 #include "support/golden.h"

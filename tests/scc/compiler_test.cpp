@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "toolkit/cli.h"
 #include "toolkit/scenario_compiler.h"
 

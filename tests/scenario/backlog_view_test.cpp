@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/text.h"
-#include "graphics/picture_set.h"
-#include "graphics/picture_writer.h"
+#include "formats/picture_set.h"
+#include "formats/picture_writer.h"
 #include "graphics/text_layout.h"
 #include "message_fixture.h"
 #include "platform/input.h"

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "common/text.h"
-#include "graphics/animation.h"
-#include "graphics/archive.h"
-#include "graphics/picture_set.h"
-#include "graphics/picture_writer.h"
+#include "formats/animation.h"
+#include "formats/archive.h"
+#include "formats/picture_set.h"
+#include "formats/picture_writer.h"
 #include "graphics/text_layout.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"

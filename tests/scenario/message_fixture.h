@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/animation.h"
+#include "formats/animation.h"
 #include "graphics/compositor.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "graphics/frame_animation.h"
+#include "formats/frame_animation.h"
 #include "picture_stage.h"
 #include "scenario/picture_commands.h"
 #include "support/golden.h"

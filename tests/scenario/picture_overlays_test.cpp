@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "common/text.h"
+#include "formats/animation.h"
+#include "formats/picture_set.h"
 #include "graphics/anim_fixture.h"
-#include "graphics/animation.h"
-#include "graphics/picture_set.h"
 #include "picture_stage.h"
 #include "platform/file_io.h"
 #include "scenario/picture_commands.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/dib_unit.h"
-#include "graphics/picture_writer.h"
+#include "formats/dib_unit.h"
+#include "formats/picture_writer.h"
 #include "message_fixture.h"
 
 namespace tessel::test {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
+#include "formats/picture_writer.h"
 #include "graphics/compositor.h"
-#include "graphics/picture_writer.h"
 #include "picture_stage.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
+#include "formats/command_table.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
-#include "scenario/command_table.h"
 #include "scenario/scn_play.h"
 
 namespace tessel::test {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/animation.h"
+#include "formats/frame_animation.h"
+#include "formats/picture_set.h"
 #include "graphics/anim_fixture.h"
-#include "graphics/animation.h"
-#include "graphics/frame_animation.h"
-#include "graphics/picture_set.h"
 #include "picture_stage.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"

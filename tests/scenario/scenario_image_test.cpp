@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "scenario/variables.h"
 
 namespace tessel {

@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "common/text.h"
-#include "graphics/animation.h"
-#include "graphics/picture_set.h"
+#include "formats/animation.h"
+#include "formats/picture_set.h"
 #include "picture_stage.h"
 #include "platform/input.h"
 #include "scenario/picture_commands.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "menus/menu_fixture.h"
+#include "menuman/menu_fixture.h"
 #include "picture_stage.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "graphics/compositor.h"
-#include "menus/menu_man.h"
+#include "menuman/menu_man.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
 #include "scenario/script_menus.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics/compositor.h"
-#include "menus/menu_man.h"
+#include "menuman/menu_man.h"
 #include "platform/input.h"
 #include "scenario/backlog.h"
 #include "scenario/backlog_scroll_bar.h"

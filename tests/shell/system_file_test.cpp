@@ -1,6 +1,6 @@
 // The system file: defaults on a first start, short and foreign files, the name store, the ranges of
 // values read from a file, failed saves, and the round trip of every field.
-#include "shell/system_file.h"
+#include "screens/system_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Music file: what the writer builds reads back track for track, and damaged files give errors.
-#include "sound/music_file.h"
+#include "formats/music_file.h"
 
 #include <gtest/gtest.h>
 

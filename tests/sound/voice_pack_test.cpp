@@ -1,5 +1,5 @@
 // Voice pack: clips end to end with an index that reads back, and index and range checks.
-#include "sound/voice_pack.h"
+#include "formats/voice_pack.h"
 
 #include <gtest/gtest.h>
 

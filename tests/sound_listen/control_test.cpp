@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
+#include "formats/music_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -12,7 +13,6 @@
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
 #include "sound/library/sonel.h"
-#include "sound/music_file.h"
 #include "support/recording_sound_library.h"
 #include "support/temp_folder.h"
 #include "support/test_sounds.h"

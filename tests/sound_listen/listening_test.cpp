@@ -7,17 +7,17 @@
 #include <cstdlib>
 #include <thread>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
+#include "formats/music_file.h"
+#include "formats/voice_pack.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
-#include "shell/system_file.h"
+#include "screens/system_file.h"
 #include "sound/library/sonel.h"
-#include "sound/music_file.h"
 #include "sound/sound_library.h"
-#include "sound/voice_pack.h"
 #include "support/temp_folder.h"
 #include "support/test_sounds.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/music_file.h"
 #include "sound/library/sonel.h"
-#include "sound/music_file.h"
 #include "support/temp_folder.h"
 #include "support/test_sounds.h"
 

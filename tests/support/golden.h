@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "graphics/dib_unit.h"
+#include "formats/dib_unit.h"
 #include "toolkit/png_io.h"
 
 namespace tessel::test {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "support/run_command.h"
 #include "toolkit/cli.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "graphics/picture_writer.h"
+#include "formats/picture_writer.h"
 #include "support/run_command.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"

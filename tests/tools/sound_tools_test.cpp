@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/music_file.h"
-#include "sound/voice_pack.h"
+#include "formats/music_file.h"
+#include "formats/voice_pack.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 #include "toolkit/cli.h"

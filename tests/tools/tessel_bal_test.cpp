@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "common/text.h"
-#include "graphics/animation.h"
+#include "formats/animation.h"
 #include "support/run_command.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "graphics/frame_animation.h"
+#include "formats/frame_animation.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 #include "toolkit/cli.h"

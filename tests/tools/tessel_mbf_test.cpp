@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "graphics/picture_set.h"
+#include "formats/picture_set.h"
 #include "support/run_command.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "graphics/archive.h"
-#include "graphics/dib_unit.h"
-#include "graphics/picture_writer.h"
+#include "formats/archive.h"
+#include "formats/dib_unit.h"
+#include "formats/picture_writer.h"
 #include "support/run_command.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/byte_reader.h"
-#include "sound/voice_pack.h"
+#include "formats/voice_pack.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 #include "toolkit/cli.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
 #include "toolkit/cli.h"

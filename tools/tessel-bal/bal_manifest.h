@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "graphics/animation.h"
+#include "formats/animation.h"
 
 namespace tessel::tools {
 

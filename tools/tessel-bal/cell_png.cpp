@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "bal_manifest.h"
-#include "graphics/dib_unit.h"
+#include "formats/dib_unit.h"
 #include "toolkit/png_io.h"
 
 namespace tessel::tools {

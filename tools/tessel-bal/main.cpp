@@ -7,7 +7,7 @@
 
 #include "bal_manifest.h"
 #include "common/text.h"
-#include "graphics/animation.h"
+#include "formats/animation.h"
 #include "toolkit/cli.h"
 
 using namespace tessel;

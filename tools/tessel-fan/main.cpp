@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/frame_animation.h"
+#include "formats/frame_animation.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"
 

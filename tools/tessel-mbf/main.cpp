@@ -7,7 +7,7 @@
 
 #include "common/byte_reader.h"
 #include "common/text.h"
-#include "graphics/picture_set.h"
+#include "formats/picture_set.h"
 #include "manifest.h"
 #include "platform/file_io.h"
 #include "toolkit/cli.h"

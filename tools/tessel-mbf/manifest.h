@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/picture_writer.h"
+#include "formats/picture_writer.h"
 
 namespace tessel::tools {
 

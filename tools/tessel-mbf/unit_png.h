@@ -2,7 +2,7 @@
 #pragma once
 #include <memory>
 
-#include "graphics/dib_unit.h"
+#include "formats/dib_unit.h"
 #include "toolkit/png_io.h"
 
 namespace tessel::tools {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/dib_unit.h"
-#include "graphics/picture_writer.h"
+#include "formats/dib_unit.h"
+#include "formats/picture_writer.h"
 #include "platform/file_io.h"
 #include "toolkit/cli.h"
 #include "toolkit/png_io.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sound/music_file.h"
-#include "sound/voice_pack.h"
+#include "formats/music_file.h"
+#include "formats/voice_pack.h"
 #include "toolkit/cli.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sound/music_file.h"
+#include "formats/music_file.h"
 #include "toolkit/cli.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
 #include "common/text.h"
-#include "graphics/archive.h"
-#include "scenario/command_table.h"
+#include "formats/archive.h"
+#include "formats/command_table.h"
 #include "toolkit/scenario_source.h"
 
 namespace tessel::scc {

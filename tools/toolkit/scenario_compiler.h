@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scenario/name_tables.h"
-#include "sound/voice_pack.h"
+#include "formats/name_tables.h"
+#include "formats/voice_pack.h"
 
 namespace tessel::scc {
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "common/text.h"
-#include "graphics/archive.h"
-#include "scenario/command_table.h"
+#include "formats/archive.h"
+#include "formats/command_table.h"
 #include "toolkit/scenario_source.h"
 
 namespace tessel::scc {

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "formats/music_file.h"
 #include "sound/library/track_decoder.h"
-#include "sound/music_file.h"
 
 namespace tessel {
 

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "common/text.h"
+#include "formats/music_file.h"
+#include "formats/voice_pack.h"
 #include "sound/library/music_stream.h"
-#include "sound/music_file.h"
-#include "sound/voice_pack.h"
 
 namespace {
 

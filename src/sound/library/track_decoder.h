@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "sound/music_file.h"
+#include "formats/music_file.h"
 
 namespace tessel {
 

@@ -1,11 +1,11 @@
 // Writer of the voice pack and reader and writer of its index.
-#include "sound/voice_pack.h"
+#include "formats/voice_pack.h"
 
 #include <charconv>
 #include <cstring>
 #include <set>
 
-#include "sound/music_file.h"
+#include "formats/music_file.h"
 
 namespace tessel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/picture_set.h"
-#include "menus/menu_man.h"
+#include "formats/picture_set.h"
+#include "menuman/menu_man.h"
 #include "platform/input.h"
 
 namespace tessel {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/dib_unit.h"
+#include "formats/dib_unit.h"
 #include "platform/file_io.h"
 
 namespace tessel {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "formats/picture_set.h"
 #include "graphics/compositor.h"
-#include "graphics/picture_set.h"
-#include "menus/menu_man.h"
+#include "menuman/menu_man.h"
 #include "platform/memory_file.h"
 
 namespace tessel::test {

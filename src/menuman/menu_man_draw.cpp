@@ -1,7 +1,7 @@
 // TMenuMan drawing: the base picture, each item's picture for its state, the focused item's overlay,
 // a slider's knob erased from its old place, and free parts on request.
 #include "graphics/compositor.h"
-#include "menus/menu_man.h"
+#include "menuman/menu_man.h"
 
 namespace tessel {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "graphics/dib_unit.h"
+#include "formats/dib_unit.h"
 
 namespace tessel {
 

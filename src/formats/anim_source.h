@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/byte_writer.h"
-#include "graphics/animation.h"
+#include "formats/animation.h"
 #include "platform/file_io.h"
 
 namespace tessel::anim_detail {

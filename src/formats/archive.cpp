@@ -1,7 +1,7 @@
 // "ARCG" archive reader (TArcLoad) and writer (WriteArchive).
 //
 // Sections: name helpers; directory records; TArcLoad; WriteArchive.
-#include "graphics/archive.h"
+#include "formats/archive.h"
 
 #include <algorithm>
 #include <span>

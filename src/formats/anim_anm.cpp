@@ -1,7 +1,7 @@
 // The "ANM" block of animation files: patterns (cells placed at offsets) and sequences (command
 // lists), read in every version and written back.
 #include "common/byte_reader.h"
-#include "graphics/anim_source.h"
+#include "formats/anim_source.h"
 
 namespace tessel::anim_detail {
 namespace {

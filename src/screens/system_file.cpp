@@ -1,5 +1,5 @@
 // Loading, saving and field access of the system file image, all through the one field list.
-#include "shell/system_file.h"
+#include "screens/system_file.h"
 
 #include <algorithm>
 #include <cstring>

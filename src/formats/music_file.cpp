@@ -1,5 +1,5 @@
 // Reader and writer of the music file "tessel.wsm".
-#include "sound/music_file.h"
+#include "formats/music_file.h"
 
 #include <algorithm>
 #include <array>

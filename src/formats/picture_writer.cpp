@@ -1,11 +1,11 @@
 // The picture writer ("BM" plain and "BC" compressed records) and decoding from memory.
-#include "graphics/picture_writer.h"
+#include "formats/picture_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/byte_writer.h"
-#include "graphics/picture_compression.h"
+#include "formats/picture_compression.h"
 #include "platform/memory_file.h"
 
 namespace tessel {

@@ -8,7 +8,7 @@
 // bit fields (run-length bitmaps would decode as noise), pixel rows, colour tables or "BC" records that the file
 // does not hold, "BC" pictures whose block could never fill them, and damaged compression blocks
 // (codes that reach outside the output or input that ends early; the unit keeps its memory then).
-#include "graphics/dib_unit.h"
+#include "formats/dib_unit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "common/byte_reader.h"
-#include "graphics/jpeg_decode.h"
-#include "graphics/picture_compression.h"
+#include "formats/jpeg_decode.h"
+#include "formats/picture_compression.h"
 #include "platform/memory_file.h"
 
 namespace tessel {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/dib_unit.h"
-#include "graphics/picture_writer.h"
+#include "formats/dib_unit.h"
+#include "formats/picture_writer.h"
 #include "platform/file_io.h"
 
 namespace tessel {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "graphics/pixel_memory.h"
+#include "common/pixel_memory.h"
 
 namespace tessel {
 

@@ -9,7 +9,7 @@
 //   0x40-0x7F  one row up: from i - (A + 8) + o, o = (c >> 2) & 15; count (c & 3) + 2, or the next
 //              byte when (c & 3) == 3
 //   0x80-0xBF  two rows up: from i - (2A + 8) + o; o and count as above
-#include "graphics/picture_compression.h"
+#include "formats/picture_compression.h"
 
 #include <algorithm>
 #include <cstring>

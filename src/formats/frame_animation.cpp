@@ -1,6 +1,6 @@
 // Frame animation reader and writer: every count, size and offset is checked against the file's
 // bytes before it is used, and each picture must decode to exactly the declared size.
-#include "graphics/frame_animation.h"
+#include "formats/frame_animation.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
-#include "graphics/picture_compression.h"
+#include "formats/picture_compression.h"
 
 namespace tessel {
 

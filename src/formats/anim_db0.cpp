@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/byte_reader.h"
-#include "graphics/anim_source.h"
-#include "graphics/dib_unit.h"
+#include "formats/anim_source.h"
+#include "formats/dib_unit.h"
 
 namespace tessel {
 

@@ -1,13 +1,13 @@
 // TMenuMan: the part-naming rule, loading, the item operations, slider track and knob, opening a
 // menu from the archives and the standard interface sounds.
-#include "menus/menu_man.h"
+#include "menuman/menu_man.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
+#include "formats/picture_set.h"
 #include "graphics/compositor.h"
-#include "graphics/picture_set.h"
 #include "sound/sound_library.h"
 
 namespace tessel {

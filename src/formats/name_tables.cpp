@@ -1,5 +1,5 @@
 // The flag and register name tables: writer, strict reader and the player's lookup side by side.
-#include "scenario/name_tables.h"
+#include "formats/name_tables.h"
 
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"

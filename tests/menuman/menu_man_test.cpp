@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/archive.h"
+#include "formats/archive.h"
 #include "menu_fixture.h"
 #include "support/recording_sound_library.h"
 #include "support/temp_folder.h"

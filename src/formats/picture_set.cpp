@@ -1,5 +1,5 @@
 // Picture sets: loading (eager or lazy with a four-part cache) and writing.
-#include "graphics/picture_set.h"
+#include "formats/picture_set.h"
 
 #include <algorithm>
 #include <cstring>

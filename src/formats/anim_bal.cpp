@@ -5,7 +5,7 @@
 
 #include "common/byte_reader.h"
 #include "common/text.h"
-#include "graphics/anim_source.h"
+#include "formats/anim_source.h"
 
 namespace tessel {
 

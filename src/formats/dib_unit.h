@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/pixel_memory.h"
-#include "graphics/rect.h"
+#include "common/pixel_memory.h"
+#include "common/rect.h"
 #include "platform/file_io.h"
 
 namespace tessel {

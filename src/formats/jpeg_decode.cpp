@@ -1,5 +1,5 @@
 // JPEG decoding over libjpeg-turbo with an error manager that returns instead of exiting.
-#include "graphics/jpeg_decode.h"
+#include "formats/jpeg_decode.h"
 
 #include <jpeglib.h>
 // jerror.h needs jpeglib.h first.
