@@ -115,6 +115,7 @@ void TDIBUnit::Release() {
 
 void TDIBUnit::ResetPicture() {
   Release();
+  Touched = kAllTouched;
   Width = Height = Stride = BytesPerPixel = 0;
   FileAlpha = 0;
   HasAlpha = false;
@@ -414,6 +415,7 @@ bool TDIBUnit::IsOpaqueAt(int32_t x, int32_t y) const {
 
 void TDIBUnit::Clear() {
   if (!Pixels) return;
+  Touched = kAllTouched;
   std::memset(Pixels, 0, std::min(pixel_bytes_, static_cast<size_t>(Stride) * static_cast<size_t>(Height)));
 }
 
@@ -421,11 +423,30 @@ void TDIBUnit::Clear() {
 
 void TDIBUnit::ResetDirty() { Dirty = Rect{2000, 2000, 0, 0}; }
 
+namespace {
+
+void Widen(Rect& r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  r.left = std::min(r.left, left);
+  r.top = std::min(r.top, top);
+  r.right = std::max(r.right, right);
+  r.bottom = std::max(r.bottom, bottom);
+}
+
+}  // namespace
+
 void TDIBUnit::AddDirtyEdges(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  Dirty.left = std::min(Dirty.left, left);
-  Dirty.top = std::min(Dirty.top, top);
-  Dirty.right = std::max(Dirty.right, right);
-  Dirty.bottom = std::max(Dirty.bottom, bottom);
+  Widen(Dirty, left, top, right, bottom);
+  Widen(Touched, left, top, right, bottom);
+}
+
+void TDIBUnit::Touch(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  Widen(Touched, left, top, right, bottom);
+}
+
+Rect TDIBUnit::TakeTouched() {
+  const Rect touched = Touched;
+  Touched = kNoneTouched;
+  return touched;
 }
 
 void TDIBUnit::AddDirtyRect(int32_t x, int32_t y, int32_t height, int32_t width) {

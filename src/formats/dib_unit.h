@@ -79,8 +79,12 @@ class TDIBUnit {
   // Sets the Stride * Height pixel bytes to 0.
   void Clear();
   void ResetDirty();
-  // Widens Dirty to include the given (inclusive) edges.
+  // Widens Dirty, and Touched, to include the given (inclusive) edges.
   void AddDirtyEdges(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Widens Touched only: for writes that are not marked dirty.
+  void Touch(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Touched, which then becomes empty.
+  Rect TakeTouched();
   // Widens Dirty to include x .. x + width - 1 and y .. y + height - 1. Note the argument order:
   // height before width.
   void AddDirtyRect(int32_t x, int32_t y, int32_t height, int32_t width);
@@ -107,6 +111,12 @@ class TDIBUnit {
   Rect ClipSrc;
   Rect ClipDst;
   Rect Dirty{2000, 2000, 0, 0};  // min x, min y, max x, max y (inclusive); empty as given
+  // Everything written since TakeTouched was last called, as far as the writers say (every dirty
+  // mark, and Touch); inclusive edges, empty when left > right. A new unit, and one given new pixels
+  // (cleared, decoded), counts as written all over.
+  Rect Touched = kAllTouched;
+  static constexpr Rect kAllTouched{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  static constexpr Rect kNoneTouched{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
  private:
   void Release();

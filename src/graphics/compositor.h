@@ -144,8 +144,10 @@ class TDIBBox {
   void Draw(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y);
   // Draw of a picture saved from dst earlier (opaque, same pixel size) that writes and marks only the
   // pixels of each row that differ from what dst holds: the same pixels as Draw, a smaller dirty
-  // rectangle when most of the picture is still there. Other units are drawn by Draw.
-  void DrawChanged(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y);
+  // rectangle when most of the picture is still there. With `within` (dst coordinates, right and
+  // bottom exclusive), only that part is looked at: the caller knows nothing changed elsewhere.
+  // Other units are drawn by Draw.
+  void DrawChanged(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y, const Rect* within = nullptr);
   // Copies all pixel bytes when dst and src have the same width, height and bit count. Defaults: src.
   void CopyAll(TDIBUnit* dst, TDIBUnit* src);
   // Copies a width x height rectangle, converting pixel sizes. Defaults: dst, src. Marks.
@@ -360,6 +362,8 @@ class TDIBBox {
   // the screen when dst is the screen. Empty when nothing is visible.
   std::optional<Placement> ClipPlace(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y, bool mark = true);
   void MarkScreen(TDIBUnit* dst, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // The operations that write without marking still count the screen as touched (all of it).
+  void TouchScreen(const TDIBUnit* dst);
   void RuleWipe(TDIBUnit* dst, TDIBUnit* src, int32_t threshold, TDIBUnit* mask, TDIBUnit* other, bool below);
 };
 

@@ -88,6 +88,10 @@ void TDIBBox::MarkScreen(TDIBUnit* dst, int32_t left, int32_t top, int32_t right
   if (dst && dst == Screen.get()) Screen->AddDirtyEdges(left, top, right, bottom);
 }
 
+void TDIBBox::TouchScreen(const TDIBUnit* dst) {
+  if (dst && dst == Screen.get()) Screen->Touch(0, 0, Screen->Width - 1, Screen->Height - 1);
+}
+
 std::optional<TDIBBox::Placement> TDIBBox::ClipPlace(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y, bool mark) {
   auto a = Place(dst->Width, dst->Height, src->Width, src->Height, x, y);
   if (!a) return std::nullopt;
@@ -121,7 +125,7 @@ void TDIBBox::Draw(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y) {
   }
 }
 
-void TDIBBox::DrawChanged(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y) {
+void TDIBBox::DrawChanged(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y, const Rect* within) {
   dst = OrScreen(dst);
   src = OrScreen(src);
   if (!Usable(dst) || !Usable(src) || dst == src) return;
@@ -131,16 +135,24 @@ void TDIBBox::DrawChanged(TDIBUnit* dst, TDIBUnit* src, int32_t x, int32_t y) {
   }
   auto p = ClipPlace(dst, src, x, y, false);
   if (!p) return;
+  // The destination columns and rows looked at.
+  int32_t left = p->dstX, top = p->dstY, right = p->dstX + p->width, bottom = p->dstY + p->height;
+  if (within != nullptr) {
+    left = std::max(left, within->left);
+    top = std::max(top, within->top);
+    right = std::min(right, within->right);
+    bottom = std::min(bottom, within->bottom);
+  }
+  if (right <= left || bottom <= top) return;
   const size_t bpp = static_cast<size_t>(dst->BytesPerPixel);
-  for (int32_t j = 0; j < p->height; ++j) {
-    const uint8_t* s = Px(src, p->srcX, p->srcY + j);
-    uint8_t* d = Px(dst, p->dstX, p->dstY + j);
-    const std::optional<ByteSpan> span = DifferingBytes(s, d, static_cast<size_t>(p->width) * bpp);
+  for (int32_t row = top; row < bottom; ++row) {
+    const uint8_t* s = Px(src, p->srcX + left - p->dstX, p->srcY + row - p->dstY);
+    uint8_t* d = Px(dst, left, row);
+    const std::optional<ByteSpan> span = DifferingBytes(s, d, static_cast<size_t>(right - left) * bpp);
     if (!span) continue;
     const size_t first = span->first / bpp, last = span->last / bpp;
     CopyBytes(d + first * bpp, s + first * bpp, (last - first + 1) * bpp);
-    MarkScreen(dst, p->dstX + static_cast<int32_t>(first), p->dstY + j, p->dstX + static_cast<int32_t>(last),
-               p->dstY + j);
+    MarkScreen(dst, left + static_cast<int32_t>(first), row, left + static_cast<int32_t>(last), row);
   }
 }
 
@@ -150,6 +162,7 @@ void TDIBBox::CopyAll(TDIBUnit* dst, TDIBUnit* src) {
   if (dst->Width != src->Width || dst->Height != src->Height || dst->BitCount() != src->BitCount() ||
       dst->BytesPerPixel != src->BytesPerPixel)
     return;
+  TouchScreen(dst);
   if (dst->Stride == src->Stride) {
     std::memcpy(dst->Pixels, src->Pixels, static_cast<size_t>(dst->Stride) * dst->Height);
     return;
@@ -184,6 +197,7 @@ void TDIBBox::Grab(TDIBUnit* target, TDIBUnit* from, int32_t x, int32_t y) {
   // `from` placed at (-x, -y) on the target shows exactly the area to take.
   auto a = Place(target->Width, target->Height, from->Width, from->Height, -int64_t{x}, -int64_t{y});
   if (!a) return;
+  TouchScreen(target);
   for (int32_t j = 0; j < a->height; ++j)
     CopyRow(Px(target, a->dstX, a->dstY + j), Px(from, a->srcX, a->srcY + j), a->width, target->BytesPerPixel,
             from->BytesPerPixel);
@@ -452,6 +466,7 @@ void TDIBBox::Mosaic(TDIBUnit* dst, TDIBUnit* src, int32_t block_size) {
   dst = OrScreen(dst);
   src = OrScreen(src);
   if (!Usable(dst) || !Usable(src) || dst == src || !SameShape(dst, src) || block_size <= 1) return;
+  TouchScreen(dst);
   const int32_t n = block_size, bpp = dst->BytesPerPixel, width = dst->Width, height = dst->Height;
   const int32_t first = n / 2 + 1;
   // The sample row moves on by the width of the row's last block before cutting: n, or the first
@@ -487,6 +502,7 @@ void TDIBBox::ShiftRow(TDIBUnit* dst, TDIBUnit* src, int32_t offset, int32_t row
   src = OrScreen(src);
   if (!Usable(dst) || !Usable(src) || dst == src || !SameShape(dst, src)) return;
   if (row < 0 || row >= dst->Height) return;
+  TouchScreen(dst);
   const int32_t width = dst->Width, bpp = dst->BytesPerPixel;
   int32_t shift = offset % width;
   if (shift < 0) shift += width;
@@ -500,6 +516,7 @@ void TDIBBox::ShiftRow(TDIBUnit* dst, TDIBUnit* src, int32_t offset, int32_t row
 void TDIBBox::Invert(TDIBUnit* unit) {
   unit = OrScreen(unit);
   if (!Usable(unit) || !IsColour(unit)) return;
+  TouchScreen(unit);
   const int32_t bpp = unit->BytesPerPixel;
   for (int32_t y = 0; y < unit->Height; ++y) {
     uint8_t* p = Px(unit, 0, y);
@@ -515,6 +532,7 @@ void TDIBBox::Invert(TDIBUnit* unit) {
 void TDIBBox::Fill(TDIBUnit* unit, uint8_t red, uint8_t green, uint8_t blue) {
   unit = OrScreen(unit);
   if (!Usable(unit) || !IsColour(unit)) return;
+  TouchScreen(unit);
   const int32_t bpp = unit->BytesPerPixel;
   const uint8_t pixel[4] = {blue, green, red, 0};
   uint8_t* first = Px(unit, 0, 0);
@@ -529,6 +547,7 @@ void TDIBBox::HLine(TDIBUnit* dst, int32_t x, int32_t y, int32_t count, uint32_t
   if (x < 0 || y < 0 || x >= dst->Width || y >= dst->Height) return;
   count = std::min(count, dst->Width - x);
   if (count <= 0) return;
+  TouchScreen(dst);
   const uint8_t bytes[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 16),
                             static_cast<uint8_t>(colour >> 8)};
   uint8_t* d = Px(dst, x, y);
@@ -545,6 +564,7 @@ void TDIBBox::DrawInCellRect(TDIBUnit* unit, int32_t x, int32_t y) {
   const int64_t right = std::min<int64_t>({int64_t{x} + unit->Width - 1, CellRect.right, screen->Width - 1});
   const int64_t bottom = std::min<int64_t>({int64_t{y} + unit->Height - 1, CellRect.bottom, screen->Height - 1});
   if (right < left || bottom < top) return;
+  TouchScreen(screen);
   const int32_t w = static_cast<int32_t>(right - left + 1);
   for (int64_t row = top; row <= bottom; ++row) {
     const uint8_t* s = Px(unit, static_cast<int32_t>(left - x), static_cast<int32_t>(row - y));

@@ -81,7 +81,7 @@ bool MessageWindowRecord::AppendRecord(std::span<const uint8_t> record) {
   return true;
 }
 
-MessageWindows::MessageWindows(TScnPlay& player) : player_(player) {}
+MessageWindows::MessageWindows(TScnPlay& player) : player_(player) { touched_.fill(TDIBUnit::kAllTouched); }
 MessageWindows::~MessageWindows() = default;
 
 TDIBBox* MessageWindows::Compositor() const {
@@ -122,6 +122,7 @@ void MessageWindows::ReleaseWindows() {
   for (auto& name : names_) name.clear();
   // Frame pictures grabbed for the windows of the old game show its screen; they go too.
   for (auto& frame : frames_) frame.reset();
+  touched_.fill(TDIBUnit::kAllTouched);
   frameless_ = false;
   visible_ = false;
   speaker_.clear();
@@ -229,11 +230,13 @@ void MessageWindows::Close(std::string_view name) {
       records_[j].index = static_cast<int16_t>(j);
       names_[j] = std::move(names_[j + 1]);
       frames_[j] = std::move(frames_[j + 1]);
+      touched_[j] = touched_[j + 1];
     }
     --count_;
     records_[count_] = MessageWindowRecord{};
     names_[count_].clear();
     frames_[count_].reset();
+    touched_[count_] = TDIBUnit::kAllTouched;
     if (current_ == i) {
       // The closed window's text and layout state go with it.
       reveal_text_.clear();
@@ -433,6 +436,8 @@ void MessageWindows::DrawFrame(int index) {
     saved->CreateBlank(frame->Width, frame->Height, 24);
   }
   box->Grab(saved.get(), nullptr, layout->FrameX, layout->FrameY);
+  CollectTouched();
+  touched_[index] = TDIBUnit::kNoneTouched;
   if (index == current_) {
     if (Inside(name_area_, area)) name_area_ = {};
     if (Inside(face_area_, area)) face_area_ = {};
@@ -445,15 +450,34 @@ bool MessageWindows::RedrawFrame(int index) {
   tagTXTLAYOUT* layout = BoxOf(index);
   TDIBUnit* saved = index >= 0 && index < kMaxMessageWindows ? frames_[index].get() : nullptr;
   if (box == nullptr || layout == nullptr || saved == nullptr) return false;
-  // Mostly the frame is still on the screen: only the text, name and face drawn over it come back.
-  box->DrawChanged(nullptr, saved, layout->FrameX, layout->FrameY);
+  // Mostly the frame is still on the screen: only what was drawn over it since (the text, name and
+  // face) is looked at and put back.
+  const Rect area = UnitArea(*saved, layout->FrameX, layout->FrameY);
+  CollectTouched();
+  const Rect& touched = touched_[index];
+  const Rect look{std::max(area.left, touched.left), std::max(area.top, touched.top),
+                  static_cast<int32_t>(std::min<int64_t>(area.right, int64_t{touched.right} + 1)),
+                  static_cast<int32_t>(std::min<int64_t>(area.bottom, int64_t{touched.bottom} + 1))};
+  if (!IsEmpty(look)) box->DrawChanged(nullptr, saved, layout->FrameX, layout->FrameY, &look);
+  CollectTouched();
+  touched_[index] = TDIBUnit::kNoneTouched;
   if (index == current_) {
-    const Rect area = UnitArea(*saved, layout->FrameX, layout->FrameY);
     if (Inside(name_area_, area)) name_area_ = {};
     if (Inside(face_area_, area)) face_area_ = {};
     decor_dirty_ = true;
   }
   return true;
+}
+
+void MessageWindows::CollectTouched() {
+  TDIBBox* box = Compositor();
+  if (box == nullptr) return;
+  const Rect t = box->Screen->TakeTouched();
+  if (t.left > t.right || t.top > t.bottom) return;
+  for (Rect& r : touched_) {
+    r = Rect{std::min(r.left, t.left), std::min(r.top, t.top), std::max(r.right, t.right),
+             std::max(r.bottom, t.bottom)};
+  }
 }
 
 tagTXTLAYOUT* MessageWindows::NameBox(const tagTXTLAYOUT* box) const {

@@ -172,6 +172,8 @@ class MessageWindows {
   void DrawFrame(int index);
   // Puts the kept frame picture of window `index` back on the screen; false when there is none.
   bool RedrawFrame(int index);
+  // Adds what was written on the screen since last asked to every window's account (touched_).
+  void CollectTouched();
   // Name box and face of the current framed window, when they changed.
   void DrawDecor(bool force);
   tagTXTLAYOUT* NameBox(const tagTXTLAYOUT* box) const;
@@ -206,6 +208,10 @@ class MessageWindows {
   std::array<std::string, kMaxMessageWindows> names_{};  // text box name of each record
   // Screen area under each framed window with its frame drawn ("WinUnit"), per record.
   std::array<std::unique_ptr<TDIBUnit>, kMaxMessageWindows> frames_;
+  // Per record, the screen area written since its frame was last drawn or put back (inclusive edges,
+  // empty when left > right): outside it the screen still shows the kept frame picture. The message
+  // windows are the one reader of the screen's Touched rectangle.
+  std::array<Rect, kMaxMessageWindows> touched_;
   int count_ = 0;
   int current_ = 0;
   bool frameless_ = false;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "graphics/compositor_fixtures.h"
 #include "graphics/pixel_ops.h"
 #include "platform/headless_presenter.h"
@@ -149,6 +151,36 @@ TEST(CompositorDraw, DrawChangedWritesAndMarksOnlyWhatDiffers) {
     EXPECT_EQ(test::AllPixels(*box->Screen), test::AllPixels(*drawn));
     EXPECT_EQ(box->Screen->Dirty, (Rect{3, 4, 13, 14}));
   }
+}
+
+// The operations that write the screen without marking it still count it as touched; the same
+// operations on another unit leave the screen untouched.
+TEST(CompositorDraw, UnmarkedWritesTouchTheScreen) {
+  auto box = MakeBox(40, 30);
+  auto other = Gradient(40, 30);
+  auto sprite = test::DiscSprite(10, 10);
+  box->CellRect = Rect{0, 0, 39, 29};
+  const std::vector<std::pair<const char*, std::function<void(TDIBUnit*)>>> writes = {
+      {"CopyAll", [&](TDIBUnit* u) { box->CopyAll(u, other.get()); }},
+      {"Grab", [&](TDIBUnit* u) { box->Grab(u, other.get(), 3, 4); }},
+      {"Mosaic", [&](TDIBUnit* u) { box->Mosaic(u, other.get(), 4); }},
+      {"ShiftRow", [&](TDIBUnit* u) { box->ShiftRow(u, other.get(), 5, 7); }},
+      {"Invert", [&](TDIBUnit* u) { box->Invert(u); }},
+      {"Fill", [&](TDIBUnit* u) { box->Fill(u, 1, 2, 3); }},
+      {"HLine", [&](TDIBUnit* u) { box->HLine(u, 2, 3, 10, 0xFFFF00); }},
+  };
+  for (const auto& [name, write] : writes) {
+    auto elsewhere = BlankUnit(40, 30, 24);
+    box->Screen->TakeTouched();
+    write(elsewhere.get());
+    EXPECT_EQ(box->Screen->TakeTouched(), TDIBUnit::kNoneTouched) << name;
+    write(box->Screen.get());
+    const Rect touched = box->Screen->TakeTouched();
+    EXPECT_TRUE(touched.left <= 0 && touched.top <= 0 && touched.right >= 39 && touched.bottom >= 29) << name;
+  }
+  box->Screen->TakeTouched();
+  box->DrawInCellRect(sprite.get(), 5, 5);
+  EXPECT_NE(box->Screen->TakeTouched(), TDIBUnit::kNoneTouched);
 }
 
 // ---- Presentation ----

@@ -417,6 +417,22 @@ TEST(DibUnit, RowAndPixelAccessClampAndRefuse) {
   EXPECT_EQ(u.Pixels[0], 0);
 }
 
+// Touched follows every mark and Touch and is emptied only by its reader; new pixels count as
+// touched all over.
+TEST(DibUnit, TouchedRectangleCollectsMarksUntilTaken) {
+  TDIBUnit u;
+  u.CreateBlank(40, 30, 24);
+  EXPECT_EQ(u.TakeTouched(), TDIBUnit::kAllTouched);
+  EXPECT_EQ(u.TakeTouched(), TDIBUnit::kNoneTouched);
+  u.AddDirtyRect(10, 20, 5, 3);
+  u.ResetDirty();
+  u.Touch(2, 21, 4, 22);
+  EXPECT_TRUE(u.DirtyEmpty());
+  EXPECT_EQ(u.TakeTouched(), (Rect{2, 20, 12, 24}));
+  u.Clear();
+  EXPECT_EQ(u.TakeTouched(), TDIBUnit::kAllTouched);
+}
+
 TEST(DibUnit, DirtyRectangleWidensAndResets) {
   TDIBUnit u;
   EXPECT_TRUE(u.DirtyEmpty());

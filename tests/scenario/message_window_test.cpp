@@ -2,6 +2,7 @@
 // and face, the click, page and corner cursors, markup with link words and readings, frameless
 // windows, redrawing, hiding and showing, auto mode, closing and the page buffer's limit.
 #include <cstring>
+#include <functional>
 
 #include "common/text.h"
 #include "graphics/text_layout.h"
@@ -103,6 +104,32 @@ TEST_F(MessageTest, AClickOnThePageWaitStartsTheNextPageOnAFreshWindow) {
   alone.Start(std::string(kOpening) + "#2 二枚目。\n");
   ASSERT_GT(alone.FramesUntil(kStatePageWait), 0);
   EXPECT_TRUE(SamePixels(*WindowArea(), *alone.WindowArea()));
+}
+
+// Whatever was drawn over the window between two pages (marked by a drawing operation, written by
+// one that marks nothing, or written directly and marked) is gone when the next page starts.
+TEST(MessageWindowPutBack, DrawingOverTheWindowBetweenPagesIsPutBack) {
+  MessageStage alone;
+  alone.Start(std::string(kOpening) + "#2 二枚目。\n");
+  ASSERT_GT(alone.FramesUntil(kStatePageWait), 0);
+  const std::vector<std::pair<const char*, std::function<void(TDIBBox&)>>> cases = {
+      {"marked", [](TDIBBox& box) { box.Draw(nullptr, box.Screen->Clone().get(), 37, -300); }},
+      {"unmarked", [](TDIBBox& box) { box.Invert(nullptr); }},
+      {"direct",
+       [](TDIBBox& box) {
+         for (int x = 500; x < 520; ++x) box.Screen->PixelAt(x, 590)[1] ^= 0x55;
+         box.Screen->AddDirtyEdges(500, 590, 519, 590);
+       }},
+  };
+  for (const auto& [name, draw] : cases) {
+    MessageStage stage;
+    stage.Start(std::string(kOpening) + "#1 一枚目のページ。\n#2 二枚目。\n");
+    ASSERT_GT(stage.FramesUntil(kStatePageWait), 0) << name;
+    draw(stage.box);
+    stage.Click();
+    ASSERT_GT(stage.FramesUntil(kStatePageWait), 0) << name;
+    EXPECT_TRUE(SamePixels(*stage.WindowArea(), *alone.WindowArea())) << name;
+  }
 }
 
 TEST_F(MessageTest, NamePictureFromTheNamesSetReplacesTheNameText) {
