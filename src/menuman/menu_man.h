@@ -178,9 +178,12 @@ class TMenuMan {
   bool MouseDown(int32_t button, int32_t shift, int32_t x, int32_t y);
   // Ends a drag; false.
   bool MouseUp();
-  // Down (40, pad 98) and Up (38, pad 104) move the focus over the items the pointer could hit,
-  // wrapping; Enter (13, pad 0 = 96) clicks the focused item. True when the key was used.
+  // Down and Right (and pad 2, 6) and Up and Left (pad 8, 4) move the focus over the items the
+  // pointer could hit, wrapping; Enter (pad 0) clicks the focused item; Escape cancels as a right
+  // click does when that cancels. True when the key was used.
   bool KeyDown(int32_t key);
+  // The cancel of a right click: OnCommand with kMenuCancel.
+  void Cancel();
   // The first item under (x, y) that takes hits, by its pixels; -1 when none.
   int HitTest(int32_t x, int32_t y) const;
 

@@ -96,11 +96,7 @@ bool TMenuMan::MouseDown(int32_t button, int32_t /*shift*/, int32_t x, int32_t y
   if (!shown_ || !active_ || locked_) return false;
   drag_ = -1;
   if (cancel_on_right_click && button == 1) {
-    current_item = "CANCEL";
-    focus_ = kMenuCancel;
-    Sound(kMenuSoundCancel);
-    focus_ = -1;
-    if (OnCommand) OnCommand(kMenuCancel);
+    Cancel();
     return true;
   }
   if (button != 0) return false;
@@ -141,6 +137,14 @@ bool TMenuMan::MoveFocus(int step) {
   return false;
 }
 
+void TMenuMan::Cancel() {
+  current_item = "CANCEL";
+  focus_ = kMenuCancel;
+  Sound(kMenuSoundCancel);
+  focus_ = -1;
+  if (OnCommand) OnCommand(kMenuCancel);
+}
+
 bool TMenuMan::KeyDown(int32_t key) {
   namespace vk = platform::vk;
   if (!shown_ || !active_ || locked_) return false;
@@ -151,6 +155,18 @@ bool TMenuMan::KeyDown(int32_t key) {
     case vk::kUp:
     case vk::kNumpad0 + 8:
       return MoveFocus(-1);
+    // A row of buttons is walked the same way from left to right.
+    case vk::kRight:
+    case vk::kNumpad0 + 6:
+      return MoveFocus(1);
+    case vk::kLeft:
+    case vk::kNumpad0 + 4:
+      return MoveFocus(-1);
+    // Escape is the right click of a menu that a right click cancels.
+    case vk::kEscape:
+      if (!cancel_on_right_click) return false;
+      Cancel();
+      return true;
     case vk::kEnter:
     case vk::kNumpad0: {
       const tagMENUITEM* item = At(focus_);

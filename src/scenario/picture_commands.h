@@ -58,6 +58,10 @@ class PictureCommands {
   void Bind(TDIBBox* box);
   TDIBUnit* Background() const { return bg_; }
   TDIBUnit* WorkUnit() const { return work_; }
+  // The picture a save made from a menu shows ("Msg") and the copy of the screen that dialogs and
+  // panels dim and put back ("Fade"); none without a compositor.
+  TDIBUnit* MessageUnit() const { return msg_; }
+  TDIBUnit* FadeUnit() const { return fade_; }
   TDIBUnit* SlotUnit(int index) const { return units_[index]; }
 
   // ---- records

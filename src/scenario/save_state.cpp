@@ -284,6 +284,18 @@ bool SaveStateImage::RestoreState(const std::string& path) {
   return RestoreImage(bytes);
 }
 
+bool SaveStateImage::CanRestore(const std::string& path, std::string* reason) const {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadFileWhole(path, bytes)) {
+    error = "cannot be read";
+  } else if (std::optional<tessel::SaveImage> image = ParseSaveImage(bytes, &error)) {
+    error = CheckAgainstArchive(*image);
+  }
+  if (reason) *reason = error;
+  return error.empty();
+}
+
 // The file is read, parsed and checked in full before anything of the running game changes. This
 // departs on purpose from the usual order (stop everything first, then read): a damaged or foreign
 // file is refused and the game goes on as it was.
@@ -319,6 +331,12 @@ std::string SaveStateImage::CheckAgainstArchive(const tessel::SaveImage& image) 
 
 void SaveStateImage::Apply(const tessel::SaveImage& s) {
   TScnPlay& p = player_;
+  // The owner's hooks can tell the restore's own redraws from the story's.
+  struct RestoringMark {
+    TScnPlay& player;
+    explicit RestoringMark(TScnPlay& p) : player(p) { player.SetRestoring(true); }
+    ~RestoringMark() { player.SetRestoring(false); }
+  } restoring(p);
   p.StopForRestore();
   p.SetSceneName(FieldText(s.title));
   std::copy(s.registers.begin(), s.registers.end(), p.Variables().Registers.begin());

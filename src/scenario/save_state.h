@@ -29,6 +29,8 @@ class SaveStateImage {
   // file cannot be read, is not a saved game written by SaveState, or names a scenario file or a
   // position that does not exist; the running game is then left exactly as it was.
   bool RestoreState(const std::string& path);
+  // Whether RestoreState would restore `path`, without changing anything; the reason when not.
+  bool CanRestore(const std::string& path, std::string* reason) const;
   // The same from an image in memory.
   bool RestoreImage(std::span<const uint8_t> image);
   const std::string& LastRestoreError() const { return last_error_; }

@@ -131,6 +131,8 @@ class TScnPlay {
   bool SaveState(const std::string& path, std::optional<std::string_view> summary = std::nullopt);
   // Continues the game saved in `path`; false when nothing could be restored.
   bool RestoreState(const std::string& path);
+  // Whether RestoreState would restore `path` (read, parsed, checked), changing nothing.
+  bool CanRestoreState(const std::string& path, std::string* reason = nullptr) const;
   std::span<const uint8_t> SaveImage() const;
   // The same in memory: builds the image without writing it; restores from an image.
   void BuildSaveImage(std::optional<std::string_view> summary = std::nullopt);
@@ -194,6 +196,9 @@ class TScnPlay {
   // ---- run state (read by the owner, read and changed by the player's components)
   bool Running() const { return running_; }
   bool Paused() const { return paused_; }
+  // True while a saved game is being restored.
+  bool Restoring() const { return restoring_; }
+  void SetRestoring(bool flag) { restoring_ = flag; }
   bool Ended() const { return end_flag_; }
   int State() const { return state_; }
   void SetState(int state) { state_ = state; }
@@ -301,6 +306,7 @@ class TScnPlay {
   // Run state.
   bool running_ = false;
   bool paused_ = false;
+  bool restoring_ = false;
   bool window_hidden_ = false;
   bool end_flag_ = false;
   int state_ = 0;

@@ -18,6 +18,10 @@ bool TScnPlay::SaveState(const std::string& path, std::optional<std::string_view
 
 bool TScnPlay::RestoreState(const std::string& path) { return save_->RestoreState(path); }
 
+bool TScnPlay::CanRestoreState(const std::string& path, std::string* reason) const {
+  return save_->CanRestore(path, reason);
+}
+
 std::span<const uint8_t> TScnPlay::SaveImage() const { return save_->SaveImage(); }
 
 void TScnPlay::BuildSaveImage(std::optional<std::string_view> summary) { save_->Build(summary); }

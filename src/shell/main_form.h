@@ -16,6 +16,7 @@
 #include "platform/services.h"
 #include "screens/shell_mode.h"
 #include "screens/system_file.h"
+#include "shell/game_flow.h"
 
 namespace tessel {
 
@@ -30,8 +31,8 @@ inline constexpr uint32_t kFrameMs = 33;
 struct StartOptions {
   // The installation folder when the settings name none (the folder of the executable).
   std::filesystem::path default_install_folder;
-  // The scenario the first frame starts (until the title screen exists the game starts here).
-  std::string first_scenario = "NewGame";
+  // The scenario the first frame starts as the story; empty: the first frame shows the title.
+  std::string first_scenario;
   // Start only the named scenario from the archives present in the installation folder: no checks
   // of the desktop or of required files, no system file read or written (tessel-play).
   bool scenario_only = false;
@@ -78,6 +79,8 @@ class TMainForm {
   bool Closed() const { return closed_; }
   // Start-up could not finish (its message was shown), also when the first scenario was missing.
   bool StartupFailed() const { return startup_failed_; }
+  // Only a scenario runs: no title, no system file (tessel-play).
+  bool ScenarioOnly() const { return options_.scenario_only; }
 
   // ---- input (main_form_input.cpp)
   // Routes one event of the input source to its handler.
@@ -92,16 +95,40 @@ class TMainForm {
   void FormDblClick();
 
   // ---- game flow
+  GameFlow& Flow() { return *flow_; }
   // The scenario's system requests by name ("OpeningMovie"); always false.
   bool SystemCommand(std::string_view name);
   // Plays the opening movie at the music volume's level; true when it started.
   bool PlayOpeningMovie(const std::filesystem::path& path);
-  // Starts `path` as the opening movie over the story: mode `Movie`, the player paused and skipping
-  // off until the movie ends or is stopped. False (nothing changed) when it cannot start.
+  // Starts `path` as the opening movie over the story: the music stopped, mode `Movie`, the player
+  // paused and skipping off until the movie ends or is stopped. False (nothing changed) when it
+  // cannot start.
   bool StartOpeningMovie(const std::filesystem::path& path);
+  // The same with the installed opening movie, looked up again where start-up found it.
+  bool StartOpeningMovieFromData();
+  // The quit dialog was answered yes: the window closes without asking again.
+  void ConfirmQuit() { CloseNow(); }
+  // Puts back the whole screen kept before a full-screen panel opened.
+  void RestoreStore();
+  // Writes the system file now (with the player's marks); false, with a notice, when it failed.
+  bool SaveSystemFile();
+  // A short message over the game; a missing data file in the log.
+  void ShowNotice(std::string_view utf8_text);
+  void LogMissing(std::string_view utf8_name);
+  platform::Display& Display() { return services_.display; }
+  // The heroine's name (CP932) that the text filter puts in place of the placeholders.
+  void SetNames(std::string surname, std::string given_name) {
+    surname_ = std::move(surname);
+    given_name_ = std::move(given_name);
+  }
+  const std::string& Surname() const { return surname_; }
+  const std::string& GivenName() const { return given_name_; }
+  int LastMouseX() const { return last_mouse_x_; }
+  int LastMouseY() const { return last_mouse_y_; }
+  uint8_t LastMouseShift() const { return last_mouse_shift_; }
 
   // ---- state
-  ShellMode Mode() const { return mode_; }
+  ShellMode Mode() const { return flow_->Mode(); }
   bool Ready() const { return ready_; }
   bool FullScreen() const { return full_screen_; }
   bool InFrame() const { return in_frame_; }
@@ -127,13 +154,11 @@ class TMainForm {
   // `name` in the installation folder whatever its case; empty when absent.
   std::filesystem::path InstalledFile(std::string_view name) const;
   void SetUpFonts();
-  void InstallHooks();
   void LoadClickCursor(bool report);
   bool InitScenarioOnly();
   // main_form_frame.cpp
   void ApplyStartupScreen();
   void StartFirstScenario();
-  void ScenarioEnded();
   void MeasureScreen(bool desktop_too);
   bool DesktopTooSmallForWindow() const;
   void RequestRedraw();
@@ -149,11 +174,9 @@ class TMainForm {
   std::unique_ptr<TScnPlay> player_;
   std::unique_ptr<MoviePlayer> movie_;
   SystemFile system_file_;
+  std::unique_ptr<GameFlow> flow_;
 
   // Frame driver.
-  ShellMode mode_ = kModeNone;
-  ShellMode previous_mode_ = kModeNone;
-  ShellMode dialog_return_mode_ = kModeNone;
   bool ready_ = false;
   bool frames_held_ = true;
   bool in_frame_ = false;

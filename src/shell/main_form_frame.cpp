@@ -1,13 +1,17 @@
 // The frame driver of the main window: 33 ms frames paced on the services' clock, the frame's work
 // for each mode, painting, window and full screen, activation, and the close sequence.
 #include <cmath>
+#include <cstdio>
 
 #include "common/text.h"
 #include "graphics/compositor.h"
 #include "graphics/font_file_memo.h"
 #include "graphics/movie_player.h"
 #include "graphics/text_layout.h"
+#include "scenario/message_windows.h"
+#include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
+#include "sound/sound_library.h"
 #include "shell/data_location.h"
 #include "shell/main_form.h"
 #include "shell/shell_texts.h"
@@ -62,7 +66,7 @@ void TMainForm::UpdateFrame(uint32_t elapsed_ms) {
   // One draw per frame, so that the scenario's random choices depend on how many frames passed.
   box_->Random.Next();
   player_->SetElapsed(elapsed_ms);
-  switch (mode_) {
+  switch (flow_->Mode()) {
     case kModeNone:
       in_frame_ = false;
       return;
@@ -77,9 +81,11 @@ void TMainForm::UpdateFrame(uint32_t elapsed_ms) {
       break;
   }
   if (!MoviePlaying() && !closed_) {
+    flow_->Frame(elapsed_ms);
     player_->Update(true);
     ++player_updates_;
   }
+  flow_->ReleaseClosed();
   in_frame_ = false;
 }
 
@@ -89,23 +95,26 @@ void TMainForm::LeaveMovie() {
   movie_->StopMovie();
   // The movie covered the window: the game's picture comes back whole.
   FormPaint();
-  mode_ = kModeGame;
+  flow_->SetMode(kModeGame);
+  if (flow_->WinMenu() && player_->Windows().Visible()) flow_->ShowWinMenuAtPointer();
   player_->SetPaused(false);
   player_->Update(true);
   ++player_updates_;
 }
 
-bool TMainForm::SystemCommand(std::string_view name) {
-  if (name == "OpeningMovie" && !opening_movie_path_.empty()) {
-    const std::filesystem::path path =
-        DataLocator(install_folder_, install_folder_, RemovableMediaBases(), services_.messages, services_.clock)
-            .FindDataFile(kOpeningMovieFile);
-    if (!path.empty()) StartOpeningMovie(path);
-  }
-  return false;
+bool TMainForm::SystemCommand(std::string_view name) { return flow_->SystemCommand(name); }
+
+bool TMainForm::StartOpeningMovieFromData() {
+  if (opening_movie_path_.empty()) return false;
+  const std::filesystem::path path =
+      DataLocator(install_folder_, install_folder_, RemovableMediaBases(), services_.messages, services_.clock)
+          .FindDataFile(kOpeningMovieFile);
+  return !path.empty() && StartOpeningMovie(path);
 }
 
 bool TMainForm::PlayOpeningMovie(const std::filesystem::path& path) {
+  // The movie has the sound to itself.
+  if (SoundLibrary* library = player_->Sound().Library()) library->StopWSM();
   // The level in hundredths of a decibel: 100 x trunc(20 x ln(v / 100)) of the music volume v.
   const int music = system_file_.MusicVolume();
   const int volume = music <= 0 ? -10000 : 100 * static_cast<int>(std::trunc(20.0 * std::log(music / 100.0)));
@@ -114,7 +123,7 @@ bool TMainForm::PlayOpeningMovie(const std::filesystem::path& path) {
 
 bool TMainForm::StartOpeningMovie(const std::filesystem::path& path) {
   if (!ready_ || closed_ || !PlayOpeningMovie(path)) return false;
-  mode_ = kModeMovie;
+  flow_->SetMode(kModeMovie);
   player_->SetSkip(false);
   player_->SetPaused(true);
   return true;
@@ -190,10 +199,13 @@ void TMainForm::ApplyStartupScreen() {
 }
 
 void TMainForm::StartFirstScenario() {
-  // The title screen is not there yet: the story starts at once.
+  if (options_.first_scenario.empty()) {
+    flow_->GoTitle();
+    return;
+  }
+  // A scenario named by the caller starts as the story at once (tools, tests, a scenario tried out).
   ShowWaitCursor();
-  mode_ = kModeGame;
-  const bool started = player_->StartFile(options_.first_scenario);
+  const bool started = flow_->StartStory(options_.first_scenario);
   ShowArrowCursor();
   if (!started) {
     Fail(texts::kFilesMissing, options_.first_scenario);
@@ -201,11 +213,25 @@ void TMainForm::StartFirstScenario() {
   }
 }
 
-void TMainForm::ScenarioEnded() {
-  // The end of the story closes the game until there is a title to go back to.
-  surname_ = system_file_.Surname();
-  given_name_ = system_file_.GivenName();
-  CloseNow();
+void TMainForm::RestoreStore() {
+  if (store_unit_ && box_->Screen) box_->CopyAll(box_->Screen.get(), store_unit_);
+  RequestRedraw();
+}
+
+bool TMainForm::SaveSystemFile() {
+  if (options_.scenario_only) return true;
+  if (system_file_.Save(save_folder_, player_->SkipReadOnly(), player_->Marks())) return true;
+  ShowNotice(texts::kSaveFailed);
+  return false;
+}
+
+void TMainForm::ShowNotice(std::string_view utf8_text) {
+  services_.messages.ShowMessage(texts::ToCp932(texts::kCaption), texts::ToCp932(utf8_text));
+}
+
+void TMainForm::LogMissing(std::string_view utf8_name) {
+  std::fprintf(stderr, "tessel: %.*s is missing or damaged; its screen opens without it\n",
+               static_cast<int>(utf8_name.size()), utf8_name.data());
 }
 
 bool TMainForm::FormCloseQuery() {
@@ -239,6 +265,8 @@ void TMainForm::CloseNow() {
 
 TMainForm::~TMainForm() {
   if (player_) player_->hooks = ScnPlayHooks();  // nothing reports back to a window being destroyed
+  // The screens and menus draw through the player and the compositor: they go first.
+  if (flow_) flow_->Release();
   if (!ready_) return;
   // Released in this order: the dialogue window gets back its own frame picture, then the player,
   // then the compositor.

@@ -1,24 +1,14 @@
 // Input routing of the main window: who gets each key, click, move and wheel turn, in their order.
 #include "graphics/movie_player.h"
+#include "menuman/menu_man.h"
+#include "scenario/message_windows.h"
 #include "scenario/scn_play.h"
+#include "screens/task.h"
 #include "shell/main_form.h"
 
 namespace tessel {
 
 namespace vk = platform::vk;
-
-namespace {
-
-// Whether the window menu would open the backlog now: the menu exists, is not locked and its
-// backlog item is enabled. The window menu is not built yet; until it exists this answers true in
-// the story mode (where that menu would be shown and unlocked) and false elsewhere.
-bool WindowMenuAllowsBacklog(ShellMode mode) { return mode == kModeGame; }
-
-// What the window menu's backlog item does: the player opens its backlog. (The menu, once built,
-// is also withdrawn here until the backlog-closed hook shows it again.)
-void OpenBacklogAsWindowMenu(TScnPlay& player) { player.ToggleBacklog(); }
-
-}  // namespace
 
 void TMainForm::HandleEvent(const platform::InputEvent& event) {
   using Kind = platform::InputEventKind;
@@ -65,6 +55,8 @@ void TMainForm::HandleEvent(const platform::InputEvent& event) {
       AppDeactivate();
       break;
     case Kind::kText:  // typed text belongs to the name dialog
+      if (ready_ && !closed_) flow_->ModalText(event.text, false, 0);
+      break;
     case Kind::kShot:
     case Kind::kState:
     case Kind::kSave:
@@ -72,6 +64,8 @@ void TMainForm::HandleEvent(const platform::InputEvent& event) {
     case Kind::kMovie:
       break;
   }
+  // Menus and screens that closed themselves in their handlers go now.
+  flow_->ReleaseClosed();
 }
 
 void TMainForm::FormKeyDown(int& key, uint8_t shift) {
@@ -92,7 +86,14 @@ void TMainForm::FormKeyDown(int& key, uint8_t shift) {
     key = 0;
     return;
   }
-  if (mode_ == kModeKeyMenu && (key == vk::kEscape || key == vk::kEnter)) return;
+  // Nothing reaches what lies below a modal screen.
+  if (flow_->ModalKeyDown(key, shift)) return;
+  if (Mode() == kModeKeyMenu && (key == vk::kEscape || key == vk::kEnter)) {
+    flow_->LeaveKeyMenu();
+    return;
+  }
+  if (in_frame_ || frames_held_) return;
+  if (flow_->KeyDown(key, shift)) return;
   player_->KeyDown(key, shift);
 }
 
@@ -103,9 +104,17 @@ void TMainForm::FormKeyUp(int key, uint8_t shift) {
 
 void TMainForm::FormMouseDown(int button, uint8_t shift, int x, int y) {
   if (!ready_ || closed_) return;
+  if (flow_->ModalMouseDown(button, shift, x, y)) return;
+  if (TTask* screen = flow_->Screen(); screen && !MoviePlaying() && screen->MouseDown(button, shift, x, y)) {
+    RequestRedraw();
+    return;
+  }
   if (button == platform::button::kRight) {
-    if (mode_ == kModeKeyMenu) return;
-    if (mode_ == kModeMovie) {
+    if (Mode() == kModeKeyMenu) {
+      flow_->LeaveKeyMenu();
+      return;
+    }
+    if (Mode() == kModeMovie) {
       if (MoviePlaying()) LeaveMovie();
       return;
     }
@@ -113,6 +122,12 @@ void TMainForm::FormMouseDown(int button, uint8_t shift, int x, int y) {
   if (MoviePlaying()) return;
   // Presses that would reach the menus wait for the frame to end and for the first frame.
   if (in_frame_ || frames_held_) return;
+  if (flow_->MenuStackMouseDown(button, shift, x, y)) return;
+  if (TMenuMan* menu = flow_->SysMenu(); menu && menu->MouseDown(button, shift, x, y)) return;
+  if (TMenuMan* menu = flow_->WinMenu();
+      menu && (player_->Windows().Visible() || Mode() == kModeGame) && menu->MouseDown(button, shift, x, y)) {
+    return;
+  }
   player_->MouseDown(button, shift, x, y);
 }
 
@@ -123,26 +138,44 @@ void TMainForm::FormMouseMove(uint8_t shift, int x, int y) {
   last_mouse_x_ = x;
   last_mouse_y_ = y;
   last_mouse_shift_ = shift;
-  // An open backlog, and otherwise everything no menu took, gets the move in the player.
+  if (flow_->ModalMouseMove(shift, x, y)) return;
+  if (TTask* screen = flow_->Screen(); screen && screen->MouseMove(shift, x, y)) {
+    RequestRedraw();
+    return;
+  }
+  if (player_->BacklogOpen()) {
+    player_->MouseMove(shift, x, y);
+    return;
+  }
+  if (flow_->MenuStackMouseMove(shift, x, y)) return;
+  if (TMenuMan* menu = flow_->WinMenu(); menu && player_->Windows().Visible() && menu->OnMouseMove(shift, x, y)) {
+    RequestRedraw();
+    return;
+  }
+  if (TMenuMan* menu = flow_->SysMenu(); menu && menu->Shown() && menu->OnMouseMove(shift, x, y)) {
+    RequestRedraw();
+    return;
+  }
   player_->MouseMove(shift, x, y);
 }
 
 void TMainForm::FormMouseUp(int button, uint8_t shift, int x, int y) {
   if (!ready_ || closed_) return;
-  if (mode_ != kModeConfig) player_->MouseUp(button, shift, x, y);
+  if (flow_->ModalMouseUp(button, x, y)) return;
+  if (Mode() != kModeConfig) player_->MouseUp(button, shift, x, y);
 }
 
 void TMainForm::FormMouseWheelDown() {
-  if (!ready_ || closed_) return;
+  if (!ready_ || closed_ || flow_->Dialog() || flow_->NameDialogOpen()) return;
   player_->WheelDown();
 }
 
 void TMainForm::FormMouseWheelUp() {
-  if (!ready_ || closed_) return;
+  if (!ready_ || closed_ || flow_->Dialog() || flow_->NameDialogOpen()) return;
   // Opens the backlog as the window menu's backlog item does, when that menu allows it and the
   // player is neither paused nor showing its backlog; otherwise the wheel scrolls an open backlog.
-  if (WindowMenuAllowsBacklog(mode_) && !player_->Paused() && !player_->BacklogOpen()) {
-    OpenBacklogAsWindowMenu(*player_);
+  if (flow_->WinMenuAllowsBacklog() && !player_->Paused() && !player_->BacklogOpen()) {
+    flow_->WinMenuClick(kWinBacklog);
   } else {
     player_->WheelUp();
   }

@@ -41,7 +41,8 @@ TMainForm::TMainForm(platform::Services& services, StartOptions options)
     : services_(services),
       options_(std::move(options)),
       box_(std::make_unique<TDIBBox>()),
-      movie_(std::make_unique<MoviePlayer>(services.clock, services.presenter, services.movie_audio)) {
+      movie_(std::make_unique<MoviePlayer>(services.clock, services.presenter, services.movie_audio)),
+      flow_(std::make_unique<GameFlow>(*this)) {
   box_->Random.Seed(services_.seed);
   box_->Movie = movie_.get();
 }
@@ -92,7 +93,7 @@ bool TMainForm::InitGame() {
       music_file_path_.string(),
       SoundSettings{system_file_.MuteBits(), system_file_.MusicVolume(), system_file_.EffectVolume()});
   // 16. Hooks and the settings of the system file.
-  InstallHooks();
+  flow_->InstallHooks();
   player_->SetTextSpeed(system_file_.TextSpeed());
   player_->SetAutoTextSpeed(system_file_.TextSpeed());
   player_->SetAutoWait(system_file_.AutoWait());
@@ -109,12 +110,13 @@ bool TMainForm::InitGame() {
   system_file_.CopyMarksTo(player_->Marks());
   // 22. The interface sounds "click" and "focus" from the main archive.
   if (TArcLoad* main = player_->ResourceArchive()) player_->Sound().LoadInterfaceSounds(*main);
-  // 23. The system menus arrive with the menu manager.
+  // 23. The window menu and the system menu.
+  flow_->CreateSystemMenus();
   // 24. The click-wait cursor of the message window.
   LoadClickCursor(true);
   // 25-26. The first frame applies the screen setting.
   frame_start_ = last_frame_start_ = services_.clock.NowMs();
-  mode_ = kModeStarting;
+  flow_->SetMode(kModeStarting);
   frames_held_ = true;
   in_frame_ = false;
   // 27. The store for the whole screen around full-screen panels.
@@ -193,14 +195,6 @@ void TMainForm::SetUpFonts() {
   box_->AntiAlias = true;
 }
 
-void TMainForm::InstallHooks() {
-  ScnPlayHooks& hooks = player_->hooks;
-  hooks.Paint = [this](TScnPlay&) { PlayerPaint(); };
-  hooks.End = [this](int) { ScenarioEnded(); };
-  hooks.ExternalCommand = [this](std::string_view command) { return SystemCommand(command); };
-  hooks.VoiceVolume = [this](std::span<const uint8_t> voice) { return system_file_.VoiceVolumeFor(voice); };
-}
-
 bool TMainForm::InitScenarioOnly() {
   install_folder_ = options_.default_install_folder;
   services_.files.SetInstallFolder(install_folder_);
@@ -220,7 +214,7 @@ bool TMainForm::InitScenarioOnly() {
   SetUpFonts();
   LoadClickCursor(false);
   frame_start_ = last_frame_start_ = services_.clock.NowMs();
-  mode_ = kModeStarting;
+  flow_->SetMode(kModeStarting);
   in_frame_ = false;
   ready_ = true;
   return true;

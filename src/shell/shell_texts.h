@@ -26,6 +26,18 @@ inline constexpr std::string_view kMinchoFace = "ＭＳ 明朝";
 // Shown when the single-instance lock cannot be taken (a failure of this system, not of the game).
 inline constexpr std::string_view kLockFailed =
     "『Tessel』 Ver1.10を起動できません（ロックファイルを作成できません）:\n";
+// The menus and dialogs of the shell, in the main archive.
+inline constexpr std::string_view kSysMenuFile = "data\\SysMenu.mbf";
+inline constexpr std::string_view kWinMenuFile = "data\\WinMenu.mbf";
+inline constexpr std::string_view kTitleDialogFile = "タイトルダイアログ.mbf";
+inline constexpr std::string_view kQuitDialogFile = "終了ダイアログ.mbf";
+// The scenario's replay flag and the heroine's name variables (8-byte slots of the flags).
+inline constexpr std::string_view kRecollectionFlag = "SYS.回想モード";
+inline constexpr std::string_view kGivenNameVariable = "$Flg.fname00";
+inline constexpr std::string_view kSurnameVariable = "$Flg.lname00";
+// Shown over the game when a save or a load did not happen.
+inline constexpr std::string_view kSaveFailed = "セーブできませんでした。ディスクの空きと書き込み権限を確かめてください。";
+inline constexpr std::string_view kLoadFailed = "このセーブデータはロードできません（壊れているか、別のゲームのものです）。";
 
 // A text of this file (or any UTF-8 constant of the shell) as the CP932 bytes the engine keeps.
 inline std::string ToCp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string(utf8)); }

@@ -1,0 +1,306 @@
+// The moves between the screens: title, story, replays, panels and the key menu, and the
+// scenario's requests to the shell.
+#include "shell/game_flow.h"
+
+#include <system_error>
+
+#include "common/text.h"
+#include "graphics/compositor.h"
+#include "menuman/menu_man.h"
+#include "scenario/scenario_sound.h"
+#include "scenario/picture_commands.h"
+#include "scenario/scn_play.h"
+#include "sound/sound_library.h"
+#include "screens/name_dialog.h"
+#include "screens/system_file.h"
+#include "screens/task.h"
+#include "screens/title.h"
+#include "shell/data_location.h"
+#include "shell/main_form.h"
+#include "shell/shell_texts.h"
+
+namespace tessel {
+
+namespace fs = std::filesystem;
+
+fs::path SaveSlotPath(const fs::path& save_folder, int slot) {
+  return save_folder / ("TSL_" + std::to_string(slot) + ".Sav");
+}
+
+int ChooseAutoSaveSlot(const fs::path& save_folder) {
+  int oldest = kFirstAutoSaveSlot;
+  fs::file_time_type oldest_time = fs::file_time_type::max();
+  for (int slot = kFirstAutoSaveSlot; slot <= kLastAutoSaveSlot; ++slot) {
+    std::error_code error;
+    const fs::file_time_type time = fs::last_write_time(SaveSlotPath(save_folder, slot), error);
+    if (error) return slot;
+    if (time < oldest_time) {
+      oldest_time = time;
+      oldest = slot;
+    }
+  }
+  return oldest;
+}
+
+GameFlow::GameFlow(TMainForm& form) : form_(form) {}
+
+GameFlow::~GameFlow() { Release(); }
+
+void GameFlow::Release() {
+  name_form_.reset();
+  screen_.reset();
+  dialog_menu_.reset();
+  menu_stack_.clear();
+  win_menu_.reset();
+  sys_menu_.reset();
+  ReleaseClosed();
+}
+
+TScnPlay& GameFlow::Player() { return form_.Player(); }
+TDIBBox& GameFlow::Compositor() { return form_.Compositor(); }
+SystemFile& GameFlow::System() { return form_.System(); }
+const fs::path& GameFlow::SaveFolder() const { return form_.SaveFolder(); }
+bool GameFlow::SaveSystemFile() { return form_.SaveSystemFile(); }
+std::function<void(int)> GameFlow::MenuSound() {
+  return [this](int event) { Player().Sound().MenuSound(event); };
+}
+void GameFlow::RequestRedraw() { Player().MarkDirty(); }
+void GameFlow::ShowWaitCursor() { form_.ShowWaitCursor(); }
+void GameFlow::ShowArrowCursor() { form_.ShowArrowCursor(); }
+void GameFlow::Notify(std::string_view utf8_text) { form_.ShowNotice(utf8_text); }
+
+fs::path GameFlow::QuickSavePath() const { return SaveFolder() / kQuickSaveFile; }
+
+void GameFlow::CopyScreenTo(TDIBUnit* unit) {
+  TDIBBox& box = Compositor();
+  if (unit && box.Screen) box.CopyAll(unit, box.Screen.get());
+}
+
+void GameFlow::LockSystemMenus(bool flag) {
+  if (win_menu_) win_menu_->SetLocked(flag);
+  if (sys_menu_) sys_menu_->SetLocked(flag);
+}
+
+void GameFlow::SetEndHook(bool recollection) {
+  Player().hooks.End = [this, recollection](int) {
+    if (recollection) {
+      RecollectionEnded();
+    } else {
+      ScenarioEnded();
+    }
+  };
+}
+
+void GameFlow::ClearEndHook() { Player().hooks.End = nullptr; }
+
+void GameFlow::ClearRecollectionFlag() {
+  if (uint8_t* flag = Player().FindFlag(texts::ToCp932(texts::kRecollectionFlag))) *flag = 0;
+}
+
+void GameFlow::EnableStoryItems() {
+  std::error_code error;
+  if (win_menu_) {
+    win_menu_->SetEnabled(kWinQuickSave, true);
+    win_menu_->SetEnabled(kWinQuickLoad, fs::exists(QuickSavePath(), error));
+  }
+  if (sys_menu_) sys_menu_->SetEnabled(kSysSave, true);
+}
+
+void GameFlow::ApplyMusicSwitch() {
+  if (SoundLibrary* library = Player().Sound().Library()) {
+    library->SetWSMEnabled((System().MuteBits() & 1) == 0 ? 1 : 0);
+  }
+}
+
+// ---- title
+
+void GameFlow::GoTitle() {
+  ShowWaitCursor();
+  LockSystemMenus(true);
+  if (win_menu_) win_menu_->SetShown(false);
+  ApplyMusicSwitch();
+  // The save/load panel, when it is open, is closed by its own screen (a later addition).
+  ClearEndHook();
+  Player().Stop();
+  DestroyScreen();
+  screen_ = std::make_unique<TTitle>(*this);
+  mode_ = kModeTitle;
+  screen_->Start(0);
+  RequestRedraw();
+  ShowArrowCursor();
+}
+
+void GameFlow::ScenarioEnded() {
+  // A scenario tried out on its own ends the run.
+  if (form_.ScenarioOnly()) {
+    form_.CloseNow();
+    return;
+  }
+  form_.SetNames(System().Surname(), System().GivenName());
+  GoTitle();
+}
+
+// ---- the story
+
+void GameFlow::StartScenario(std::string_view name) {
+  win_menu_withdrawn_ = false;
+  SetEndHook(false);
+  Player().StartFile(name);
+}
+
+void GameFlow::PrepareNewStory() {
+  DestroyScreen();
+  EnableStoryItems();
+  ClearRecollectionFlag();
+}
+
+bool GameFlow::StartStory(std::string_view name) {
+  PrepareNewStory();
+  LockSystemMenus(false);
+  win_menu_withdrawn_ = false;
+  SetEndHook(false);
+  mode_ = kModeGame;
+  return Player().StartFile(name);
+}
+
+void GameFlow::StartDream() {
+  PrepareNewStory();
+  LockSystemMenus(false);
+  StartScenario("Dream");
+  mode_ = kModeGame;
+}
+
+bool GameFlow::LoadGame(const fs::path& path) {
+  TScnPlay& player = Player();
+  // The file is checked before anything stops: a file that cannot be loaded leaves the game where
+  // it was.
+  std::string reason;
+  if (!player.CanRestoreState(path.string(), &reason)) {
+    Notify(texts::kLoadFailed);
+    return false;
+  }
+  if (SoundLibrary* library = player.Sound().Library()) library->StopWSM();
+  ClearEndHook();
+  player.Stop();
+  if (!player.RestoreState(path.string())) {
+    // Checked above; a file that changed in between still leaves a stopped story, which the title
+    // takes over.
+    Notify(texts::kLoadFailed);
+    GoTitle();
+    return false;
+  }
+  // The point overlay, once there is one, shows the restored values from here.
+  form_.SetNames(NameVariable(player, texts::kSurnameVariable), NameVariable(player, texts::kGivenNameVariable));
+  SetEndHook(false);
+  mode_ = kModeGame;
+  DestroyScreen();
+  ClearRecollectionFlag();
+  player.SetPaused(false);
+  EnableStoryItems();
+  LockSystemMenus(false);
+  if (MessageWindowShown()) ShowWinMenuAtPointer();
+  return true;
+}
+
+// ---- extras and replays
+
+void GameFlow::OpenExtras(int page) {
+  // The extras screen arrives with its own screen; until then the title stays.
+  (void)page;
+  GoTitle();
+}
+
+void GameFlow::StartRecollection(const std::string& name, int page) {
+  DestroyScreen();
+  recollection_page_ = page;
+  mode_ = kModeRecollection;
+  ApplyMusicSwitch();
+  SetEndHook(true);
+  if (win_menu_) {
+    win_menu_->SetEnabled(kWinQuickSave, false);
+    win_menu_->SetEnabled(kWinQuickLoad, false);
+  }
+  if (sys_menu_) sys_menu_->SetEnabled(kSysSave, false);
+  LockSystemMenus(false);
+  Player().StartFile(name);
+}
+
+void GameFlow::RecollectionEnded() {
+  LockSystemMenus(true);
+  ClearEndHook();
+  Player().Stop();
+  OpenExtras(recollection_page_);
+}
+
+// ---- panels over the game
+
+void GameFlow::OpenSaveLoad(bool save) {
+  // The save/load panel arrives with its own screen; nothing opens until then.
+  (void)save;
+}
+
+void GameFlow::CloseSaveLoad() {
+  form_.RestoreStore();
+  if (previous_mode_ == kModeGame || previous_mode_ == kModeRecollection) {
+    LockSystemMenus(false);
+    Player().SetPaused(sys_menu_pause_state_);
+  }
+  mode_ = previous_mode_;
+  if (screen_) screen_->SetSuspended(false);
+  RequestRedraw();
+}
+
+void GameFlow::EnterKeyMenu() {
+  // The key menu arrives with its own screen; nothing opens until then.
+}
+
+void GameFlow::LeaveKeyMenu() {
+  if (mode_ != kModeKeyMenu) return;
+  form_.RestoreStore();
+  if (previous_mode_ == kModeGame) {
+    LockSystemMenus(false);
+    if (MessageWindowShown()) ShowWinMenuAtPointer();
+    Player().SetPaused(false);
+    Player().Update(true);
+  }
+  mode_ = previous_mode_;
+  if (screen_) screen_->SetSuspended(false);
+  RequestRedraw();
+}
+
+void GameFlow::OpenConfig() {
+  // The configuration screen arrives with its own screen; nothing opens until then.
+}
+
+void GameFlow::CloseConfig() {
+  // Nothing to close while there is no configuration screen.
+}
+
+// ---- the scenario's requests
+
+bool GameFlow::SystemCommand(std::string_view name) {
+  if (name == "Score") {
+    EnterKeyMenu();
+  } else if (name == "OpeningMovie") {
+    if (form_.StartOpeningMovieFromData() && win_menu_) win_menu_->SetShown(false);
+  } else if (name == "OpenMenu") {
+    OpenSysMenu();
+  } else if (name == "AutoSave") {
+    const fs::path path = SaveSlotPath(SaveFolder(), ChooseAutoSaveSlot(SaveFolder()));
+    CopyScreenTo(Player().Pictures().FadeUnit());
+    // A failed automatic save stays silent and leaves the slot as it was.
+    Player().SaveState(path.string());
+  }
+  return false;
+}
+
+void GameFlow::Frame(uint32_t elapsed_ms) {
+  if (awaiting_name_) {
+    if (name_form_->Visible()) name_form_->Frame(elapsed_ms);
+    if (name_form_->Finished()) FinishNewGame();
+    return;
+  }
+  if (mode_ == kModeTitle && screen_) screen_->Frame();
+}
+
+}  // namespace tessel
