@@ -65,6 +65,7 @@ void TMainForm::HandleEvent(const platform::InputEvent& event) {
       AppDeactivate();
       break;
     case Kind::kText:  // typed text belongs to the name dialog
+    case Kind::kTextEditing:
     case Kind::kShot:
     case Kind::kState:
     case Kind::kSave:
