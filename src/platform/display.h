@@ -41,6 +41,9 @@ class Display {
   virtual void SetCursor(CursorShape shape) = 0;
   // Text input for an input method, on only while the name dialog is open.
   virtual void SetTextInput(bool on) = 0;
+  // Where the text being typed is, in picture coordinates: the input method puts its candidate
+  // window next to it.
+  virtual void SetTextInputRect(const PixelRect& picture_rect) = 0;
 };
 
 // A display without a screen: a desktop of a fixed size, the changes only recorded.
@@ -59,11 +62,14 @@ class HeadlessDisplay : public Display {
   bool FullScreen() const override { return full_screen_; }
   void SetCursor(CursorShape shape) override { cursor_ = shape; }
   void SetTextInput(bool on) override { text_input_ = on; }
+  void SetTextInputRect(const PixelRect& picture_rect) override { text_input_rect_ = picture_rect; }
 
   const std::string_view Caption() const { return caption_; }
   bool Shown() const { return shown_; }
   CursorShape Cursor() const { return cursor_; }
   int DisplayChanges() const { return display_changes_; }
+  bool TextInput() const { return text_input_; }
+  const PixelRect& TextInputRect() const { return text_input_rect_; }
 
  private:
   DisplaySize desktop_;
@@ -71,6 +77,7 @@ class HeadlessDisplay : public Display {
   bool shown_ = false;
   bool full_screen_ = false;
   bool text_input_ = false;
+  PixelRect text_input_rect_;
   CursorShape cursor_ = CursorShape::kArrow;
   int display_changes_ = 0;
 };

@@ -58,6 +58,7 @@ enum class InputEventKind {
   kWheelUp,      // x, y, shift
   kWheelDown,    // x, y, shift
   kText,         // text: UTF-8 typed text (the name dialog)
+  kTextEditing,  // text: the input method's composition in UTF-8 (empty: it ended); key: its cursor, in characters
   kCloseQuery,   // the window's close button: asks before closing
   kCloseNow,     // SIGTERM, SIGINT or a script's quit: closes as the close button does, without asking
   kRepaint,      // the window's picture was lost and must be presented whole

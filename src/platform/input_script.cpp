@@ -69,6 +69,11 @@ std::optional<InputEventKind> BareVerb(std::string_view verb) {
   return std::nullopt;
 }
 
+// Characters of a UTF-8 text: the bytes that are not continuation bytes.
+int Utf8CharacterCount(std::string_view text) {
+  return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 }  // namespace
 
 std::optional<KeyCode> KeyFromName(std::string_view name) {
@@ -78,9 +83,21 @@ std::optional<KeyCode> KeyFromName(std::string_view name) {
     uint8_t shift;
   };
   static constexpr Named kNames[] = {
-      {"Enter", vk::kEnter, 0}, {"Escape", vk::kEscape, 0}, {"Space", vk::kSpace, 0},
-      {"Ctrl", vk::kCtrl, 0},   {"Up", vk::kUp, 0},         {"Down", vk::kDown, 0},
-      {"Left", vk::kLeft, 0},   {"Right", vk::kRight, 0},   {"Alt+Enter", vk::kEnter, shift::kAlt},
+      {"Enter", vk::kEnter, 0},
+      {"Escape", vk::kEscape, 0},
+      {"Space", vk::kSpace, 0},
+      {"Ctrl", vk::kCtrl, 0},
+      {"Up", vk::kUp, 0},
+      {"Down", vk::kDown, 0},
+      {"Left", vk::kLeft, 0},
+      {"Right", vk::kRight, 0},
+      {"Alt+Enter", vk::kEnter, shift::kAlt},
+      {"Tab", vk::kTab, 0},
+      {"Shift+Tab", vk::kTab, shift::kShift},
+      {"Backspace", vk::kBackspace, 0},
+      {"Delete", vk::kDelete, 0},
+      {"Home", vk::kHome, 0},
+      {"End", vk::kEnd, 0},
   };
   for (const Named& n : kNames) {
     if (EqualsNoCase(name, n.name)) return KeyCode{n.key, n.shift};
@@ -121,6 +138,13 @@ std::optional<InputScript> ParseInputScript(std::string_view text, std::string* 
     if (EqualsNoCase(verb, "text")) {
       ev.kind = InputEventKind::kText;
       ev.text = std::string(rest);
+      script.events.push_back(std::move(ev));
+      continue;
+    }
+    if (EqualsNoCase(verb, "editing")) {
+      ev.kind = InputEventKind::kTextEditing;
+      ev.text = std::string(rest);
+      ev.key = Utf8CharacterCount(ev.text);
       script.events.push_back(std::move(ev));
       continue;
     }

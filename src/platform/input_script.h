@@ -8,12 +8,15 @@
 //   FRAME key NAME            (down at FRAME, up one frame later)
 //   FRAME keydown NAME        FRAME keyup NAME
 //   FRAME wheel up|down       FRAME text UTF8...          FRAME dblclick BUTTON X Y
+//   FRAME editing UTF8...     (an input method's composition, cursor at its end; nothing after
+//                              "editing" ends the composition)
 //   FRAME close               (the window's close button: the game asks first)
 //   FRAME activate            FRAME deactivate            FRAME repaint
 //   FRAME shot FILE.png       FRAME state FILE.json       FRAME quit (closes without asking)
 //   FRAME save FILE           FRAME load FILE             (a saved game, written or restored)
 // BUTTON is left, right or middle (0, 1, 2). NAME is Enter, Escape, Space, Ctrl, Up, Down, Left,
-// Right, Numpad0..Numpad9, a single letter, or Alt+Enter; names map to Windows virtual-key codes.
+// Right, Tab, Shift+Tab, Backspace, Delete, Home, End, Numpad0..Numpad9, a single letter, or
+// Alt+Enter; names map to Windows virtual-key codes.
 // Input events of a frame reach the program before that frame runs; shot, state, save, load and
 // quit act after it has run. Events of one frame keep their order in the script.
 #pragma once

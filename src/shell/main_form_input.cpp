@@ -57,6 +57,9 @@ void TMainForm::HandleEvent(const platform::InputEvent& event) {
     case Kind::kText:  // typed text belongs to the name dialog
       if (ready_ && !closed_) flow_->ModalText(event.text, false, 0);
       break;
+    case Kind::kTextEditing:  // the input method's composition, shown in the name dialog
+      if (ready_ && !closed_) flow_->ModalText(event.text, true, event.key);
+      break;
     case Kind::kShot:
     case Kind::kState:
     case Kind::kSave:

@@ -81,7 +81,22 @@ INSTANTIATE_TEST_SUITE_P(All, KeyNames,
                                          KeyCase{"Ctrl", 17, 0}, KeyCase{"Left", 37, 0}, KeyCase{"Up", 38, 0},
                                          KeyCase{"Right", 39, 0}, KeyCase{"Down", 40, 0}, KeyCase{"Numpad0", 96, 0},
                                          KeyCase{"Numpad9", 105, 0}, KeyCase{"a", 'A', 0}, KeyCase{"Z", 'Z', 0},
-                                         KeyCase{"Alt+Enter", 13, shift::kAlt}));
+                                         KeyCase{"Alt+Enter", 13, shift::kAlt}, KeyCase{"Tab", 9, 0},
+                                         KeyCase{"Shift+Tab", 9, shift::kShift}, KeyCase{"Backspace", 8, 0},
+                                         KeyCase{"Delete", 46, 0}, KeyCase{"Home", 36, 0}, KeyCase{"End", 35, 0}));
+
+TEST(InputScript, EditingCarriesTheCompositionWithItsCursorAtTheEnd) {
+  std::string error;
+  auto script = ParseInputScript("2 editing はな # 花\n3 editing\n", &error);
+  ASSERT_TRUE(script) << error;
+  ASSERT_EQ(script->events.size(), 2u);
+  EXPECT_EQ(script->events[0].kind, InputEventKind::kTextEditing);
+  EXPECT_EQ(script->events[0].text, "はな # 花");
+  EXPECT_EQ(script->events[0].key, 6);  // characters, not bytes
+  EXPECT_EQ(script->events[1].kind, InputEventKind::kTextEditing);
+  EXPECT_EQ(script->events[1].text, "");
+  EXPECT_EQ(script->events[1].key, 0);
+}
 
 struct BadCase {
   const char* text;

@@ -92,5 +92,30 @@ TEST(PictureFit, MousePositionsMapIntoThePictureAndClampAtItsEdges) {
   }
 }
 
+struct RectCase {
+  const char* name;
+  DisplaySize window;
+  DisplaySize output;
+  PixelRect expected;  // where picture rectangle 100, 50, 40 x 20 shows, in window coordinates
+};
+
+TEST(PictureFit, PictureRectanglesMapToTheWindowAreaThatShowsThem) {
+  const RectCase cases[] = {
+      {"1x", {800, 600}, {800, 600}, {100, 50, 40, 20}},
+      {"2x", {1600, 1200}, {1600, 1200}, {200, 100, 80, 40}},
+      {"letterbox 1x", {1920, 1080}, {1920, 1080}, {660, 290, 40, 20}},
+      {"letterbox 2x", {2560, 1440}, {2560, 1440}, {680, 220, 80, 40}},
+      {"dense window", {800, 600}, {1600, 1200}, {100, 50, 40, 20}},
+      {"smooth", {640, 480}, {640, 480}, {80, 40, 32, 16}},
+  };
+  const PixelRect picture{100, 50, 40, 20};
+  for (const RectCase& c : cases) {
+    const PixelRect r = PictureToWindow(picture, c.window, c.output, PlacePicture(c.output));
+    EXPECT_EQ(r, c.expected) << c.name << ": got " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    // The mouse over the rectangle's corner maps back to it.
+    EXPECT_EQ(WindowToPicture(r.x, r.y, c.window, c.output, PlacePicture(c.output)), (PicturePoint{100, 50})) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tessel::platform

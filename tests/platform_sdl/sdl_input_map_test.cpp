@@ -240,6 +240,23 @@ TEST_F(SdlEventTranslatorTest, TextAndWindowEvents) {
   EXPECT_EQ(typed[0].kind, InputEventKind::kText);
   EXPECT_EQ(typed[0].text, "花子");
 
+  // A composition carries its cursor; an empty one (the input method took it back) is told too.
+  SDL_Event editing{};
+  editing.edit.type = SDL_TEXTEDITING;
+  std::strcpy(editing.edit.text, "はなこ");
+  editing.edit.start = 2;
+  auto composed = Translate(editing);
+  ASSERT_EQ(composed.size(), 1u);
+  EXPECT_EQ(composed[0].kind, InputEventKind::kTextEditing);
+  EXPECT_EQ(composed[0].text, "はなこ");
+  EXPECT_EQ(composed[0].key, 2);
+  editing.edit.text[0] = 0;
+  editing.edit.start = 0;
+  auto ended = Translate(editing);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0].kind, InputEventKind::kTextEditing);
+  EXPECT_EQ(ended[0].text, "");
+
   struct WindowCase {
     uint8_t event;
     std::optional<InputEventKind> kind;

@@ -47,6 +47,14 @@ int32_t MapAxis(int32_t pos, int32_t window_size, int32_t output_size, int32_t r
   return static_cast<int32_t>(std::clamp<int64_t>(picture, 0, picture_size - 1));
 }
 
+// One axis: picture pixel -> output pixel -> window coordinate.
+int32_t UnmapAxis(int32_t pos, int32_t window_size, int32_t output_size, int32_t rect_pos, int32_t rect_size,
+                  int32_t picture_size) {
+  int64_t pixel = rect_pos + int64_t{pos} * rect_size / picture_size;
+  if (window_size > 0 && output_size > 0) pixel = pixel * window_size / output_size;
+  return static_cast<int32_t>(pixel);
+}
+
 }  // namespace
 
 PicturePoint WindowToPicture(int32_t x, int32_t y, DisplaySize window, DisplaySize output,
@@ -54,6 +62,17 @@ PicturePoint WindowToPicture(int32_t x, int32_t y, DisplaySize window, DisplaySi
   const PixelRect& r = placement.rect;
   return {MapAxis(x, window.width, output.width, r.x, r.width, kPictureWidth),
           MapAxis(y, window.height, output.height, r.y, r.height, kPictureHeight)};
+}
+
+PixelRect PictureToWindow(const PixelRect& picture, DisplaySize window, DisplaySize output,
+                          const PicturePlacement& placement) {
+  const PixelRect& r = placement.rect;
+  const int32_t left = UnmapAxis(picture.x, window.width, output.width, r.x, r.width, kPictureWidth);
+  const int32_t top = UnmapAxis(picture.y, window.height, output.height, r.y, r.height, kPictureHeight);
+  const int32_t right = UnmapAxis(picture.x + picture.width, window.width, output.width, r.x, r.width, kPictureWidth);
+  const int32_t bottom =
+      UnmapAxis(picture.y + picture.height, window.height, output.height, r.y, r.height, kPictureHeight);
+  return {left, top, right - left, bottom - top};
 }
 
 }  // namespace tessel::platform

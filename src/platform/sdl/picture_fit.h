@@ -44,4 +44,8 @@ PicturePlacement PlacePicture(DisplaySize output);
 PicturePoint WindowToPicture(int32_t x, int32_t y, DisplaySize window, DisplaySize output,
                              const PicturePlacement& placement);
 
+// The other way: a rectangle of the picture in window coordinates (the area that shows it).
+PixelRect PictureToWindow(const PixelRect& picture, DisplaySize window, DisplaySize output,
+                          const PicturePlacement& placement);
+
 }  // namespace tessel::platform

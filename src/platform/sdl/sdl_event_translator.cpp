@@ -58,6 +58,14 @@ void SdlEventTranslator::Translate(const SDL_Event& event, uint16_t mod, std::ve
       if (!e.text.empty()) out.push_back(e);
       return;
     }
+    case SDL_TEXTEDITING: {
+      // An empty composition is told too: the input method has taken it back.
+      InputEvent e = MakeEvent(InputEventKind::kTextEditing);
+      e.text = event.edit.text;
+      e.key = event.edit.start;
+      out.push_back(e);
+      return;
+    }
     case SDL_QUIT:
       // A request from the session (the window's own close button comes as a window event).
       out.push_back(MakeEvent(InputEventKind::kCloseQuery));

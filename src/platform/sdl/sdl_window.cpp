@@ -153,6 +153,7 @@ bool SdlWindow::SetFullScreen(bool on) {
   // The picture is shown again at its new place (the renderer at once from its texture; the surface
   // at the next present, which the window's size change asks for).
   output_->Refresh();
+  if (SDL_IsTextInputActive()) ApplyTextInputRect();
   return true;
 }
 
@@ -164,9 +165,25 @@ void SdlWindow::SetCursor(CursorShape shape) {
 void SdlWindow::SetTextInput(bool on) {
   if (on) {
     SDL_StartTextInput();
+    ApplyTextInputRect();
   } else {
     SDL_StopTextInput();
   }
+}
+
+void SdlWindow::SetTextInputRect(const PixelRect& picture_rect) {
+  text_input_rect_ = picture_rect;
+  ApplyTextInputRect();
+}
+
+void SdlWindow::ApplyTextInputRect() {
+  if (!text_input_rect_) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const DisplaySize output = output_->OutputSize();
+  const PixelRect r = PictureToWindow(*text_input_rect_, {w, h}, output, PlacePicture(output));
+  SDL_Rect rect{r.x, r.y, r.width, r.height};
+  SDL_SetTextInputRect(&rect);
 }
 
 }  // namespace tessel::platform

@@ -48,6 +48,7 @@ class SdlWindow : public Presenter, public Display {
   bool FullScreen() const override { return full_screen_; }
   void SetCursor(CursorShape shape) override;
   void SetTextInput(bool on) override;
+  void SetTextInputRect(const PixelRect& picture_rect) override;
 
   // The whole factor of the window (not full screen).
   int32_t Scale() const { return scale_; }
@@ -76,6 +77,9 @@ class SdlWindow : public Presenter, public Display {
   SDL_Renderer* renderer_ = nullptr;  // the renderer path's, owned by output_
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* wait_ = nullptr;
+  // Where the text being typed is, in the picture; mapped again when the picture moves.
+  std::optional<PixelRect> text_input_rect_;
+  void ApplyTextInputRect();
 };
 
 }  // namespace tessel::platform
