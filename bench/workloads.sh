@@ -38,9 +38,9 @@ measure() {  # $1 name, $2 seconds
   printf '[tessel.exe]\nFOLDER=%s\n' "$work/$1" > "$XDG_CONFIG_HOME/brindle/Install.ini"
   local log=$work/$1.time
   if [[ $2 == 0 ]]; then
-    /usr/bin/time -f '%e %U %S %M' -o "$log" "$game" > /dev/null 2>&1 || true
+    /usr/bin/time -f '%e %U %S %M' -o "$log" "$game" --scenario NewGame > /dev/null 2>&1 || true
   else
-    /usr/bin/time -f '%e %U %S %M' -o "$log" "$game" > /dev/null 2>&1 &
+    /usr/bin/time -f '%e %U %S %M' -o "$log" "$game" --scenario NewGame > /dev/null 2>&1 &
     sleep "$2"
     pkill -TERM -f "^$game\$" || true
     wait || true
@@ -168,7 +168,7 @@ ticks() {  # user + system CPU ticks of a process, all its threads
 measure_x() {
   printf '[tessel.exe]\nFOLDER=%s\nSCALE=%s\n' "$work/$1" "$3" > "$XDG_CONFIG_HOME/brindle/Install.ini"
   rm -f "$work/frames.log"
-  DISPLAY=$display SDL_VIDEODRIVER=x11 TESSEL_PRESENT=$2 TESSEL_FRAME_LOG=$work/frames.log "$game" > /dev/null 2>&1 &
+  DISPLAY=$display SDL_VIDEODRIVER=x11 TESSEL_PRESENT=$2 TESSEL_FRAME_LOG=$work/frames.log "$game" --scenario NewGame > /dev/null 2>&1 &
   local pid=$! g0 g1 x0 x1
   sleep 3
   g0=$(ticks "$pid") x0=$(ticks "$xvfb_pid")

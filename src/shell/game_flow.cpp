@@ -132,7 +132,7 @@ void GameFlow::GoTitle() {
 
 void GameFlow::ScenarioEnded() {
   // A scenario tried out on its own ends the run.
-  if (form_.ScenarioOnly()) {
+  if (form_.CloseAtStoryEnd()) {
     form_.CloseNow();
     return;
   }

@@ -33,6 +33,8 @@ struct StartOptions {
   std::filesystem::path default_install_folder;
   // The scenario the first frame starts as the story; empty: the first frame shows the title.
   std::string first_scenario;
+  // The end of that story closes the game instead of going back to the title.
+  bool close_at_story_end = false;
   // Start only the named scenario from the archives present in the installation folder: no checks
   // of the desktop or of required files, no system file read or written (tessel-play).
   bool scenario_only = false;
@@ -81,6 +83,7 @@ class TMainForm {
   bool StartupFailed() const { return startup_failed_; }
   // Only a scenario runs: no title, no system file (tessel-play).
   bool ScenarioOnly() const { return options_.scenario_only; }
+  bool CloseAtStoryEnd() const { return options_.scenario_only || options_.close_at_story_end; }
 
   // ---- input (main_form_input.cpp)
   // Routes one event of the input source to its handler.

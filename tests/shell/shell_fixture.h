@@ -48,8 +48,16 @@ class ShellFixture {
   // through `sound_library` when one is given, else through `sound`, which records the calls.
   explicit ShellFixture(const std::vector<std::string>& missing = {}, SoundLibrary* sound_library = nullptr);
 
-  // Creates the window and runs its start-up; false when start-up stopped.
-  bool Start(StartOptions options = {});
+  // Options that start the story at `scenario` at once, without the title.
+  static StartOptions Story(std::string scenario = "NewGame") {
+    StartOptions options;
+    options.first_scenario = std::move(scenario);
+    options.close_at_story_end = true;
+    return options;
+  }
+  // Creates the window and runs its start-up; false when start-up stopped. By default the story
+  // starts at once; StartOptions{} starts at the title, as the game does.
+  bool Start(StartOptions options = Story());
   // Start, show, and run frames until `frames` frames have run.
   bool StartAndRun(int frames);
   void RunFrames(int frames);

@@ -44,7 +44,7 @@ class HeadlessButtonSave : public testing::Test {
   bool Run(const std::string& tag, const std::string& events) {
     const test::CommandResult r = test::RunTool(
         "tessel-headless",
-        {"--seed", "5", "--data", (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string(), "--saves",
+        {"--scenario", "NewGame", "--seed", "5", "--data", (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string(), "--saves",
          Path("saves" + tag), "--config", Path("config"), folder_.Write("script" + tag + ".txt", events).string()});
     EXPECT_EQ(r.status, 0) << r.output;
     return r.status == 0;

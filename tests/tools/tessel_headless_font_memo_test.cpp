@@ -21,7 +21,7 @@ class TesselHeadlessFontMemo : public testing::Test {
     const fs::path script = folder_.Write("script.txt", "60 click left 400 300\n200 shot " + Shot(name) + "\n");
     const test::CommandResult result =
         test::RunTool("tessel-headless",
-                      {"--seed", "5", "--data", (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string(), "--saves",
+                      {"--scenario", "NewGame", "--seed", "5", "--data", (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string(), "--saves",
                        saves_.string(), "--config", (folder_.path() / "config").string(), script.string()});
     ASSERT_EQ(result.status, 0) << result.output;
   }

@@ -56,7 +56,7 @@ cat > "$work/script.txt" <<SCRIPT
 160 state $work/page2.json
 160 shot $work/page2.png
 SCRIPT
-"$headless" --data "$data" --saves "$work/headless-saves" --config "$work/headless-config" "$work/script.txt" ||
+"$headless" --scenario NewGame --data "$data" --saves "$work/headless-saves" --config "$work/headless-config" "$work/script.txt" ||
   fail "the headless run failed"
 note "headless run done"
 # A member of a state dump ("state", "position", ...).
@@ -142,7 +142,7 @@ run_window() {  # $1 the way of presenting: surface or renderer
   mkdir -p "$work/saves"
   cp "$work/TSL_X.SAV" "$work/saves/"
   printf '[tessel.exe]\nSAVE_FOLDER=%s\n' "$work/saves" > "$XDG_CONFIG_HOME/brindle/Install.ini"
-  TESSEL_PRESENT=$path TESSEL_STATE_FILE=$state "$game" > "$work/game.log" 2>&1 &
+  TESSEL_PRESENT=$path TESSEL_STATE_FILE=$state "$game" --scenario NewGame > "$work/game.log" 2>&1 &
   game_pid=$!
   wid=
   local limit=$((SECONDS + deadline))

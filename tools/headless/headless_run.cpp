@@ -109,6 +109,8 @@ int RunHeadless(const HeadlessOptions& options, std::string_view tool) {
   StartOptions start;
   start.default_install_folder = options.data_folder;
   start.first_scenario = options.first_scenario;
+  // A story started by name ends the run when it ends, as the game with --scenario does.
+  start.close_at_story_end = !options.first_scenario.empty();
   start.scenario_only = options.scenario_only;
   std::string run_error;
   const int code = RunGameProcess(services, start, [&](TMainForm& form) {

@@ -18,7 +18,7 @@ struct HeadlessOptions {
   std::optional<std::filesystem::path> config_folder;  // holds brindle/Install.ini and the lock file
   uint32_t seed = 1;                                   // the engine's random generator
   platform::DisplaySize desktop{1920, 1080};
-  std::string first_scenario = "NewGame";  // CP932
+  std::string first_scenario;  // CP932; empty: the title screen
   bool scenario_only = false;              // tessel-play: just this scenario from the archives present
 };
 

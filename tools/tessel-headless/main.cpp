@@ -4,13 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
 #include "headless/headless_run.h"
 
 namespace {
 
 void PrintHelp() {
   std::printf(
-      "usage: tessel-headless [--data DIR] [--saves DIR] [--config DIR] [--seed N] [--desktop WxH] SCRIPT\n"
+      "usage: tessel-headless [--data DIR] [--saves DIR] [--config DIR] [--seed N] [--desktop WxH]\n"
+      "                       [--scenario NAME] SCRIPT\n"
       "\n"
       "Runs the game as the window does (start-up, frames, input routing, closing) with no window, on a\n"
       "fake clock of 33 ms a frame, from the input script SCRIPT.\n"
@@ -21,6 +23,7 @@ void PrintHelp() {
       "                 (default: $XDG_CONFIG_HOME, the lock in $XDG_RUNTIME_DIR)\n"
       "  --seed N       seed of the engine's random generator (default 1)\n"
       "  --desktop WxH  the size of the desktop the run pretends to have (default 1920x1080)\n"
+      "  --scenario NAME  start the story at the scenario NAME at once (default: the title screen)\n"
       "\n"
       "SCRIPT holds one event a line (\"#\" starts a comment); frames count from 0:\n"
       "  FRAME move X Y | down BUTTON X Y | up BUTTON X Y | click BUTTON X Y | dblclick BUTTON X Y\n"
@@ -65,6 +68,10 @@ int main(int argc, char** argv) {
       options.config_folder = argv[++i];
     } else if (arg == "--seed" && has_value) {
       options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (arg == "--scenario" && has_value) {
+      // Scenario names are CP932 in the archive; the command line is UTF-8.
+      const std::string_view name = argv[++i];
+      options.first_scenario = tessel::Utf8ToCp932(name).value_or(std::string(name));
     } else if (arg == "--desktop" && has_value && ParseSize(argv[i + 1], options.desktop)) {
       ++i;
     } else if (!arg.starts_with("-") && script.empty()) {

@@ -18,6 +18,7 @@
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/services.h"
+#include "common/text.h"
 #include "shell/frame_log.h"
 #include "shell/frame_loop.h"
 #include "shell/process_entry.h"
@@ -42,13 +43,15 @@ int main(int argc, char** argv) {
   using namespace tessel;
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf(
-        "usage: tessel\n"
+        "usage: tessel [--scenario NAME]\n"
         "\n"
         "Starts the game in its window. The game's data is looked for in the folder named by FOLDER in\n"
         "the [tessel.exe] section of $XDG_CONFIG_HOME/brindle/Install.ini, else beside this program;\n"
         "saved games go to SAVE_FOLDER, else the data folder's Saves (or ~/.local/share/tessel/Saves\n"
         "when that cannot be written). SCALE=N shows the picture N times its size in the window.\n"
         "Alt+Enter switches between the window and full screen.\n"
+        "--scenario NAME starts the story at the scenario NAME at once, without the title, and closes\n"
+        "the game when that story ends (for authors trying a scenario, and for measurements).\n"
         "Without a display, run the game headless: tessel-headless --help.\n"
         "\n"
         "Environment:\n"
@@ -83,6 +86,13 @@ int main(int argc, char** argv) {
                               install, files,    lock,    sound, static_cast<uint32_t>(::getpid()) ^ clock.NowMs()};
   services.movie_audio = &movie_audio;
   StartOptions options;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string_view(argv[i]) == "--scenario") {
+      const std::string_view name = argv[i + 1];
+      options.first_scenario = Utf8ToCp932(name).value_or(std::string(name));
+      options.close_at_story_end = true;
+    }
+  }
   options.default_install_folder = ExecutableFolder(argv[0]);
   options.program_folder = ExecutableFolder(argv[0]);
   // What scripts and measurements ask for through the environment.
