@@ -48,6 +48,9 @@ void SetColor(cairo_t* cr, Rgb c, double alpha = 1.0);
 Rgb Mix(Rgb a, Rgb b, double t);
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
+// A regular hexagon's path around (cx, cy) with corners at distance r, the first at angle
+// `rotation` (radians; 0 puts corners left and right, pi/6 on top and bottom).
+void Hexagon(cairo_t* cr, double cx, double cy, double r, double rotation);
 // Soft round blob of colour fading to transparent at `radius`.
 void Glow(cairo_t* cr, double x, double y, double radius, Rgb c, double alpha);
 // A fluffy cloud made of overlapping circles.
@@ -58,5 +61,30 @@ void Dabs(cairo_t* cr, Random& rnd, double x, double y, double w, double h, int 
 // Text centred on (cx, cy) with the toy text API; `family` e.g. "IPAGothic". UTF-8 text.
 void CenteredText(cairo_t* cr, const std::string& text, const char* family, double size, bool bold, double cx,
                   double cy);
+
+// ---- The game's menus (menu_looks.cpp): one look for every menu button and panel.
+
+// A button's looks, one per picture a menu item can show: normal (N_), focused (F_), selected or
+// checked (S_, marked by a lit bar along its foot) and disabled (D_).
+enum class Look { kNormal, kFocus, kSelected, kDisabled };
+
+struct ButtonShape {
+  double text_size = 20;  // pixels
+  double radius = 10;     // corner radius
+  bool tab = false;       // square bottom corners: a tab standing on the edge below it
+};
+
+// A menu button of w x h: a plate in the look's colours with a thin frame and `label` centred on
+// it; the pixels around the plate are transparent.
+void MenuButton(cairo_t* cr, double w, double h, const std::string& label, Look look, const ButtonShape& shape);
+// Registers the pictures "GROUP/L_ITEM" of one menu item, of w x h, one per look letter in
+// `letters` (N, F, S, D: normal, focus, selected, disabled).
+void RegisterMenuButton(const std::string& group, const std::string& item, const std::string& label,
+                        const std::string& letters, int w, int h, const ButtonShape& shape);
+// A menu's panel of w x h, dark with painterly dabs and a light double frame, at `alpha` (below 1
+// the scene shows through); `heading`, when not empty, is written across its top.
+void MenuPanel(cairo_t* cr, double w, double h, const std::string& heading, double alpha);
+// A light line of text for a panel, centred on (cx, cy).
+void PanelText(cairo_t* cr, const std::string& text, double size, double cx, double cy);
 
 }  // namespace tessel::art

@@ -42,6 +42,18 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double rad
   cairo_close_path(cr);
 }
 
+void Hexagon(cairo_t* cr, double cx, double cy, double r, double rotation) {
+  for (int i = 0; i < 6; ++i) {
+    const double a = M_PI / 3 * i + rotation;
+    if (i == 0) {
+      cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    } else {
+      cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+  }
+  cairo_close_path(cr);
+}
+
 void Glow(cairo_t* cr, double x, double y, double radius, Rgb c, double alpha) {
   cairo_pattern_t* p = cairo_pattern_create_radial(x, y, 0, x, y, radius);
   cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, alpha);

@@ -51,14 +51,16 @@ void DrawChoicePanel(cairo_t* cr, bool focused) {
   const double w = 520, h = 44;
   RoundedRect(cr, 2, 2, w - 4, h - 4, 16);
   if (focused) {
+    // The focused choice's text is yellow: a deep amber panel, lit in the middle, keeps it legible.
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, 0);
-    cairo_pattern_add_color_stop_rgba(p, 0, 0.96, 0.70, 0.40, 0.92);
-    cairo_pattern_add_color_stop_rgba(p, 0.5, 1.0, 0.88, 0.60, 0.95);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0.96, 0.70, 0.40, 0.92);
+    const Rgb edge = Hex(0x5a2a0c), middle = Hex(0x84461a);
+    cairo_pattern_add_color_stop_rgba(p, 0, edge.r, edge.g, edge.b, 0.94);
+    cairo_pattern_add_color_stop_rgba(p, 0.5, middle.r, middle.g, middle.b, 0.96);
+    cairo_pattern_add_color_stop_rgba(p, 1, edge.r, edge.g, edge.b, 0.94);
     cairo_set_source(cr, p);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
-    SetColor(cr, Hex(0xffffff), 1.0);
+    SetColor(cr, Hex(0xffd870), 1.0);
   } else {
     SetColor(cr, Hex(0x140f2c), 0.78);
     cairo_fill_preserve(cr);

@@ -16,18 +16,6 @@ constexpr int kButtonH = 36;
 constexpr int kBaseX = 380;
 constexpr int kBaseY = 300;
 
-void Hexagon(cairo_t* cr, double cx, double cy, double r) {
-  for (int i = 0; i < 6; ++i) {
-    double a = M_PI / 3 * i + M_PI / 6;
-    if (i == 0) {
-      cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    } else {
-      cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-  }
-  cairo_close_path(cr);
-}
-
 void DrawTitle(cairo_t* cr) {
   Random rnd(3);
   cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, 460);
@@ -56,7 +44,7 @@ void DrawTitle(cairo_t* cr) {
       double cy = row * dy;
       double dist = std::hypot(cx - 560, cy - 430) / 600;
       double a = std::fmax(0, 0.22 - dist * 0.2) * rnd.Uniform(0.4, 1.3);
-      Hexagon(cr, cx, cy, r - 2);
+      Hexagon(cr, cx, cy, r - 2, M_PI / 6);
       SetColor(cr, Mix(Hex(0xffd6a0), Hex(0xb6a8ff), rnd.Uniform(0, 1)), a);
       cairo_fill_preserve(cr);
       SetColor(cr, Hex(0xffffff), a * 0.6);
@@ -138,18 +126,19 @@ void DrawButton(cairo_t* cr, const std::string& label, State state) {
       break;
     }
     case State::Disabled:
-      SetColor(cr, Hex(0x303040), 0.55);
+      // Opaque enough that the grey label stays legible over the bright sunset behind.
+      SetColor(cr, Hex(0x26242f), 0.9);
       cairo_fill_preserve(cr);
-      SetColor(cr, Hex(0x9090a0), 0.6);
+      SetColor(cr, Hex(0x6a6878), 0.9);
       break;
   }
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
   // A small tile mark on the left, echoing the title's mosaic.
-  Hexagon(cr, 20, h / 2, 7);
+  Hexagon(cr, 20, h / 2, 7, M_PI / 6);
   SetColor(cr, state == State::Focus ? Hex(0x7a3a20) : Hex(0xd9c7ff), state == State::Disabled ? 0.4 : 0.9);
   cairo_fill(cr);
-  const Rgb text = state == State::Focus ? Hex(0x3a1a10) : state == State::Normal ? Hex(0xffffff) : Hex(0x9a9aa8);
+  const Rgb text = state == State::Focus ? Hex(0x3a1a10) : state == State::Normal ? Hex(0xffffff) : Hex(0xa8a6b8);
   SetColor(cr, text);
   CenteredText(cr, label, "IPAGothic", 18, false, w / 2 + 8, h / 2);
 }
@@ -173,7 +162,7 @@ const Button kButtons[] = {
     {"CONFIG", "設定", true},
     {"OMAKE", "おまけ", true},
     {"EXIT", "終了", true},
-    {"KEY", "鍵", false},
+    {"KEY", "鍵", true},
 };
 
 const bool registered = [] {

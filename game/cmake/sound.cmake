@@ -18,7 +18,8 @@ target_link_libraries(tessel-game-sound PRIVATE PkgConfig::VORBISENC)
 
 # ---- music tracks and effect clips: one run of the program makes them all.
 set(GAME_SOUND_EFFECTS click.wav focus.wav chime.ogg door.ogg footsteps.ogg SYS_Umberの鍵.wav SYS_Amberの鍵.wav)
-set(sound_made ${GAME_SOUND_DIR}/morning.ogg ${GAME_SOUND_DIR}/evening.ogg ${GAME_SOUND_DIR}/waltz.ogg)
+set(sound_made ${GAME_SOUND_DIR}/morning.ogg ${GAME_SOUND_DIR}/evening.ogg ${GAME_SOUND_DIR}/waltz.ogg
+               ${GAME_SOUND_DIR}/title.ogg)
 foreach(effect ${GAME_SOUND_EFFECTS})
   list(APPEND sound_made ${GAME_SOUND_DIR}/${effect})
 endforeach()
@@ -31,11 +32,13 @@ add_custom_command(
 
 # Track numbers are what "@music play N" names. Loop points count frames at 22050 Hz: "morning" is
 # eight bars of 52920 frames (100 bpm) and loops behind its first bar; "evening" loops whole (four
-# bars of 70560 frames, 75 bpm); "waltz" plays once.
+# bars of 70560 frames, 75 bpm); "waltz" plays once; "title", the title screen's track 26, loops whole
+# (twelve bars of 73500 frames, 72 bpm: 40 seconds).
 add_custom_command(
   OUTPUT ${GAME_DATA_DIR}/tessel.wsm
   COMMAND tessel-wsm build ${GAME_DATA_DIR}/tessel.wsm 1=${GAME_SOUND_DIR}/morning.ogg@52920:423360
           2=${GAME_SOUND_DIR}/evening.ogg@0:282240 3=${GAME_SOUND_DIR}/waltz.ogg
+          26=${GAME_SOUND_DIR}/title.ogg@0:882000
   DEPENDS tessel-wsm ${sound_made}
   COMMENT "Packing tessel.wsm"
   VERBATIM)

@@ -163,7 +163,8 @@ void AddThud(Pcm& pcm, Noise& noise, double start, double gain, double decay, do
 
 std::vector<Track> ComposeTracks() {
   // Notes are MIDI numbers: 60 is middle C. The tempos give whole frames per beat at 22050 Hz
-  // (100 bpm: 13230, 75: 17640, 126: 10500), so the loop points in cmake/sound.cmake are exact.
+  // (100 bpm: 13230, 75: 17640, 126: 10500, 72: 18375), so the loop points in cmake/sound.cmake are
+  // exact.
   const TrackPlan plans[] = {
       {"morning",
        100,
@@ -182,6 +183,26 @@ std::vector<Track> ComposeTracks() {
        {0, 2, 1, 3, 2, 1},
        -1,
        0.6},
+      // The title theme: slow and calm, twelve bars that loop whole.
+      {"title",
+       72,
+       4,
+       1,
+       {{53, false},
+        {60, false},
+        {62, true},
+        {58, false},
+        {53, false},
+        {57, true},
+        {58, false},
+        {60, false},
+        {62, true},
+        {58, false},
+        {55, true},
+        {60, false}},
+       {2, -1, 1, 0, 3, -1, 2, -1, 1, 2, 0, -1, 2, 1, -1, -1},
+       0,
+       0.4},
   };
   std::vector<Track> tracks;
   for (const TrackPlan& plan : plans) {

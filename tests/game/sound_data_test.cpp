@@ -30,11 +30,15 @@ TEST(SoundData, MusicFileListsItsTracksAsOggStreams) {
     numbers.push_back(t.number);
     EXPECT_TRUE(IsOggData(MusicTrackBytes(file, t))) << t.number;
   }
-  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3}));  // the tracks the scenario plays
+  // The tracks the scenario plays, and the title screen's track 26.
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3, 26}));
   const MusicTrackEntry* first = dir.Find(1);
   ASSERT_NE(first, nullptr);
   EXPECT_LT(first->loop_start, first->loop_end) << "the story's track loops";
   EXPECT_EQ(dir.Find(3)->loop_end, 0u) << "the waltz plays once";
+  const MusicTrackEntry* title = dir.Find(26);
+  ASSERT_NE(title, nullptr);
+  EXPECT_LT(title->loop_start, title->loop_end) << "the title theme loops";
 }
 
 TEST(SoundData, VoicePackHoldsEveryClipOfItsIndex) {
