@@ -3,6 +3,7 @@
 #include "scenario/backlog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/text.h"
@@ -196,6 +197,7 @@ void Backlog::Open() {
   player_.Windows().StopClickCursor();
   player_.Windows().StopPageCursor();
   buttons_.clear();
+  key_focus_ = false;
 
   TDIBBox* box = player_.Compositor();
   layout_ = box != nullptr ? box->FindLayout("History") : nullptr;
@@ -282,7 +284,11 @@ void Backlog::Render() {
   }
   layout_->TextColour = kPlainColour;
   if (bar_) bar_->Draw();
-  Hover(player_.LastMouseX(), player_.LastMouseY());
+  if (key_focus_) {
+    RestoreKeyFocus();
+  } else {
+    Hover(player_.LastMouseX(), player_.LastMouseY());
+  }
   player_.MarkDirty();
 }
 
@@ -299,19 +305,42 @@ int Backlog::HoveredButton() const {
 }
 
 void Backlog::Hover(int x, int y) {
-  for (BacklogVoiceButton& button : buttons_) {
+  const auto it = std::find_if(buttons_.begin(), buttons_.end(),
+                               [x, y](const auto& b) { return b.state != 0 && Inside(b.rect, x, y); });
+  Highlight(it != buttons_.end() ? static_cast<int>(it - buttons_.begin()) : -1);
+}
+
+void Backlog::Highlight(int index) {
+  for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
+    BacklogVoiceButton& button = buttons_[static_cast<size_t>(i)];
     if (button.state == 0) continue;
-    const bool inside = Inside(button.rect, x, y);
-    if (inside && button.state != 2) {
-      button.state = 2;
-      DrawFrame(button, kHoverColour);
-      player_.MarkDirty();
-    } else if (!inside && button.state == 2) {
-      button.state = 1;
-      DrawFrame(button, kFrameColour);
-      player_.MarkDirty();
-    }
+    const int state = i == index ? 2 : 1;
+    if (button.state == state) continue;
+    button.state = state;
+    DrawFrame(button, state == 2 ? kHoverColour : kFrameColour);
+    player_.MarkDirty();
   }
+}
+
+void Backlog::MoveKeyFocus(int step) {
+  const int count = static_cast<int>(buttons_.size());
+  if (count == 0) return;
+  const int current = HoveredButton();
+  // From no highlight, forward starts at the top frame and back at the bottom one.
+  const int index = current < 0 ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
+  key_focus_ = true;
+  key_focus_line_ = buttons_[static_cast<size_t>(index)].line;
+  Highlight(index);
+}
+
+void Backlog::RestoreKeyFocus() {
+  int best = -1;
+  for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
+    const int distance = std::abs(buttons_[static_cast<size_t>(i)].line - key_focus_line_);
+    if (best < 0 || distance < std::abs(buttons_[static_cast<size_t>(best)].line - key_focus_line_)) best = i;
+  }
+  if (best >= 0) key_focus_line_ = buttons_[static_cast<size_t>(best)].line;
+  Highlight(best);
 }
 
 void Backlog::ReplayHovered() {
@@ -361,22 +390,21 @@ void Backlog::Close() {
   player_.MarkDirty();
 }
 
-void Backlog::ScrollUp() {
-  if (open_ && scroll_ > 0) {
-    --scroll_;
-    if (bar_) bar_->SetPosition(scroll_);
-    Render();
-  }
+void Backlog::ScrollBy(int lines) {
+  if (!open_) return;
+  const int last = bar_ ? bar_->Maximum() : 0;
+  const int position = std::clamp(scroll_ + lines, 0, std::max(0, last));
+  if (position == scroll_) return;
+  scroll_ = position;
+  if (bar_) bar_->SetPosition(scroll_);
+  Render();
 }
+
+void Backlog::ScrollUp() { ScrollBy(-1); }
 
 void Backlog::ScrollDown() {
   if (open_) {
-    const int last = bar_ ? bar_->Maximum() : 0;
-    if (scroll_ < last) {
-      ++scroll_;
-      if (bar_) bar_->SetPosition(scroll_);
-      Render();
-    }
+    ScrollBy(1);
     return;
   }
   if (!player_.Paused() && !player_.WindowHidden()) player_.Advance();
@@ -384,6 +412,8 @@ void Backlog::ScrollDown() {
 
 void Backlog::MouseMove(int x, int y) {
   if (!open_) return;
+  // The pointer moved: it decides the highlight again.
+  key_focus_ = false;
   if (bar_ && bar_->MouseMove(x, y)) {
     player_.MarkDirty();
     return;
@@ -406,8 +436,39 @@ void Backlog::MouseUp(int button, int x, int y) {
 }
 
 bool Backlog::KeyDown(int key) {
-  if (!open_ || key != platform::vk::kEscape) return false;
-  Close();
+  if (!open_) return false;
+  namespace vk = platform::vk;
+  const int page = layout_ != nullptr ? std::max(1, layout_->Rows) : 1;
+  switch (key) {
+    case vk::kUp:
+      ScrollBy(-1);
+      break;
+    case vk::kDown:
+      ScrollBy(1);
+      break;
+    case vk::kPageUp:
+      ScrollBy(-page);
+      break;
+    case vk::kPageDown:
+      ScrollBy(page);
+      break;
+    case vk::kLeft:
+      MoveKeyFocus(-1);
+      break;
+    case vk::kRight:
+    case vk::kTab:
+      MoveKeyFocus(1);
+      break;
+    case vk::kEnter:
+      ReplayHovered();
+      break;
+    case vk::kEscape:
+    case vk::kBackspace:
+      Close();
+      break;
+    default:
+      break;
+  }
   return true;
 }
 

@@ -61,7 +61,9 @@ class Backlog {
   void MouseMove(int x, int y);
   void MouseDown(int button, int x, int y);
   void MouseUp(int button, int x, int y);
-  // Escape closes the view; true when it was open.
+  // Keys of the open view: Up and PageUp scroll back by a line and a page, Down and PageDown forward;
+  // Escape and Backspace close it; Left, Right and Tab move the keyboard focus over the visible
+  // voice frames and Enter replays the focused one. True when the view was open.
   bool KeyDown(int key);
 
   // The scroll bar, made at first use: a menu from "Data\VscrBar.mbf" of the resource archives, or
@@ -69,13 +71,22 @@ class Backlog {
   BacklogScrollBar& ScrollBar();
   void SetScrollBar(std::unique_ptr<BacklogScrollBar> bar);
   const std::vector<BacklogVoiceButton>& VoiceButtons() const { return buttons_; }
-  // The voice frame under the pointer; -1 for none.
+  // The highlighted voice frame, under the pointer or focused by the keys (the last used wins); -1
+  // for none.
   int HoveredButton() const;
 
  private:
   void Add(std::span<const uint8_t> line);
   void Render();
   void Hover(int x, int y);
+  // Moves the highlight to button `index` (-1: none), drawing the frames that change.
+  void Highlight(int index);
+  // Scrolls by `lines` (negative: back), within the bar's range; redraws when the position moved.
+  void ScrollBy(int lines);
+  // The keyboard focus moved by `step` over the visible voice frames, wrapping.
+  void MoveKeyFocus(int step);
+  // After a redraw, the keyboard focus on its line, or the nearest visible frame when it scrolled out.
+  void RestoreKeyFocus();
   void DrawFrame(const BacklogVoiceButton& button, uint32_t colour);
   void OnScrollEvent(int event);
   void ReplayHovered();
@@ -96,6 +107,8 @@ class Backlog {
   int saved_layout_y_ = 0;
   Rect saved_layout_rect_;
   std::vector<BacklogVoiceButton> buttons_;
+  bool key_focus_ = false;   // the keys moved the highlight last, not the pointer
+  int key_focus_line_ = -1;  // the history line of the frame the keys focused
 };
 
 }  // namespace tessel

@@ -70,6 +70,9 @@ struct tagCALLDATA {
   uint32_t position = 0;
 };
 
+// Key that hides the message window as a right click does (Delete does the same).
+inline constexpr int kHideWindowKey = 'H';
+
 inline constexpr size_t kRecordWorkArea = 512;
 // Hardening against scenarios that never wait: a frame does at most this much work before it ends
 // (the next frame goes on where it stopped). A record costs 1, a pass of the state machine 1, a file
@@ -266,6 +269,10 @@ class TScnPlay {
   // scn_play_core.cpp
   void ProcessPendingMove();
   void ProcessPendingClick();
+  // The reader's request to hide the message window (right click, or the hide keys).
+  void HideWindowOnRequest();
+  // Left click or Enter on the focused button, unless the click-veto hook refuses it.
+  void ClickFocusedButton();
   bool RunState(int& passes_wanted);
   void EndOfFrame();
   void ClampSpeed(int& target, int value);

@@ -285,8 +285,7 @@ void TScnPlay::ProcessPendingClick() {
     if (window_hidden_) {
       windows_->Show();
     } else if (buttons_->HasFocus()) {
-      const tagSBUTTON& focused = buttons_->List()[buttons_->Focused()];
-      if (!hooks.ButtonClickVeto || !hooks.ButtonClickVeto(focused)) buttons_->ClickFocused();
+      ClickFocusedButton();
     } else if (const LINKWORDS* zone = buttons_->HoveredHotZone()) {
       if (hooks.HotZoneClick) {
         windows_->StopClickCursor();
@@ -297,11 +296,25 @@ void TScnPlay::ProcessPendingClick() {
       Advance();
     }
   } else if (button == 1) {
-    if (!menus_->picture_filter && !menus_->AnyOpen() && state_ != kStateButtonSelection &&
-        windows_->CurrentIndex() == 0) {
-      windows_->Hide();
-    }
+    HideWindowOnRequest();
   }
+}
+
+void TScnPlay::HideWindowOnRequest() {
+  // Not during transitions and full-screen activities (a click never gets here then), not over a
+  // script menu or its picture filter, nor while buttons wait, and only window 0.
+  const bool busy = state_ == kStateTransition || state_ == kStateWindowTransition || state_ == kStateExternalWait ||
+                    state_ == kStateFrameAnimation;
+  if (!busy && !menus_->picture_filter && !menus_->AnyOpen() && state_ != kStateButtonSelection &&
+      windows_->CurrentIndex() == 0) {
+    windows_->Hide();
+  }
+}
+
+void TScnPlay::ClickFocusedButton() {
+  if (!buttons_->HasFocus()) return;
+  const tagSBUTTON& focused = buttons_->List()[buttons_->Focused()];
+  if (!hooks.ButtonClickVeto || !hooks.ButtonClickVeto(focused)) buttons_->ClickFocused();
 }
 
 // ---- Advance
@@ -376,7 +389,7 @@ void TScnPlay::MouseUp(int button, uint8_t shift, int x, int y) {
 }
 
 void TScnPlay::KeyDown(int key, uint8_t shift) {
-  if (!running_ || backlog_->KeyDown(key) || backlog_->IsOpen()) return;  // Escape closes the history
+  if (!running_ || backlog_->KeyDown(key) || backlog_->IsOpen()) return;  // the history's own keys
   namespace vk = platform::vk;
   if (key == vk::kCtrl) {
     if (window_hidden_) return;
@@ -386,17 +399,37 @@ void TScnPlay::KeyDown(int key, uint8_t shift) {
     if (state_ == kStateClickWait || state_ == kStatePageWait || state_ == kStateCornerWait) Advance();
     return;
   }
+  const bool hide_key = key == kHideWindowKey || key == vk::kDelete;
+  const bool advance_key = key == vk::kEnter || key == vk::kSpace;
+  // A hidden window comes back on the key that hid it or on a key that advances, as a left click
+  // brings it back, and the key does nothing else.
+  if (window_hidden_) {
+    if ((hide_key || advance_key) && !paused_) windows_->Show();
+    return;
+  }
+  if (hide_key) {
+    // What a right click does: stop skipping first, else hide the window when nothing forbids it.
+    if (paused_) return;
+    if (skip_active_) {
+      SetSkip(false);
+    } else {
+      HideWindowOnRequest();
+    }
+    return;
+  }
   if (state_ == kStateButtonSelection) {
+    // As with clicks: nothing while paused, the script menus before the buttons.
+    if (paused_ || menus_->KeyDown(key)) return;
     if (key == vk::kDown || key == vk::kNumpad0 + 2) {
       buttons_->FocusNext();
     } else if (key == vk::kUp || key == vk::kNumpad0 + 8) {
       buttons_->FocusPrevious();
     } else if (key == vk::kEnter || key == vk::kNumpad0) {
-      buttons_->ClickFocused();
+      ClickFocusedButton();
     }
     return;
   }
-  if ((key == vk::kEnter || key == vk::kSpace) && !window_hidden_) Advance();
+  if (advance_key) Advance();
 }
 
 void TScnPlay::KeyUp(int key, uint8_t shift) {

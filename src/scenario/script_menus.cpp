@@ -247,21 +247,32 @@ bool ScriptMenus::MouseMove(int x, int y) {
   return changed;
 }
 
+template <typename Offer>
+TMenuMan* ScriptMenus::OfferTopFirst(Offer offer) {
+  for (TMenuMan* menu : {menu2_.get(), menu1_.get()}) {
+    if (menu && offer(*menu)) {
+      player_.MarkDirty();
+      return menu;
+    }
+  }
+  return nullptr;
+}
+
 bool ScriptMenus::MouseDown(int button, int x, int y) {
   // Menu 2 lies on top and is asked first. The menu's focus is brought to the click's position, so
   // that a press decides by where it happened.
   MouseMove(x, y);
-  bool taken = false;
-  for (TMenuMan* menu : {menu2_.get(), menu1_.get()}) {
-    if (!menu) continue;
-    if (menu->MouseDown(button, 0, x, y)) {
-      taken = true;
-      break;
-    }
-  }
-  if (taken) player_.MarkDirty();
+  const bool taken = OfferTopFirst([&](TMenuMan& menu) { return menu.MouseDown(button, 0, x, y); }) != nullptr;
   RunChoice();
   return taken;
+}
+
+bool ScriptMenus::KeyDown(int key) {
+  TMenuMan* taker = OfferTopFirst([key](TMenuMan& menu) { return menu.KeyDown(key); });
+  // Menu 1 redrew itself when its focus moved; menu 2 lies on top of it.
+  if (taker != nullptr && taker == menu1_.get() && menu2_) menu2_->Draw();
+  RunChoice();
+  return taker != nullptr;
 }
 
 void ScriptMenus::RunChoice() {

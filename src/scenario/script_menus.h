@@ -38,6 +38,9 @@ class ScriptMenus {
   // the menu has finished with the click.
   bool MouseMove(int x, int y);
   bool MouseDown(int button, int x, int y);
+  // Keys of the menu manager (Up, Down, Enter and their numeric-pad twins), offered to the menus in
+  // the order clicks reach them; true when a menu used the key. A chosen item jumps as after a click.
+  bool KeyDown(int key);
 
   bool AnyOpen() const { return menu1_ != nullptr || menu2_ != nullptr; }
   bool Open1IsOpen() const { return menu1_ != nullptr; }
@@ -67,6 +70,10 @@ class ScriptMenus {
   void ApplySeenFilters(TMenuMan& menu);
   // Clears the screen behind menu 1 and draws it, then menu 2 on top.
   void DrawMenus();
+  // Offers an input to menu 2, then menu 1, until one takes it; the menu that took it (the screen
+  // marked dirty), none when neither did.
+  template <typename Offer>
+  TMenuMan* OfferTopFirst(Offer offer);
   // Runs the item chosen during the last click: the jump and the return to reading.
   void RunChoice();
 

@@ -143,18 +143,113 @@ TEST_P(BacklogCloseTest, ClosesAndPutsTheSceneBack) {
   EXPECT_EQ(0, std::memcmp(before->Pixels, after->Pixels, static_cast<size_t>(before->Stride) * 600));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, BacklogCloseTest,
-                         ::testing::Values(CloseCase{"RightClick", [](BacklogViewTest& test) { test.Click(1); }},
-                                           CloseCase{"Escape",
-                                                     [](BacklogViewTest& test) {
-                                                       test.player->KeyDown(platform::vk::kEscape, 0);
-                                                     }},
-                                           CloseCase{"ScrollBarClose",
-                                                     [](BacklogViewTest& test) {
-                                                       // The close button of the plain bar sits at the bottom right.
-                                                       test.Click(0, 760, 570);
-                                                     }}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, BacklogCloseTest,
+    ::testing::Values(
+        CloseCase{"RightClick", [](BacklogViewTest& test) { test.Click(1); }},
+        CloseCase{"Escape", [](BacklogViewTest& test) { test.player->KeyDown(platform::vk::kEscape, 0); }},
+        CloseCase{"Backspace", [](BacklogViewTest& test) { test.player->KeyDown(platform::vk::kBackspace, 0); }},
+        CloseCase{"ScrollBarClose",
+                  [](BacklogViewTest& test) {
+                    // The close button of the plain bar sits at the bottom right.
+                    test.Click(0, 760, 570);
+                  }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(BacklogViewTest, KeysScrollByALineAndByAPage) {
+  namespace vk = platform::vk;
+  struct Case {
+    std::vector<int> keys;
+    int back;  // lines back from the newest afterwards
+  };
+  const std::vector<Case> cases = {
+      {{vk::kUp}, 1},
+      {{vk::kUp, vk::kUp, vk::kDown}, 1},
+      {{vk::kDown}, 0},  // already at the newest
+      {{vk::kPageUp}, 20},
+      {{vk::kPageUp, vk::kPageUp}, 28},  // stops at the oldest
+      {{vk::kPageUp, vk::kPageUp, vk::kPageDown}, 8},
+      {{vk::kPageUp, vk::kUp, vk::kPageDown, vk::kPageDown}, 0},
+      {{vk::kSpace, vk::kCtrl, vk::kHome}, 0},  // not the view's keys: nothing moves, nothing closes
+  };
+  Read(12);  // 48 lines, 20 rows: positions 0 .. 28
+  Open();
+  const int newest = History().ScrollPosition();
+  ASSERT_EQ(newest, 28);
+  for (const Case& c : cases) {
+    for (int key : c.keys) player->KeyDown(key, 0);
+    Frame();
+    EXPECT_TRUE(player->BacklogOpen());
+    EXPECT_EQ(History().ScrollPosition(), newest - c.back) << ::testing::PrintToString(c.keys);
+    EXPECT_EQ(History().ScrollBar().Position(), History().ScrollPosition());
+    while (History().ScrollPosition() < newest) player->WheelDown();
+  }
+  EXPECT_EQ(player->State(), kStatePageWait);
+}
+
+TEST_F(BacklogViewTest, KeysFocusTheVoiceFramesAndEnterReplaysTheFocusedOne) {
+  namespace vk = platform::vk;
+  Read(3);
+  Open();
+  const auto& buttons = History().VoiceButtons();
+  ASSERT_EQ(buttons.size(), 3u);
+  auto cyan = [&](int i) {
+    const Rect r = buttons[static_cast<size_t>(i)].rect;
+    return CountColour(r.left - 1, r.top - 1, r.left + 1, r.bottom, 0, 255, 255) > 0;
+  };
+  EXPECT_EQ(History().HoveredButton(), -1);
+  struct Step {
+    int key;
+    int focused;
+  };
+  // Right and Tab go down the view, Left up it; both wrap; from no focus Left starts at the bottom.
+  for (const Step& step : {Step{vk::kLeft, 2}, Step{vk::kRight, 0}, Step{vk::kTab, 1}, Step{vk::kRight, 2},
+                           Step{vk::kTab, 0}, Step{vk::kLeft, 2}, Step{vk::kLeft, 1}}) {
+    player->KeyDown(step.key, 0);
+    Frame();
+    EXPECT_EQ(History().HoveredButton(), step.focused) << step.key;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cyan(i), i == step.focused) << step.key << " frame " << i;
+  }
+  sound.calls.clear();
+  player->KeyDown(vk::kEnter, 0);
+  Frame();
+  EXPECT_EQ(sound.CallsStartingWith("PlayVoice"), std::vector<std::string>{"PlayVoice voices.vpk|8192|8000|100"});
+
+  // The pointer takes the highlight over, and the keys go on from it.
+  const Rect last = buttons[2].rect;
+  Move(last.left + 40, last.top + 10);
+  EXPECT_EQ(History().HoveredButton(), 2);
+  EXPECT_FALSE(cyan(1));
+  player->KeyDown(vk::kLeft, 0);
+  Frame();
+  EXPECT_EQ(History().HoveredButton(), 1);
+  EXPECT_FALSE(cyan(2));
+  EXPECT_TRUE(player->BacklogOpen());
+}
+
+TEST_F(BacklogViewTest, TheKeyFocusStaysOnItsLineWhileScrollingAndMovesInWhenItLeavesTheView) {
+  namespace vk = platform::vk;
+  Read(12);
+  Open();
+  player->KeyDown(vk::kPageUp, 0);
+  player->KeyDown(vk::kPageUp, 0);  // the oldest lines
+  player->KeyDown(vk::kRight, 0);
+  player->KeyDown(vk::kRight, 0);  // the second frame of the view
+  Frame();
+  ASSERT_EQ(History().ScrollPosition(), 0);
+  ASSERT_EQ(History().HoveredButton(), 1);
+  const int line = History().VoiceButtons()[1].line;
+  // One line on: the first frame's line leaves the view, the focused one stays focused, now first.
+  player->KeyDown(vk::kDown, 0);
+  Frame();
+  ASSERT_EQ(History().HoveredButton(), 0);
+  EXPECT_EQ(History().VoiceButtons()[0].line, line);
+  // A page on: that line has left the view too; the nearest frame still shown takes the focus.
+  player->KeyDown(vk::kPageDown, 0);
+  Frame();
+  ASSERT_EQ(History().HoveredButton(), 0);
+  EXPECT_GT(History().VoiceButtons()[0].line, line);
+}
 
 TEST_F(BacklogViewTest, EmptyHistoryDoesNotOpen) {
   Start("@wait 0\n");

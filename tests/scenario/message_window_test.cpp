@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "graphics/text_layout.h"
 #include "message_fixture.h"
+#include "platform/input.h"
 #include "platform/input_script.h"
 #include "scenario/message_windows.h"
 #include "scenario/script_buttons.h"
@@ -352,30 +353,60 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- hiding and showing
 
-TEST_F(MessageTest, RightClickHidesTheWindowAndLeftClickShowsItAgain) {
-  Start(std::string(kOpening) + "#1 隠れる窓\n");
-  ASSERT_GT(FramesUntil(kStatePageWait), 0);
-  Frame();
-  auto shown = Crop(0, 0, 800, 600);
-  Click(1);
-  Frame();
-  EXPECT_TRUE(player->WindowHidden());
-  EXPECT_TRUE(ShowsBackground(0, 0, 800, 600));
-  EXPECT_EQ(shown_by_player.back(), 0);
-  EXPECT_FALSE(visibility.back());
-  Frames(5);
-  EXPECT_EQ(player->State(), kStatePageWait);  // nothing goes on while hidden
-  Click(0);
-  Frame();
-  EXPECT_FALSE(player->WindowHidden());
-  EXPECT_EQ(player->State(), kStatePageWait);  // the click only showed the window
-  EXPECT_EQ(shown_by_player.back(), 1);
-  EXPECT_TRUE(visibility.back());
-  EXPECT_TRUE(SamePixels(*shown, *Crop(0, 0, 800, 600)));
-  Click(0);
-  Frame();
-  EXPECT_EQ(player->State(), kStateEnded);
+// Ways to hide the window and to bring it back: the mouse, or the keys.
+struct HideCase {
+  const char* name;
+  std::function<void(MessageStage&)> hide;
+  std::function<void(MessageStage&)> show;
+};
+
+std::function<void(MessageStage&)> Press(int key) {
+  return [key](MessageStage& stage) { stage.player->KeyDown(key, 0); };
 }
+std::function<void(MessageStage&)> ClickWith(int button) {
+  return [button](MessageStage& stage) { stage.Click(button); };
+}
+
+class HideWindowTest : public MessageTest, public ::testing::WithParamInterface<HideCase> {};
+
+TEST_P(HideWindowTest, HidesTheWindowAndShowsItAgainWithoutAdvancing) {
+  MessageStage& test = *this;
+  test.Start(std::string(kOpening) + "#1 隠れる窓\n");
+  ASSERT_GT(test.FramesUntil(kStatePageWait), 0);
+  test.Frame();
+  auto shown = test.Crop(0, 0, 800, 600);
+  GetParam().hide(test);
+  test.Frame();
+  EXPECT_TRUE(test.player->WindowHidden());
+  EXPECT_TRUE(test.ShowsBackground(0, 0, 800, 600));
+  EXPECT_EQ(test.shown_by_player.back(), 0);
+  EXPECT_FALSE(test.visibility.back());
+  test.Frames(5);
+  EXPECT_EQ(test.player->State(), kStatePageWait);  // nothing goes on while hidden
+  // Keys that do something else on a shown window do nothing while it is hidden.
+  test.player->KeyDown(platform::vk::kDown, 0);
+  test.Frame();
+  EXPECT_TRUE(test.player->WindowHidden());
+  GetParam().show(test);
+  test.Frame();
+  EXPECT_FALSE(test.player->WindowHidden());
+  EXPECT_EQ(test.player->State(), kStatePageWait);  // the input only showed the window
+  EXPECT_EQ(test.shown_by_player.back(), 1);
+  EXPECT_TRUE(test.visibility.back());
+  EXPECT_TRUE(SamePixels(*shown, *test.Crop(0, 0, 800, 600)));
+  test.Click(0);
+  test.Frame();
+  EXPECT_EQ(test.player->State(), kStateEnded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HideWindowTest,
+    ::testing::Values(HideCase{"RightClickThenLeftClick", ClickWith(1), ClickWith(0)},
+                      HideCase{"HTwice", Press(kHideWindowKey), Press(kHideWindowKey)},
+                      HideCase{"DeleteTwice", Press(platform::vk::kDelete), Press(platform::vk::kDelete)},
+                      HideCase{"HThenEnter", Press(kHideWindowKey), Press(platform::vk::kEnter)},
+                      HideCase{"DeleteThenSpace", Press(platform::vk::kDelete), Press(platform::vk::kSpace)}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(MessageTest, NothingToHideBeforeAnyText) {
   Start(std::string(kOpening) + "@wait 0\n#1 後から\n");

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "menuman/menu_fixture.h"
 #include "picture_stage.h"
+#include "platform/input.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scenario_sound.h"
@@ -249,22 +252,105 @@ TEST_F(ScriptMenusTest, ChoosingInMenu2CopiesTheBackgroundFirst) {
   EXPECT_TRUE(MenuGone());
 }
 
-TEST_F(ScriptMenusTest, ARightClickHidesTheWindowOnlyWithoutMenuAndPictureFilter) {
+TEST_F(ScriptMenusTest, ARightClickOrAHideKeyHidesTheWindowOnlyWithoutMenuAndPictureFilter) {
   struct Case {
     const char* records;
     bool hides;
   };
-  for (const Case& c :
-       {Case{"", true}, Case{"@menu.open \"album.mbf\"\n", false}, Case{"@menu.seenpictures on\n", false}}) {
-    SCOPED_TRACE(c.records);
+  struct Way {
+    const char* name;
+    std::function<void(MessageStage&)> press;
+  };
+  const Way ways[] = {
+      {"right click", [](MessageStage& stage) { stage.Click(1, 700, 20); }},
+      {"H", [](MessageStage& stage) { stage.player->KeyDown(kHideWindowKey, 0); }},
+      {"Delete", [](MessageStage& stage) { stage.player->KeyDown(platform::vk::kDelete, 0); }},
+  };
+  for (const Way& way : ways) {
+    for (const Case& c :
+         {Case{"", true}, Case{"@menu.open \"album.mbf\"\n", false}, Case{"@menu.seenpictures on\n", false}}) {
+      SCOPED_TRACE(std::string(way.name) + ": " + c.records);
+      MessageStage stage;
+      stage.resources = resources;
+      stage.Start(std::string(kShowRoom) + c.records + "#1 一ページ目。\n#2 二ページ目。\n");
+      ASSERT_GE(stage.FramesUntil(kStatePageWait), 0);
+      way.press(stage);
+      stage.Frame();
+      EXPECT_EQ(stage.player->WindowHidden(), c.hides);
+    }
+  }
+}
+
+// Keys reach the open menus as clicks do: menu 2 first, then menu 1; Up and Down (and the pad's 8
+// and 2) step over the items that take hits, wrapping, and Enter (or the pad's 0) chooses.
+TEST_F(ScriptMenusTest, KeysChooseAnItemAsAClickDoes) {
+  namespace vk = platform::vk;
+  struct Case {
+    const char* name;
+    std::string open;
+    std::vector<int> keys;
+    int picked;  // register 3 afterwards: the item's number, 0 for none chosen
+  };
+  const std::string menu1 = "@menu.open \"album.mbf\"\n";
+  const std::string both = menu1 + "@menu2.open \"album.mbf\"\n";
+  const std::vector<Case> cases = {
+      {"down from none is the first item", menu1, {vk::kDown, vk::kEnter}, 1},
+      {"pad 2 and pad 0", menu1, {vk::kNumpad0 + 2, vk::kNumpad0 + 2, vk::kNumpad0}, 2},
+      {"up from none wraps to the last", menu1, {vk::kUp, vk::kEnter}, 5},
+      {"pad 8 past the first wraps", menu1, {vk::kDown, vk::kNumpad0 + 8, vk::kNumpad0 + 8, vk::kEnter}, 4},
+      {"disabled and hidden items are passed over",
+       menu1 + "@menu.disable \"Other\"\n@menu.hide \"xa\"\n",
+       {vk::kDown, vk::kDown, vk::kEnter},
+       4},
+      {"enter without a focus chooses nothing", menu1, {vk::kEnter, vk::kSpace, vk::kRight}, 0},
+      {"menu 2 takes the keys first", both, {vk::kDown, vk::kDown, vk::kDown, vk::kEnter}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     MessageStage stage;
     stage.resources = resources;
-    stage.Start(std::string(kShowRoom) + c.records + "#1 一ページ目。\n#2 二ページ目。\n");
-    ASSERT_GE(stage.FramesUntil(kStatePageWait), 0);
-    stage.Click(1, 700, 20);
-    stage.Frame();
-    EXPECT_EQ(stage.player->WindowHidden(), c.hides);
+    RecordingSoundLibrary stage_sound;
+    stage.player->Sound().Attach(&stage_sound, nullptr);
+    std::vector<std::string> stage_reports;
+    stage.player->hooks.ExternalCommand = [&stage_reports](std::string_view text) {
+      stage_reports.emplace_back(text);
+      return true;
+    };
+    stage.Start(MenuScenario("", c.open.c_str()));
+    ASSERT_GE(stage.FramesUntil(kStateButtonSelection), 0);
+    const size_t focus_moves = std::count_if(c.keys.begin(), c.keys.end(), [](int key) {
+      return key != vk::kEnter && key != vk::kNumpad0 && key != vk::kSpace && key != vk::kRight;
+    });
+    for (int key : c.keys) {
+      stage.player->KeyDown(key, 0);
+      stage.Frame();
+    }
+    stage.Frames(3);
+    EXPECT_EQ(stage.player->Register(3), c.picked);
+    // The sounds and reports of the mouse: "focus" per focus change, "click" for the choice.
+    std::vector<std::string> sounds(focus_moves, "PlayStaticWav focus 50");
+    if (c.picked != 0) sounds.push_back("PlayStaticWav click 50");
+    EXPECT_EQ(stage_sound.CallsStartingWith("PlayStaticWav"), sounds);
+    EXPECT_EQ(std::count(stage_reports.begin(), stage_reports.end(), "MenuFocus"), static_cast<long>(focus_moves));
+    EXPECT_EQ(stage.player->State(), c.picked != 0 ? kStateWaitPlayer : kStateButtonSelection);
+    stage.player.reset();  // before the recorders go
   }
+}
+
+TEST_F(ScriptMenusTest, TheMouseTakesTheFocusBackFromTheKeys) {
+  namespace vk = platform::vk;
+  Start(MenuScenario(""));
+  ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
+  player->KeyDown(vk::kDown, 0);
+  EXPECT_EQ(Menu1().Focus(), 0);
+  Move(ItemCentre(3));
+  EXPECT_EQ(Menu1().Focus(), 3);
+  // The keys go on from where the pointer left the focus.
+  player->KeyDown(vk::kDown, 0);
+  EXPECT_EQ(Menu1().Focus(), 4);
+  player->KeyDown(vk::kEnter, 0);
+  Frames(3);
+  EXPECT_EQ(player->Register(3), 5);
 }
 
 TEST_F(ScriptMenusTest, AMenuWithADisabledAndAHiddenItem) {

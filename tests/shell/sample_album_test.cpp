@@ -1,6 +1,6 @@
 // The sample game's album, a script menu with the seen-files filter, played in the shell: its items'
-// states, a chapter chosen by a click, and a game saved while the album is open that loads into a
-// game elsewhere with the same screens before and after the same clicks.
+// states, a chapter chosen by a click or by keys alone, and a game saved while the album is open that
+// loads into a game elsewhere with the same screens before and after the same clicks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
+#include "platform/input.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
 #include "scenario/script_menus.h"
@@ -30,18 +31,29 @@ void Move(ShellFixture& shell, int x, int y) {
   shell.Frame();
 }
 
-// Answers every wait for the player with a click until `done`; false when it never came.
-bool ClickUntil(ShellFixture& shell, const std::function<bool(TScnPlay&)>& done) {
+// Answers every wait for the player with `answer` until `done`; false when it never came.
+bool AnswerUntil(ShellFixture& shell, const std::function<void(ShellFixture&)>& answer,
+                 const std::function<bool(TScnPlay&)>& done) {
   TScnPlay& player = shell.form->Player();
   for (int frame = 0; frame < 8000 && !done(player); ++frame) {
     const int state = player.State();
     if (state == kStateClickWait || state == kStatePageWait || state == kStateCornerWait) {
-      shell.Click(400, 300);
+      answer(shell);
     } else {
       shell.Frame();
     }
   }
   return done(player);
+}
+
+bool ClickUntil(ShellFixture& shell, const std::function<bool(TScnPlay&)>& done) {
+  return AnswerUntil(
+      shell, [](ShellFixture& s) { s.Click(400, 300); }, done);
+}
+
+bool EnterUntil(ShellFixture& shell, const std::function<bool(TScnPlay&)>& done) {
+  return AnswerUntil(
+      shell, [](ShellFixture& s) { s.Key(platform::vk::kEnter); }, done);
 }
 
 bool AtTheChoice(TScnPlay& player) { return player.State() == kStateButtonSelection && !player.Menus().AnyOpen(); }
@@ -62,6 +74,19 @@ bool RunToTheAlbum(ShellFixture& shell) {
     shell.RunFrames(2);
   }
   return ClickUntil(shell, AtTheAlbum);
+}
+
+// The same road to the album without the mouse: each choice and button scene takes its first
+// button with Down and Enter.
+bool KeysToTheAlbum(ShellFixture& shell) {
+  if (!shell.StartAndRun(5)) return false;
+  for (int choice = 0; choice < 3; ++choice) {
+    if (!EnterUntil(shell, AtTheChoice)) return false;
+    shell.Key(platform::vk::kDown);
+    shell.Key(platform::vk::kEnter);
+    shell.RunFrames(2);
+  }
+  return EnterUntil(shell, AtTheAlbum);
 }
 
 std::unique_ptr<TDIBUnit> Album(ShellFixture& shell) {
@@ -108,6 +133,23 @@ TEST(SampleAlbum, TheFilterThePrefixAndTheHiddenChapterShapeTheMenuAndAChoiceJum
   EXPECT_EQ(player.CurrentMessage(), 301u);
   // The album returns to the story, which goes on with the sounds' interlude.
   ASSERT_TRUE(ClickUntil(shell, [](TScnPlay& p) { return p.FileName() == "Sounds"; }));
+}
+
+TEST(SampleAlbum, KeysAlonePlayThroughTheAlbum) {
+  ShellFixture shell;
+  ASSERT_TRUE(KeysToTheAlbum(shell));
+  TScnPlay& player = shell.form->Player();
+  TMenuMan& menu = *player.Menus().Menu1();
+  // Down passes over the disabled and hidden chapters: the first chapter, then round to it again.
+  shell.Key(platform::vk::kDown);
+  EXPECT_EQ(menu.Focus(), kNewGame);
+  shell.Key(platform::vk::kUp);
+  EXPECT_EQ(menu.Focus(), kNewGame);
+  shell.Key(platform::vk::kEnter);
+  ASSERT_TRUE(EnterUntil(shell, [](TScnPlay& p) { return p.State() == kStatePageWait; }));
+  EXPECT_FALSE(player.Menus().AnyOpen());
+  EXPECT_EQ(player.CurrentMessage(), 301u);
+  ASSERT_TRUE(EnterUntil(shell, [](TScnPlay& p) { return p.FileName() == "Sounds"; }));
 }
 
 TEST(SampleAlbum, AGameSavedInTheAlbumLoadsIntoAGameElsewhereWithTheSameScreens) {

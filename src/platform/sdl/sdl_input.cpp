@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "platform/sdl/quit_signals.h"
 
@@ -13,6 +14,13 @@ namespace tessel::platform {
 SdlInput::SdlInput(const SdlWindow& window)
     : translator_([&window](int32_t x, int32_t y) { return window.ToPicture(x, y); }) {
   InstallQuitSignalHandlers();
+  // Without controller support the game still runs on keys and mouse.
+  controllers_started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+SdlInput::~SdlInput() {
+  controllers_.CloseAll();
+  if (controllers_started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 bool SdlInput::PollEvent(InputEvent& event) {
@@ -24,7 +32,15 @@ bool SdlInput::PollEvent(InputEvent& event) {
   SDL_Event sdl_event;
   while (pending_.empty() && SDL_PollEvent(&sdl_event)) {
     batch_.clear();
-    translator_.Translate(sdl_event, static_cast<uint16_t>(SDL_GetModState()), batch_);
+    if (!controllers_.Translate(sdl_event, batch_)) {
+      translator_.Translate(sdl_event, static_cast<uint16_t>(SDL_GetModState()), batch_);
+    }
+    pending_.insert(pending_.end(), batch_.begin(), batch_.end());
+  }
+  if (pending_.empty()) {
+    // The queue is drained, so a release that came before now has been seen.
+    batch_.clear();
+    controllers_.Repeat(SDL_GetTicks(), batch_);
     pending_.insert(pending_.end(), batch_.begin(), batch_.end());
   }
   if (pending_.empty()) return false;
@@ -35,6 +51,11 @@ bool SdlInput::PollEvent(InputEvent& event) {
 
 void SdlInput::WaitEvent(uint32_t timeout_ms) {
   if (!pending_.empty() || QuitSignalPending() || timeout_ms == 0) return;
+  // A held arrow's next repeat ends the wait as an event would.
+  if (const std::optional<uint32_t> repeat = controllers_.MsUntilRepeat(SDL_GetTicks())) {
+    timeout_ms = std::min(timeout_ms, *repeat);
+    if (timeout_ms == 0) return;
+  }
   const int timeout = static_cast<int>(std::min<uint32_t>(timeout_ms, INT_MAX));
   // Drivers without a display (dummy, offscreen) cannot wait on one: SDL would poll every
   // millisecond. Nothing outside can send them events, so the wait is a plain sleep.
