@@ -74,6 +74,12 @@ void TNameForm::Frame(uint32_t elapsed_ms) {
   Refresh();
 }
 
+void TNameForm::Redraw() {
+  if (!visible_ || !panel_) return;
+  const Rect bounds = Bounds();
+  box_.DrawChanged(nullptr, panel_.get(), bounds.left, bounds.top);
+}
+
 std::string TNameForm::SurnameUtf8() const { return Cp932ToUtf8Lossy(accepted_[kLastNameEdit]); }
 std::string TNameForm::GivenNameUtf8() const { return Cp932ToUtf8Lossy(accepted_[kFirstNameEdit]); }
 

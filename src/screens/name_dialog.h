@@ -48,6 +48,8 @@ class TNameForm {
   bool Finished() const { return finished_; }
   // Blinks the caret; draws only what changed, which marks only that dirty on the screen.
   void Frame(uint32_t elapsed_ms);
+  // Puts the dialog's picture back where something else drew over it (marks only those pixels).
+  void Redraw();
 
   // The names "決定" accepted last, CP932 and UTF-8; before any, the names last set (at first "Ost"
   // and "Ria").

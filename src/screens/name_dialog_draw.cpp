@@ -13,7 +13,7 @@ namespace tessel {
 namespace {
 
 namespace nd = name_dialog;
-constexpr int32_t S = nd::kScale;
+using nd::kScale;
 
 // HLine's colour word: blue in bits 0-7, red in 8-15, green in 16-23.
 uint32_t LineColour(nd::Colour c) {
@@ -50,9 +50,9 @@ void DrawTextIn(TDIBBox& box, TDIBUnit* unit, tagTXTLAYOUT& layout, int32_t x, i
 
 // A control's box in panel pixels.
 Rect PanelRect(const nd::Box& b) {
-  const int32_t left = (nd::kBorder + b.x) * S;
-  const int32_t top = (nd::kBorder + nd::kCaptionHeight + b.y) * S;
-  return {left, top, left + b.width * S, top + b.height * S};
+  const int32_t left = (nd::kBorder + b.x) * kScale;
+  const int32_t top = (nd::kBorder + nd::kCaptionHeight + b.y) * kScale;
+  return {left, top, left + b.width * kScale, top + b.height * kScale};
 }
 
 }  // namespace
@@ -99,12 +99,13 @@ void TNameForm::Refresh() {
 void TNameForm::DrawFrame() {
   TDIBUnit* panel = panel_.get();
   const int32_t text_height = measure_->Metrics().Height;
-  FillBordered(box_, panel, {0, 0, panel->Width, panel->Height}, nd::kLine * S, nd::kOutline, nd::kCaption.back);
-  const Rect client = {nd::kBorder * S, (nd::kBorder + nd::kCaptionHeight) * S, (nd::kBorder + nd::kClientWidth) * S,
-                       (nd::kBorder + nd::kCaptionHeight + nd::kClientHeight) * S};
+  FillBordered(box_, panel, {0, 0, panel->Width, panel->Height}, nd::kLine * kScale, nd::kOutline, nd::kCaption.back);
+  const Rect client = {nd::kBorder * kScale, (nd::kBorder + nd::kCaptionHeight) * kScale,
+                       (nd::kBorder + nd::kClientWidth) * kScale,
+                       (nd::kBorder + nd::kCaptionHeight + nd::kClientHeight) * kScale};
   FillRect(box_, panel, client, nd::kFace);
-  DrawTextIn(box_, panel, layout_, (nd::kBorder + nd::kCaptionTextX) * S,
-             nd::kBorder * S + (nd::kCaptionHeight * S - text_height) / 2, texts_.caption, nd::kCaption.text);
+  DrawTextIn(box_, panel, layout_, (nd::kBorder + nd::kCaptionTextX) * kScale,
+             nd::kBorder * kScale + (nd::kCaptionHeight * kScale - text_height) / 2, texts_.caption, nd::kCaption.text);
 
   // Labels and the refusal stand at the left of their boxes, centred in height.
   auto draw_label = [&](const nd::Box& b, std::string_view text, nd::Colour colour) {
@@ -120,7 +121,7 @@ void TNameForm::ScrollToCaret(NameEdit& edit) {
   const NameEdit::Characters shown = edit.Shown();
   const size_t caret = edit.ShownCaret();
   const Rect r = ControlRect(kLastNameEdit);
-  const int32_t room = r.right - r.left - 2 * nd::kEditPadding * S - nd::kLine * S;
+  const int32_t room = r.right - r.left - 2 * nd::kEditPadding * kScale - nd::kLine * kScale;
   auto width = [&](size_t from, size_t to) {
     int32_t w = 0;
     for (size_t i = from; i < to; ++i) w += Advance(shown[i]);
@@ -135,7 +136,7 @@ void TNameForm::ScrollToCaret(NameEdit& edit) {
 
 size_t TNameForm::CaretAt(const NameEdit& edit, int x) {
   // The boundary between characters nearest to x (from the edit's left side).
-  int32_t left = nd::kEditPadding * S;
+  int32_t left = nd::kEditPadding * kScale;
   size_t caret = edit.first_shown;
   for (; caret < edit.Length(); ++caret) {
     const int32_t advance = Advance(edit.Text()[caret]);
@@ -150,7 +151,7 @@ void TNameForm::DrawEdit(Control control) {
   NameEdit& edit = edits_[control];
   const bool focused = focus_ == control;
   const Rect r = PanelRect(control == kLastNameEdit ? nd::kLastNameEdit : nd::kFirstNameEdit);
-  FillBordered(box_, panel, r, (focused ? nd::kFocusLine : nd::kLine) * S, focused ? nd::kFocus : nd::kEditBorder,
+  FillBordered(box_, panel, r, (focused ? nd::kFocusLine : nd::kLine) * kScale, focused ? nd::kFocus : nd::kEditBorder,
                nd::kEdit.back);
 
   ScrollToCaret(edit);
@@ -159,8 +160,8 @@ void TNameForm::DrawEdit(Control control) {
   const size_t composition_end = composition_start + edit.Composition().size();
   const int32_t text_height = measure_->Metrics().Height;
   const int32_t top = r.top + (r.bottom - r.top - text_height) / 2;
-  const int32_t right = r.right - nd::kEditPadding * S;
-  int32_t x = r.left + nd::kEditPadding * S;
+  const int32_t right = r.right - nd::kEditPadding * kScale;
+  int32_t x = r.left + nd::kEditPadding * kScale;
   int32_t caret_x = -1;
   for (size_t i = edit.first_shown; i <= shown.size(); ++i) {
     if (i == edit.ShownCaret()) caret_x = x;
@@ -169,14 +170,15 @@ void TNameForm::DrawEdit(Control control) {
     if (x + advance > right) break;  // only whole characters show
     DrawTextIn(box_, panel, layout_, x, top, shown[i], nd::kEdit.text);
     if (i >= composition_start && i < composition_end) {
-      FillRect(box_, panel,
-               {x, top + measure_->Metrics().Ascent + S, x + advance, top + measure_->Metrics().Ascent + 2 * S},
-               nd::kEdit.text);
+      FillRect(
+          box_, panel,
+          {x, top + measure_->Metrics().Ascent + kScale, x + advance, top + measure_->Metrics().Ascent + 2 * kScale},
+          nd::kEdit.text);
     }
     x += advance;
   }
   if (focused && caret_on_ && caret_x >= 0) {
-    FillRect(box_, panel, {caret_x, top, caret_x + nd::kLine * S, top + text_height}, nd::kEdit.text);
+    FillRect(box_, panel, {caret_x, top, caret_x + nd::kLine * kScale, top + text_height}, nd::kEdit.text);
   }
 }
 
@@ -194,7 +196,7 @@ void TNameForm::DrawButton(Control control, std::string_view caption) {
                             : hover_ == control ? nd::kHoverBorder
                                                 : nd::kButtonBorder;
   const Rect r = PanelRect(control == kSetButton ? nd::kSetButton : nd::kDefaultNameButton);
-  FillBordered(box_, panel_.get(), r, (focused ? nd::kFocusLine : nd::kLine) * S, border, look.back);
+  FillBordered(box_, panel_.get(), r, (focused ? nd::kFocusLine : nd::kLine) * kScale, border, look.back);
   const int32_t text_height = measure_->Metrics().Height;
   DrawTextIn(box_, panel_.get(), layout_, r.left + (r.right - r.left - TextWidth(caption)) / 2,
              r.top + (r.bottom - r.top - text_height) / 2, caption, look.text);

@@ -186,6 +186,7 @@ TEST_F(NameDialogTest, CompositionShowsUnderlinedInTheEditUntilCommitted) {
 }
 
 TEST_F(NameDialogTest, ShowingAndHidingKeepTheScreenAndWhatWasTyped) {
+  const Rect dialog = form.Bounds();
   const auto screen = Crop({0, 0, 800, 600});
   form.Show();
   EXPECT_TRUE(display.TextInput());
@@ -193,6 +194,11 @@ TEST_F(NameDialogTest, ShowingAndHidingKeepTheScreenAndWhatWasTyped) {
   EXPECT_EQ(display.TextInputRect(),
             (platform::PixelRect{edit.left, edit.top, edit.right - edit.left, edit.bottom - edit.top}));
   EXPECT_TRUE(Differs({0, 0, 800, 600}, *screen));
+  // Drawn over, the dialog comes back.
+  const auto shown = Crop(dialog);
+  box.HLine(nullptr, dialog.left, dialog.top + 5, 40, 0xFFFFFF);
+  form.Redraw();
+  EXPECT_FALSE(Differs(dialog, *shown));
   form.TextInput("x");
   Key(vk::kTab);
   Key(vk::kTab);
