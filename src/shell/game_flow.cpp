@@ -131,7 +131,9 @@ void GameFlow::GoTitle() {
 }
 
 void GameFlow::ScenarioEnded() {
-  // A scenario tried out on its own ends the run.
+  // A scenario tried out alone (tessel-play) stays on its last picture; one started by name for a
+  // run that measures or tests it ends that run.
+  if (form_.ScenarioOnly()) return;
   if (form_.CloseAtStoryEnd()) {
     form_.CloseNow();
     return;

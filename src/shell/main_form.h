@@ -83,7 +83,7 @@ class TMainForm {
   bool StartupFailed() const { return startup_failed_; }
   // Only a scenario runs: no title, no system file (tessel-play).
   bool ScenarioOnly() const { return options_.scenario_only; }
-  bool CloseAtStoryEnd() const { return options_.scenario_only || options_.close_at_story_end; }
+  bool CloseAtStoryEnd() const { return options_.close_at_story_end; }
 
   // ---- input (main_form_input.cpp)
   // Routes one event of the input source to its handler.

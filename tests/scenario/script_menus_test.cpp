@@ -302,7 +302,7 @@ TEST_F(ScriptMenusTest, KeysChooseAnItemAsAClickDoes) {
        menu1 + "@menu.disable \"Other\"\n@menu.hide \"xa\"\n",
        {vk::kDown, vk::kDown, vk::kEnter},
        4},
-      {"enter without a focus chooses nothing", menu1, {vk::kEnter, vk::kSpace, vk::kRight}, 0},
+      {"enter without a focus chooses nothing", menu1, {vk::kEnter, vk::kSpace, vk::kHome}, 0},
       {"menu 2 takes the keys first", both, {vk::kDown, vk::kDown, vk::kDown, vk::kEnter}, 3},
   };
   for (const Case& c : cases) {
@@ -319,7 +319,7 @@ TEST_F(ScriptMenusTest, KeysChooseAnItemAsAClickDoes) {
     stage.Start(MenuScenario("", c.open.c_str()));
     ASSERT_GE(stage.FramesUntil(kStateButtonSelection), 0);
     const size_t focus_moves = std::count_if(c.keys.begin(), c.keys.end(), [](int key) {
-      return key != vk::kEnter && key != vk::kNumpad0 && key != vk::kSpace && key != vk::kRight;
+      return key != vk::kEnter && key != vk::kNumpad0 && key != vk::kSpace && key != vk::kHome;
     });
     for (int key : c.keys) {
       stage.player->KeyDown(key, 0);
