@@ -2,6 +2,8 @@
 // cancels and slider drags.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "formats/picture_set.h"
 #include "menuman/menu_man.h"
@@ -124,17 +126,26 @@ bool TMenuMan::MouseUp() {
 }
 
 bool TMenuMan::MoveFocus(int step) {
-  const int count = ItemCount();
-  int index = At(focus_) ? focus_ : (step > 0 ? -1 : count);
-  for (int tried = 0; tried < count; ++tried) {
-    index = ((index + step) % count + count) % count;
-    if (TakesHits(items_[static_cast<size_t>(index)])) {
-      current_item.clear();
-      ChangeFocus(index);
-      return true;
-    }
+  // The items that take hits in the order the eye reads them: rows from the top, each from the left
+  // (a set may list its items in any order).
+  std::vector<int> order;
+  for (int i = 0; i < ItemCount(); ++i) {
+    if (TakesHits(items_[static_cast<size_t>(i)])) order.push_back(i);
   }
-  return false;
+  if (order.empty()) return false;
+  auto place = [this](int index) {
+    const tagMENUITEM& item = items_[static_cast<size_t>(index)];
+    const TDIBUnit* picture = item.N ? item.N : item.F ? item.F : item.S ? item.S : item.D ? item.D : item.O;
+    return picture ? std::tuple(picture->PosY, picture->PosX, index) : std::tuple(0, 0, index);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return place(a) < place(b); });
+  const auto at = std::find(order.begin(), order.end(), focus_);
+  const int count = static_cast<int>(order.size());
+  int position = at != order.end() ? static_cast<int>(at - order.begin()) : (step > 0 ? -1 : count);
+  position = ((position + step) % count + count) % count;
+  current_item.clear();
+  ChangeFocus(order[static_cast<size_t>(position)]);
+  return true;
 }
 
 void TMenuMan::Cancel() {

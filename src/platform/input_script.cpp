@@ -98,12 +98,20 @@ std::optional<KeyCode> KeyFromName(std::string_view name) {
       {"Delete", vk::kDelete, 0},
       {"Home", vk::kHome, 0},
       {"End", vk::kEnd, 0},
+      {"PageUp", vk::kPageUp, 0},
+      {"PageDown", vk::kPageDown, 0},
   };
   for (const Named& n : kNames) {
     if (EqualsNoCase(name, n.name)) return KeyCode{n.key, n.shift};
   }
   if (name.size() == 7 && EqualsNoCase(name.substr(0, 6), "Numpad") && name[6] >= '0' && name[6] <= '9') {
     return KeyCode{vk::kNumpad0 + (name[6] - '0'), 0};
+  }
+  // F1 .. F12.
+  if ((name.size() == 2 || name.size() == 3) && (name[0] == 'F' || name[0] == 'f')) {
+    int number = 0;
+    for (char c : name.substr(1)) number = c >= '0' && c <= '9' ? number * 10 + (c - '0') : 99;
+    if (number >= 1 && number <= 12) return KeyCode{vk::kF1 + number - 1, 0};
   }
   if (name.size() == 1) {
     char c = name[0];

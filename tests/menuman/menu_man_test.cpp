@@ -269,13 +269,14 @@ TEST_F(MenuTest, ArrowKeysWalkTheItemsThatTakeHits) {
     EXPECT_TRUE(menu->KeyDown(down));  // from no focus: the first
     EXPECT_EQ(menu->Focus(), kStart);
     EXPECT_EQ(slots_.Take(), (Events{"sound 1", "focus 0"}));
+    // Reading order, rows from the top: START (y 10), LOAD (30), BAR (40), VOLUME (60).
     menu->KeyDown(down);  // LOAD is disabled
-    EXPECT_EQ(menu->Focus(), kVolume);
+    EXPECT_EQ(menu->Focus(), kBar);
     menu->KeyDown(down);
     menu->KeyDown(down);  // wraps
     EXPECT_EQ(menu->Focus(), kStart);
     menu->KeyDown(up);  // wraps back
-    EXPECT_EQ(menu->Focus(), kBar);
+    EXPECT_EQ(menu->Focus(), kVolume);
     EXPECT_FALSE(menu->KeyDown(enter));  // a slider is not clicked
     menu->KeyDown(down);
     slots_.Take();
@@ -289,7 +290,7 @@ TEST_F(MenuTest, UpWithoutFocusTakesTheLastItem) {
   auto menu = LoadStandard();
   menu->auto_redraw = false;
   EXPECT_TRUE(menu->KeyDown(38));
-  EXPECT_EQ(menu->Focus(), kBar);
+  EXPECT_EQ(menu->Focus(), kVolume);  // the lowest item on the screen
   EXPECT_FALSE(menu->KeyDown(65));
 }
 
