@@ -20,21 +20,21 @@ inline constexpr int kWaitBeganAnimation = 42;
 
 struct ScnPlayHooks {
   // Installed by the shell.
-  std::function<void(TScnPlay&)> Paint;                            // end of an Update that left the screen dirty
-  std::function<void(TScnPlay&)> StatusRefresh;                    // before Paint when the status-dirty flag is set (point overlay)
-  std::function<void(TScnPlay&, int reason)> WaitBegan;            // a click wait began (reason above)
-  std::function<void(TScnPlay&)> Proceed;                          // reading resumes after a wait; button selection
-  std::function<void(TScnPlay&)> BacklogClosed;                    // the history view closed
-  std::function<void(TScnPlay&)> SkipOrAutoChanged;                // skip/auto display must be refreshed
-  std::function<void(TScnPlay&)> WindowDrawn;                      // a message window was drawn anew
-  std::function<void(int)> End;                                    // the scenario ended (always 0)
-  std::function<bool(std::string_view command)> ExternalCommand;   // '>' records, script menus; false: "again"
+  std::function<void(TScnPlay&)> Paint;          // end of an Update that left the screen dirty
+  std::function<void(TScnPlay&)> StatusRefresh;  // before Paint when the status-dirty flag is set (point overlay)
+  std::function<void(TScnPlay&, int reason)> WaitBegan;           // a click wait began (reason above)
+  std::function<void(TScnPlay&)> Proceed;                         // reading resumes after a wait; button selection
+  std::function<void(TScnPlay&)> BacklogClosed;                   // the history view closed
+  std::function<void(TScnPlay&)> SkipOrAutoChanged;               // skip/auto display must be refreshed
+  std::function<void(TScnPlay&)> WindowDrawn;                     // a message window was drawn anew
+  std::function<void(int)> End;                                   // the scenario ended (always 0)
+  std::function<bool(std::string_view command)> ExternalCommand;  // '>' records, script menus; false: "again"
   // No consumer: the shell follows neither variables nor jumps, and files are read whole (nothing
   // to read ahead); these stay empty.
-  std::function<void(int slot)> FlagWritten;                  // after an 'F' record
-  std::function<void(int slot, char op)> RegisterWritten;     // after an 'R' record
-  std::function<void(std::string_view file)> FileLoaded;      // a jump or restore loaded a file
-  std::function<void(std::string_view target)> LabelReached;  // a jump found its label
+  std::function<void(int slot)> FlagWritten;                       // after an 'F' record
+  std::function<void(int slot, char op)> RegisterWritten;          // after an 'R' record
+  std::function<void(std::string_view file)> FileLoaded;           // a jump or restore loaded a file
+  std::function<void(std::string_view target)> LabelReached;       // a jump found its label
   std::function<void(bool visible)> WindowVisibility;              // the message window (in)visible
   std::function<void(int shown)> WindowShownByPlayer;              // hidden (0) or shown (1) by the player
   std::function<int(std::span<const uint8_t> voice)> VoiceVolume;  // volume for a voice, 0 muted

@@ -40,6 +40,8 @@ class ScreenHost {
   virtual void ShowArrowCursor() = 0;
   // A short message shown over the game (UTF-8), e.g. a save that could not be written.
   virtual void Notify(std::string_view utf8_text) = 0;
+  // Logs that a screen's data file (CP932 name) is missing or damaged; the screen opens without it.
+  virtual void ReportMissing(std::string_view cp932_name) = 0;
 
   // ---- Moves between the screens
   virtual void StartNewGame() = 0;

@@ -66,7 +66,10 @@ void TTitle::Start(int /*mode*/) {
   if (!menu_) {
     menu_ = OpenMenuFromArchives(box, player.ResourceArchive(), player.ResourceArchive2(), Cp932(kTitleMenu));
     // A missing set is an empty menu: the title shows its picture and nothing to click.
-    if (!menu_) menu_ = std::make_unique<TMenuMan>(box);
+    if (!menu_) {
+      host_.ReportMissing(Cp932(kTitleMenu));
+      menu_ = std::make_unique<TMenuMan>(box);
+    }
   }
   any_key_ = false;
   for (std::string_view key : kCharacterKeys) {
@@ -74,7 +77,10 @@ void TTitle::Start(int /*mode*/) {
     if (flag && *flag) any_key_ = true;
   }
   if (!any_key_) menu_->SetEnabled(kTitleKey, false);
-  if (any_key_ && !key_pictures_) key_pictures_ = LoadPictureSet(player, Cp932(kKeyPictures));
+  if (any_key_ && !key_pictures_) {
+    key_pictures_ = LoadPictureSet(player, Cp932(kKeyPictures));
+    if (!key_pictures_) host_.ReportMissing(Cp932(kKeyPictures));
+  }
   if (!key_animation_) {
     key_animation_ = std::make_unique<CState>();
     key_animation_->Init(0, kKeyLoopSeconds, kKeyFrames, CState::kEndless);

@@ -7,10 +7,9 @@
 #include "common/text.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
-#include "scenario/scenario_sound.h"
 #include "scenario/picture_commands.h"
+#include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
-#include "sound/sound_library.h"
 #include "screens/name_dialog.h"
 #include "screens/system_file.h"
 #include "screens/task.h"
@@ -18,6 +17,7 @@
 #include "shell/data_location.h"
 #include "shell/main_form.h"
 #include "shell/shell_texts.h"
+#include "sound/sound_library.h"
 
 namespace tessel {
 
@@ -68,6 +68,7 @@ void GameFlow::RequestRedraw() { Player().MarkDirty(); }
 void GameFlow::ShowWaitCursor() { form_.ShowWaitCursor(); }
 void GameFlow::ShowArrowCursor() { form_.ShowArrowCursor(); }
 void GameFlow::Notify(std::string_view utf8_text) { form_.ShowNotice(utf8_text); }
+void GameFlow::ReportMissing(std::string_view cp932_name) { form_.LogMissing(Cp932ToUtf8Lossy(cp932_name)); }
 
 fs::path GameFlow::QuickSavePath() const { return SaveFolder() / kQuickSaveFile; }
 

@@ -82,6 +82,7 @@ class GameFlow : public ScreenHost {
   void ShowWaitCursor() override;
   void ShowArrowCursor() override;
   void Notify(std::string_view utf8_text) override;
+  void ReportMissing(std::string_view cp932_name) override;
   void StartNewGame() override;
   void StartDream() override;
   bool LoadGame(const std::filesystem::path& path) override;

@@ -11,10 +11,10 @@
 #include "scenario/message_windows.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
-#include "sound/sound_library.h"
 #include "shell/data_location.h"
 #include "shell/main_form.h"
 #include "shell/shell_texts.h"
+#include "sound/sound_library.h"
 
 namespace tessel {
 namespace {

@@ -80,9 +80,7 @@ void GameFlow::InstallHooks() {
     win_menu_withdrawn_ = false;
   };
   hooks.VoiceVolume = [this](std::span<const uint8_t> voice) { return System().VoiceVolumeFor(voice); };
-  hooks.TextFilter = [this](std::string& text) {
-    ExpandNamePlaceholders(text, form_.Surname(), form_.GivenName());
-  };
+  hooks.TextFilter = [this](std::string& text) { ExpandNamePlaceholders(text, form_.Surname(), form_.GivenName()); };
   // The file-loaded hook stays empty: the player reads each scenario file whole when it loads it, so
   // there is no read-ahead to check. The flag-written, register-written and label hooks stay empty:
   // nothing of the shell follows them.

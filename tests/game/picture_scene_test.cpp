@@ -198,9 +198,9 @@ TEST(PictureSceneRun, ClickedThroughItReturnsToTheStoryWithoutAMessage) {
   }
   const fs::path script_path = folder.Write("script.txt", script);
   const test::CommandResult r =
-      test::RunCommand("'" + std::string(TESSEL_TOOLS_DIR) + "/tessel-headless' --scenario NewGame --data '" + kDataDir + "' --saves '" +
-                       (folder.path() / "saves").string() + "' --config '" + (folder.path() / "config").string() +
-                       "' '" + script_path.string() + "' 2>&1");
+      test::RunCommand("'" + std::string(TESSEL_TOOLS_DIR) + "/tessel-headless' --scenario NewGame --data '" +
+                       kDataDir + "' --saves '" + (folder.path() / "saves").string() + "' --config '" +
+                       (folder.path() / "config").string() + "' '" + script_path.string() + "' 2>&1");
   ASSERT_EQ(r.status, 0) << r.output;
   // No message box: no missing picture ("存在しないＣＧ:"), animation or archive entry.
   EXPECT_EQ(r.output, "");

@@ -29,8 +29,9 @@ class OpeningMovieTest : public ::testing::Test {
   int Run(const std::string& script) {
     const fs::path path = folder.Write("script.txt", script);
     const test::CommandResult result =
-        test::RunTool("tessel-headless", {"--scenario", "NewGame", "--data", kData.string(), "--saves", (folder.path() / "saves").string(),
-                                          "--config", (folder.path() / "config").string(), path.string()});
+        test::RunTool("tessel-headless",
+                      {"--scenario", "NewGame", "--data", kData.string(), "--saves", (folder.path() / "saves").string(),
+                       "--config", (folder.path() / "config").string(), path.string()});
     EXPECT_EQ(result.status, 0) << result.output;
     return result.status;
   }

@@ -43,9 +43,9 @@ class HeadlessButtonSave : public testing::Test {
   // Runs the sample game with `events` (frame-ordered lines); true on a normal end.
   bool Run(const std::string& tag, const std::string& events) {
     const test::CommandResult r = test::RunTool(
-        "tessel-headless",
-        {"--scenario", "NewGame", "--seed", "5", "--data", (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string(), "--saves",
-         Path("saves" + tag), "--config", Path("config"), folder_.Write("script" + tag + ".txt", events).string()});
+        "tessel-headless", {"--scenario", "NewGame", "--seed", "5", "--data",
+                            (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string(), "--saves", Path("saves" + tag),
+                            "--config", Path("config"), folder_.Write("script" + tag + ".txt", events).string()});
     EXPECT_EQ(r.status, 0) << r.output;
     return r.status == 0;
   }

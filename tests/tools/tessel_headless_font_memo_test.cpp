@@ -19,10 +19,10 @@ class TesselHeadlessFontMemo : public testing::Test {
   // Runs the sample game up to its first page of text and takes a screenshot `name`.
   void RunToText(const std::string& name) {
     const fs::path script = folder_.Write("script.txt", "60 click left 400 300\n200 shot " + Shot(name) + "\n");
-    const test::CommandResult result =
-        test::RunTool("tessel-headless",
-                      {"--scenario", "NewGame", "--seed", "5", "--data", (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string(), "--saves",
-                       saves_.string(), "--config", (folder_.path() / "config").string(), script.string()});
+    const test::CommandResult result = test::RunTool(
+        "tessel-headless",
+        {"--scenario", "NewGame", "--seed", "5", "--data", (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string(),
+         "--saves", saves_.string(), "--config", (folder_.path() / "config").string(), script.string()});
     ASSERT_EQ(result.status, 0) << result.output;
   }
   std::string Shot(const std::string& name) const { return (folder_.path() / (name + ".png")).string(); }

@@ -34,7 +34,8 @@ class HeadlessSaveStates : public testing::TestWithParam<TourCase> {
   // Runs the sample game with `events` (frame-ordered lines); true on a normal end.
   bool Run(const std::string& tag, const std::string& events) {
     const fs::path script = folder_.Write("script" + tag + ".txt", events);
-    const std::string command = "'" + std::string(TESSEL_TOOLS_DIR) + "/tessel-headless' --scenario NewGame --seed 5 --data '" +
+    const std::string command = "'" + std::string(TESSEL_TOOLS_DIR) +
+                                "/tessel-headless' --scenario NewGame --seed 5 --data '" +
                                 (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string() + "' --saves '" +
                                 (folder_.path() / ("saves" + tag)).string() + "' --config '" +
                                 (folder_.path() / "config").string() + "' '" + script.string() + "' 2>&1";

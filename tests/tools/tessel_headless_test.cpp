@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 using RunResult = test::CommandResult;
 
 RunResult RunHeadless(const std::string& args) {
-  const std::string command = "'" + std::string(TESSEL_TOOLS_DIR) + "/tessel-headless' --scenario NewGame " + args + " 2>&1";
+  const std::string command =
+      "'" + std::string(TESSEL_TOOLS_DIR) + "/tessel-headless' --scenario NewGame " + args + " 2>&1";
   return test::RunCommand(command);
 }
 

@@ -19,7 +19,7 @@ struct HeadlessOptions {
   uint32_t seed = 1;                                   // the engine's random generator
   platform::DisplaySize desktop{1920, 1080};
   std::string first_scenario;  // CP932; empty: the title screen
-  bool scenario_only = false;              // tessel-play: just this scenario from the archives present
+  bool scenario_only = false;  // tessel-play: just this scenario from the archives present
 };
 
 // Runs the script; returns the process exit code (0 after a normal end). Problems with the script or

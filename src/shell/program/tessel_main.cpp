@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/install_settings.h"
@@ -18,7 +19,6 @@
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/services.h"
-#include "common/text.h"
 #include "shell/frame_log.h"
 #include "shell/frame_loop.h"
 #include "shell/process_entry.h"
