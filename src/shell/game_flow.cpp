@@ -208,9 +208,10 @@ bool GameFlow::LoadGame(const fs::path& path) {
 // ---- extras and replays
 
 void GameFlow::OpenExtras(int page) {
-  // The extras screen arrives with its own screen; until then the title stays.
+  // The extras screen arrives with its own screen. Until then the title's extras items do nothing,
+  // and the end of a replay (which must leave the story) goes to the title.
   (void)page;
-  GoTitle();
+  if (mode_ != kModeTitle) GoTitle();
 }
 
 void GameFlow::StartRecollection(const std::string& name, int page) {
