@@ -83,16 +83,24 @@ void GameFlow::LockSystemMenus(bool flag) {
 }
 
 void GameFlow::SetEndHook(bool recollection) {
+  // The player reports its end from inside its own update; the flow acts once the update is over
+  // (AfterPlayerUpdate), so that stopping the player never happens inside the player.
   Player().hooks.End = [this, recollection](int) {
-    if (recollection) {
-      RecollectionEnded();
-    } else {
-      ScenarioEnded();
-    }
+    pending_end_ = recollection ? PendingEnd::kRecollection : PendingEnd::kStory;
   };
 }
 
-void GameFlow::ClearEndHook() { Player().hooks.End = nullptr; }
+void GameFlow::AfterPlayerUpdate() {
+  const PendingEnd end = pending_end_;
+  pending_end_ = PendingEnd::kNone;
+  if (end == PendingEnd::kStory) ScenarioEnded();
+  if (end == PendingEnd::kRecollection) RecollectionEnded();
+}
+
+void GameFlow::ClearEndHook() {
+  Player().hooks.End = nullptr;
+  pending_end_ = PendingEnd::kNone;
+}
 
 void GameFlow::ClearRecollectionFlag() {
   if (uint8_t* flag = Player().FindFlag(texts::ToCp932(texts::kRecollectionFlag))) *flag = 0;
@@ -266,6 +274,7 @@ void GameFlow::LeaveKeyMenu() {
     if (MessageWindowShown()) ShowWinMenuAtPointer();
     Player().SetPaused(false);
     Player().Update(true);
+    AfterPlayerUpdate();
   }
   mode_ = previous_mode_;
   if (screen_) screen_->SetSuspended(false);

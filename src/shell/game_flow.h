@@ -111,6 +111,8 @@ class GameFlow : public ScreenHost {
   bool StartStory(std::string_view name);
   void ScenarioEnded();
   void RecollectionEnded();
+  // The end of the story or of a replay, reported by the player during its update, handled now.
+  void AfterPlayerUpdate();
   bool SystemCommand(std::string_view name);
   // The frame's own work of the screens: the title's animation, the name dialog's caret.
   void Frame(uint32_t elapsed_ms);
@@ -175,7 +177,9 @@ class GameFlow : public ScreenHost {
   bool win_menu_withdrawn_ = false;
   int recollection_page_ = 0;
   std::unique_ptr<TNameForm> name_form_;
-  bool awaiting_name_ = false;  // a new game waits for the name dialog's answer
+  bool awaiting_name_ = false;
+  enum class PendingEnd { kNone, kStory, kRecollection };
+  PendingEnd pending_end_ = PendingEnd::kNone;  // a new game waits for the name dialog's answer
   std::unique_ptr<TDIBUnit> dialog_backdrop_;
   std::vector<std::unique_ptr<TMenuMan>> dead_menus_;
   std::vector<std::unique_ptr<TTask>> dead_tasks_;

@@ -54,6 +54,7 @@ bool TMainForm::AppIdle(bool wake_on_input) {
     while (Earlier(now + 1, frame_deadline_) && player_->SkipThisFrame() && !closed_) {
       player_->Update(false);
       ++player_updates_;
+      flow_->AfterPlayerUpdate();
       clock.SleepMs(1);
       now = clock.NowMs();
     }
@@ -84,6 +85,7 @@ void TMainForm::UpdateFrame(uint32_t elapsed_ms) {
     flow_->Frame(elapsed_ms);
     player_->Update(true);
     ++player_updates_;
+    flow_->AfterPlayerUpdate();
   }
   flow_->ReleaseClosed();
   in_frame_ = false;
@@ -100,6 +102,7 @@ void TMainForm::LeaveMovie() {
   player_->SetPaused(false);
   player_->Update(true);
   ++player_updates_;
+  flow_->AfterPlayerUpdate();
 }
 
 bool TMainForm::SystemCommand(std::string_view name) { return flow_->SystemCommand(name); }
