@@ -7,6 +7,7 @@
 #include "graphics/glyph_rasterizer.h"
 #include "platform/display.h"
 #include "screens/name_dialog_layout.h"
+#include "screens/panel_drawing.h"
 
 namespace tessel {
 namespace {
@@ -32,7 +33,7 @@ TNameForm::TNameForm(TDIBBox& box, platform::Display& display) : box_(box), disp
   texts_.default_given_name = "Ria";
   layout_.Font.Name = std::string(kFaceName);
   layout_.Font.Height = nd::kFontHeight * nd::kScale;
-  measure_ = std::make_unique<GlyphRasterizer>(layout_.Font);
+  measure_ = std::make_unique<TextMeasure>(layout_.Font);
   SetNames(texts_.default_surname, texts_.default_given_name);
 }
 

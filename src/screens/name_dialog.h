@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "common/rect.h"
 #include "graphics/text_layout.h"
@@ -20,7 +19,7 @@ namespace tessel {
 
 class TDIBBox;
 class TDIBUnit;
-class GlyphRasterizer;
+class TextMeasure;
 namespace platform {
 class Display;
 }
@@ -112,8 +111,6 @@ class TNameForm {
   void DrawEdit(Control control);
   void DrawButton(Control control, std::string_view caption);
   void ScrollToCaret(NameEdit& edit);
-  int32_t Advance(std::string_view character);
-  int32_t TextWidth(std::string_view cp932);
 
   TDIBBox& box_;
   platform::Display& display_;
@@ -135,11 +132,10 @@ class TNameForm {
     std::string caption, label1, label2, default_button, set_button, refusal, default_surname, default_given_name;
   };
   Texts texts_;
-  std::unique_ptr<TDIBUnit> panel_;  // the dialog as drawn last
-  std::unique_ptr<TDIBUnit> under_;  // the screen under the dialog while it is shown
-  tagTXTLAYOUT layout_;              // font and pen of the dialog's strings
-  std::unique_ptr<GlyphRasterizer> measure_;
-  std::unordered_map<uint32_t, int32_t> advances_;
+  std::unique_ptr<TDIBUnit> panel_;       // the dialog as drawn last
+  std::unique_ptr<TDIBUnit> under_;       // the screen under the dialog while it is shown
+  tagTXTLAYOUT layout_;                   // font and pen of the dialog's strings
+  std::unique_ptr<TextMeasure> measure_;  // widths of the dialog's characters
 };
 
 }  // namespace tessel

@@ -8,45 +8,13 @@
 #include "graphics/glyph_rasterizer.h"
 #include "screens/name_dialog.h"
 #include "screens/name_dialog_layout.h"
+#include "screens/panel_drawing.h"
 
 namespace tessel {
 namespace {
 
 namespace nd = name_dialog;
 using nd::kScale;
-
-// HLine's colour word: blue in bits 0-7, red in 8-15, green in 16-23.
-uint32_t LineColour(nd::Colour c) {
-  return static_cast<uint32_t>(c.blue) | static_cast<uint32_t>(c.red) << 8 | static_cast<uint32_t>(c.green) << 16;
-}
-
-void FillRect(TDIBBox& box, TDIBUnit* unit, const Rect& r, nd::Colour colour) {
-  for (int32_t y = r.top; y < r.bottom; ++y) box.HLine(unit, r.left, y, r.right - r.left, LineColour(colour));
-}
-
-Rect Shrunk(const Rect& r, int32_t by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
-
-// A rectangle with a border of `thickness` pixels around a filled inside.
-void FillBordered(TDIBBox& box, TDIBUnit* unit, const Rect& r, int32_t thickness, nd::Colour border,
-                  nd::Colour inside) {
-  FillRect(box, unit, r, border);
-  FillRect(box, unit, Shrunk(r, thickness), inside);
-}
-
-// The compositor draws strings in a colour of its text palette: one entry is lent for the string.
-void DrawTextIn(TDIBBox& box, TDIBUnit* unit, tagTXTLAYOUT& layout, int32_t x, int32_t y, std::string_view text,
-                nd::Colour colour) {
-  constexpr int32_t kLentEntry = 15;
-  const TextColour saved = box.TextPalette[kLentEntry];
-  const int32_t saved_index = box.ColourIndex;
-  box.TextPalette[kLentEntry] = {colour.red, colour.green, colour.blue};
-  box.ColourIndex = kLentEntry;
-  layout.X = x;
-  layout.Y = y;
-  box.DrawString(unit, &layout, text);
-  box.TextPalette[kLentEntry] = saved;
-  box.ColourIndex = saved_index;
-}
 
 // A control's box in panel pixels.
 Rect PanelRect(const nd::Box& b) {
@@ -56,30 +24,6 @@ Rect PanelRect(const nd::Box& b) {
 }
 
 }  // namespace
-
-int32_t TNameForm::Advance(std::string_view character) {
-  const auto c = static_cast<unsigned char>(character[0]);
-  const uint32_t code = character.size() == 2 ? c * 256u + static_cast<unsigned char>(character[1]) : c;
-  auto it = advances_.find(code);
-  if (it != advances_.end()) return it->second;
-  GrayGlyph glyph;
-  // A character the face lacks is drawn as nothing; its room stays, as wide as its bytes say.
-  const int32_t advance = measure_->Render(code, glyph)
-                              ? glyph.Metrics.CellAdvance
-                              : measure_->PixelSize() * static_cast<int32_t>(character.size()) / 2;
-  advances_.emplace(code, advance);
-  return advance;
-}
-
-int32_t TNameForm::TextWidth(std::string_view cp932) {
-  int32_t width = 0;
-  for (size_t at = 0; at < cp932.size();) {
-    const size_t size = IsCp932LeadByte(static_cast<unsigned char>(cp932[at])) && at + 1 < cp932.size() ? 2 : 1;
-    width += Advance(cp932.substr(at, size));
-    at += size;
-  }
-  return width;
-}
 
 void TNameForm::Refresh() {
   if (!visible_) return;
@@ -124,7 +68,7 @@ void TNameForm::ScrollToCaret(NameEdit& edit) {
   const int32_t room = r.right - r.left - 2 * nd::kEditPadding * kScale - nd::kLine * kScale;
   auto width = [&](size_t from, size_t to) {
     int32_t w = 0;
-    for (size_t i = from; i < to; ++i) w += Advance(shown[i]);
+    for (size_t i = from; i < to; ++i) w += measure_->Advance(shown[i]);
     return w;
   };
   size_t first = std::min(edit.first_shown, caret);
@@ -139,7 +83,7 @@ size_t TNameForm::CaretAt(const NameEdit& edit, int x) {
   int32_t left = nd::kEditPadding * kScale;
   size_t caret = edit.first_shown;
   for (; caret < edit.Length(); ++caret) {
-    const int32_t advance = Advance(edit.Text()[caret]);
+    const int32_t advance = measure_->Advance(edit.Text()[caret]);
     if (x < left + advance / 2) break;
     left += advance;
   }
@@ -166,7 +110,7 @@ void TNameForm::DrawEdit(Control control) {
   for (size_t i = edit.first_shown; i <= shown.size(); ++i) {
     if (i == edit.ShownCaret()) caret_x = x;
     if (i == shown.size()) break;
-    const int32_t advance = Advance(shown[i]);
+    const int32_t advance = measure_->Advance(shown[i]);
     if (x + advance > right) break;  // only whole characters show
     DrawTextIn(box_, panel, layout_, x, top, shown[i], nd::kEdit.text);
     if (i >= composition_start && i < composition_end) {
@@ -198,7 +142,7 @@ void TNameForm::DrawButton(Control control, std::string_view caption) {
   const Rect r = PanelRect(control == kSetButton ? nd::kSetButton : nd::kDefaultNameButton);
   FillBordered(box_, panel_.get(), r, (focused ? nd::kFocusLine : nd::kLine) * kScale, border, look.back);
   const int32_t text_height = measure_->Metrics().Height;
-  DrawTextIn(box_, panel_.get(), layout_, r.left + (r.right - r.left - TextWidth(caption)) / 2,
+  DrawTextIn(box_, panel_.get(), layout_, r.left + (r.right - r.left - measure_->Width(caption)) / 2,
              r.top + (r.bottom - r.top - text_height) / 2, caption, look.text);
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "screens/panel_drawing.h"
+
 namespace tessel::name_dialog {
 
 // Every unit of the form is drawn as kScale x kScale pixels, so that the dialog stays legible on
@@ -40,11 +42,7 @@ inline constexpr int32_t kLine = 1;             // border and caret width
 inline constexpr int32_t kFocusLine = 2;        // border of the focused control
 inline constexpr uint32_t kCaretBlinkMs = 530;  // the caret shows and hides for this long each
 
-struct Colour {
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-};
+using tessel::Colour;
 
 // A text colour on the background it is drawn on.
 struct TextLook {

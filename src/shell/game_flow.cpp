@@ -11,6 +11,7 @@
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 #include "screens/name_dialog.h"
+#include "screens/notice.h"
 #include "screens/system_file.h"
 #include "screens/task.h"
 #include "screens/title.h"
@@ -47,6 +48,7 @@ GameFlow::GameFlow(TMainForm& form) : form_(form) {}
 GameFlow::~GameFlow() { Release(); }
 
 void GameFlow::Release() {
+  notice_.reset();
   name_form_.reset();
   screen_.reset();
   dialog_menu_.reset();
@@ -67,7 +69,19 @@ std::function<void(int)> GameFlow::MenuSound() {
 void GameFlow::RequestRedraw() { Player().MarkDirty(); }
 void GameFlow::ShowWaitCursor() { form_.ShowWaitCursor(); }
 void GameFlow::ShowArrowCursor() { form_.ShowArrowCursor(); }
-void GameFlow::Notify(std::string_view utf8_text) { form_.ShowNotice(utf8_text); }
+void GameFlow::Notify(std::string_view utf8_text) {
+  if (!notice_) notice_ = std::make_unique<TNotice>(Compositor());
+  notice_->Show(utf8_text);
+  RequestRedraw();
+}
+
+void GameFlow::LayNotice() {
+  if (notice_) notice_->Lay();
+}
+
+void GameFlow::LiftNotice() {
+  if (notice_) notice_->Lift();
+}
 void GameFlow::ReportMissing(std::string_view cp932_name) { form_.LogMissing(Cp932ToUtf8Lossy(cp932_name)); }
 
 fs::path GameFlow::QuickSavePath() const { return SaveFolder() / kQuickSaveFile; }
@@ -308,6 +322,10 @@ bool GameFlow::SystemCommand(std::string_view name) {
 }
 
 void GameFlow::Frame(uint32_t elapsed_ms) {
+  if (notice_ && notice_->Visible()) {
+    notice_->Frame(elapsed_ms);
+    if (!notice_->Visible()) RequestRedraw();
+  }
   if (awaiting_name_) {
     if (name_form_->Visible()) name_form_->Frame(elapsed_ms);
     if (name_form_->Finished()) FinishNewGame();

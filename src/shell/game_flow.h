@@ -22,6 +22,7 @@ namespace tessel {
 class TMainForm;
 class TMenuMan;
 class TNameForm;
+class TNotice;
 class TTask;
 class TDIBUnit;
 
@@ -116,6 +117,10 @@ class GameFlow : public ScreenHost {
   bool SystemCommand(std::string_view name);
   // The frame's own work of the screens: the title's animation, the name dialog's caret.
   void Frame(uint32_t elapsed_ms);
+  // The notice over the game, laid over the picture around each present.
+  TNotice* Notice() const { return notice_.get(); }
+  void LayNotice();
+  void LiftNotice();
   // Destroys every screen and menu before the player goes (the end of the program).
   void Release();
   // Frees the menus and screens closed by their own handlers, once those handlers have returned
@@ -177,6 +182,7 @@ class GameFlow : public ScreenHost {
   bool win_menu_withdrawn_ = false;
   int recollection_page_ = 0;
   std::unique_ptr<TNameForm> name_form_;
+  std::unique_ptr<TNotice> notice_;
   bool awaiting_name_ = false;
   enum class PendingEnd { kNone, kStory, kRecollection };
   PendingEnd pending_end_ = PendingEnd::kNone;  // a new game waits for the name dialog's answer

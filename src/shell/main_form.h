@@ -115,8 +115,7 @@ class TMainForm {
   void RestoreStore();
   // Writes the system file now (with the player's marks); false, with a notice, when it failed.
   bool SaveSystemFile();
-  // A short message over the game; a missing data file in the log.
-  void ShowNotice(std::string_view utf8_text);
+  // A missing data file, in the log.
   void LogMissing(std::string_view utf8_name);
   platform::Display& Display() { return services_.display; }
   // The heroine's name (CP932) that the text filter puts in place of the placeholders.

@@ -139,10 +139,16 @@ void TMainForm::FormShow() {
 
 void TMainForm::FormPaint() {
   if (!ready_ || MoviePlaying()) return;
+  flow_->LayNotice();
   box_->PresentAll(services_.presenter);
+  flow_->LiftNotice();
 }
 
-void TMainForm::PlayerPaint() { box_->PresentDirty(services_.presenter); }
+void TMainForm::PlayerPaint() {
+  flow_->LayNotice();
+  box_->PresentDirty(services_.presenter);
+  flow_->LiftNotice();
+}
 
 void TMainForm::RequestRedraw() {
   if (player_) player_->MarkDirty();
@@ -224,12 +230,8 @@ void TMainForm::RestoreStore() {
 bool TMainForm::SaveSystemFile() {
   if (options_.scenario_only) return true;
   if (system_file_.Save(save_folder_, player_->SkipReadOnly(), player_->Marks())) return true;
-  ShowNotice(texts::kSaveFailed);
+  flow_->Notify(texts::kSaveFailed);
   return false;
-}
-
-void TMainForm::ShowNotice(std::string_view utf8_text) {
-  services_.messages.ShowMessage(texts::ToCp932(texts::kCaption), texts::ToCp932(utf8_text));
 }
 
 void TMainForm::LogMissing(std::string_view utf8_name) {
