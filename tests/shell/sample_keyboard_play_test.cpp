@@ -3,6 +3,7 @@
 // album's script menu, the system menu, the hidden window and the backlog all answer keys.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "common/text.h"
@@ -62,6 +63,9 @@ TEST(SampleKeyboardPlay, TitleToTheEndAndBackByKeysAlone) {
     KeyPlay play = Keyboard(route.walk);
     play.TitleToStory();
     if (HasFatalFailure()) return;
+    // The chapter's start saved the game in the first automatic slot.
+    EXPECT_TRUE(std::filesystem::exists(play.shell.form->SaveFolder() / "TSL_37.Sav"));
+    EXPECT_FALSE(std::filesystem::exists(play.shell.form->SaveFolder() / "TSL_38.Sav"));
     play.SystemMenuOpensAndCloses();
     play.WindowHidesAndComesBack();
     if (HasFatalFailure()) return;
