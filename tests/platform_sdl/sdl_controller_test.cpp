@@ -3,14 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "platform/sdl/sdl_controller_keys.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_window.h"
+#include "virtual_pad.h"
 
 namespace tessel::platform {
 namespace {
@@ -166,74 +165,12 @@ TEST(SdlControllerKeys, AHeldArrowRepeatsAfterItsDelayThenAtItsInterval) {
 
 // ---- a virtual controller on the SDL window's input
 
-class SdlControllerInputTest : public ::testing::Test {
+class SdlControllerInputTest : public VirtualPadTest {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    // The dummy window never has the keyboard focus, without which SDL holds controller events back.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    std::string error;
-    window_ = SdlWindow::Create(std::nullopt, PresentPath::kSurface, &error);
-    ASSERT_TRUE(window_) << error;
-    input_ = std::make_unique<SdlInput>(*window_);
-    ASSERT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER)) << "the input starts the controllers";
-  }
-  void TearDown() override {
-    if (joystick_) SDL_JoystickClose(joystick_);
-    if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
-    input_.reset();
-    window_.reset();
-  }
-
-  // Plugs in a virtual controller of every standard button and axis; SDL gives it its mapping.
-  void PlugIn() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Tessel test pad";
-    device_ = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device_, 0) << SDL_GetError();
-    ASSERT_TRUE(SDL_IsGameController(device_));
-    joystick_ = SDL_JoystickOpen(device_);
-    ASSERT_NE(joystick_, nullptr) << SDL_GetError();
-    // The input opens the controller when it meets the added event; presses before that are lost.
-    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    InputEvent event;
-    while (SDL_GameControllerFromInstanceID(id) == nullptr && std::chrono::steady_clock::now() < deadline) {
-      while (input_->PollEvent(event)) {
-      }
-      input_->WaitEvent(10);
-    }
-    ASSERT_NE(SDL_GameControllerFromInstanceID(id), nullptr) << "the input opened the controller";
-  }
-
-  // The next key event, waiting for it as the frame driver does (at most ten seconds).
-  std::optional<InputEvent> NextKey() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    InputEvent event;
-    while (std::chrono::steady_clock::now() < deadline) {
-      while (input_->PollEvent(event)) {
-        if (event.kind == InputEventKind::kKeyDown || event.kind == InputEventKind::kKeyUp) return event;
-      }
-      input_->WaitEvent(10);
-    }
-    return std::nullopt;
-  }
   std::string NextKeyText() {
     const std::optional<InputEvent> event = NextKey();
     return event ? Describe({*event})[0] : "none";
   }
-  void SetButton(SDL_GameControllerButton button, bool down) {
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0), 0) << SDL_GetError();
-  }
-
-  std::unique_ptr<SdlWindow> window_;
-  std::unique_ptr<SdlInput> input_;
-  int device_ = -1;
-  SDL_Joystick* joystick_ = nullptr;
 };
 
 TEST_F(SdlControllerInputTest, AVirtualControllerGivesKeysRepeatsAndReleasesWhenUnplugged) {
@@ -258,10 +195,7 @@ TEST_F(SdlControllerInputTest, AVirtualControllerGivesKeysRepeatsAndReleasesWhen
   EXPECT_EQ(NextKeyText(), "down 38");
   EXPECT_EQ(NextKeyText(), "down 38");
   EXPECT_EQ(NextKeyText(), "down 38");
-  SDL_JoystickClose(joystick_);
-  joystick_ = nullptr;
-  ASSERT_EQ(SDL_JoystickDetachVirtual(device_), 0);
-  device_ = -1;
+  Unplug();
   std::optional<InputEvent> event;
   do {
     event = NextKey();  // repeats that came before the removal was seen
