@@ -7,10 +7,9 @@
 #include "common/text.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
-#include "scenario/scenario_sound.h"
 #include "scenario/picture_commands.h"
+#include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
-#include "sound/sound_library.h"
 #include "screens/name_dialog.h"
 #include "screens/system_file.h"
 #include "screens/task.h"
@@ -18,6 +17,7 @@
 #include "shell/data_location.h"
 #include "shell/main_form.h"
 #include "shell/shell_texts.h"
+#include "sound/sound_library.h"
 
 namespace tessel {
 
@@ -298,7 +298,12 @@ bool GameFlow::SystemCommand(std::string_view name) {
 
 void GameFlow::Frame(uint32_t elapsed_ms) {
   if (awaiting_name_) {
-    if (name_form_->Visible()) name_form_->Frame(elapsed_ms);
+    if (name_form_->Visible()) {
+      name_form_->Frame(elapsed_ms);
+      // The dialog draws into the screen while the player is paused: what it drew since the last
+      // frame (typed text, focus, caret) is presented with the player's paint of this frame.
+      RequestRedraw();
+    }
     if (name_form_->Finished()) FinishNewGame();
     return;
   }
