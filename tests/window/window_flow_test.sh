@@ -79,13 +79,13 @@ bind_characters() { # $1 the characters
   xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2> "$work/xkbcomp.log" || fail "no keyboard map: $(cat "$work/xkbcomp.log")"
   # Keys the server knows that have no symbols: spare keys.
   local spare
-  spare=($(awk '
+  mapfile -t spare < <(awk '
     /^xkb_keycodes/ {section = "codes"} /^xkb_types/ {section = ""} /^xkb_symbols/ {section = "symbols"}
     section == "codes" && /^[ \t]*<[^>]+>[ \t]*=[ \t]*[0-9]+;/ {code[$1] = $3 + 0}
     section == "codes" && /^[ \t]*alias/ {alias[$2] = $4; sub(";", "", alias[$2])}
     section == "symbols" && /^[ \t]*key[ \t]+</ {name = $2; if (name in alias) name = alias[name]; used[code[name]] = 1}
-    END {for (name in code) if (!(code[name] in used)) print name}' "$work/keymap.xkb" | sort))
-  local bindings= index=0 point
+    END {for (name in code) if (!(code[name] in used)) print name}' "$work/keymap.xkb" | sort)
+  local bindings='' index=0 point
   for point in $(printf %s "$1" | iconv -f UTF-8 -t UTF-32LE | od -An -v -tx4 --endian=little); do
     ((index < ${#spare[@]})) || fail "no spare key left for the character U+$point"
     bindings+=$(printf '    key %s { [ U%04X ] };\\n' "${spare[index]}" $((16#$point)))
