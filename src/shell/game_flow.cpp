@@ -327,7 +327,12 @@ void GameFlow::Frame(uint32_t elapsed_ms) {
     if (!notice_->Visible()) RequestRedraw();
   }
   if (awaiting_name_) {
-    if (name_form_->Visible()) name_form_->Frame(elapsed_ms);
+    if (name_form_->Visible()) {
+      name_form_->Frame(elapsed_ms);
+      // The dialog draws into the screen while the player is paused: what it drew since the last
+      // frame (typed text, focus, caret) is presented with the player's paint of this frame.
+      RequestRedraw();
+    }
     if (name_form_->Finished()) FinishNewGame();
     return;
   }

@@ -11,12 +11,12 @@
 namespace tessel {
 namespace {
 
-// What a waiting script tells states apart by.
+// What a waiting script tells states apart by, with what is typed into the name dialog.
 std::string StateKey(TMainForm& form) {
   TScnPlay& player = form.Player();
   return std::to_string(form.Mode()) + (form.FullScreen() ? "F" : "W") + std::to_string(player.State()) + ":" +
          player.FileName() + ":" + std::to_string(player.Position()) + (player.Paused() ? "P" : "") +
-         (player.SkipActive() ? "S" : "");
+         (player.SkipActive() ? "S" : "") + NameDialogJson(form.Flow());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "common/text.h"
 #include "scenario/message_windows.h"
 #include "scenario/scn_play.h"
+#include "screens/name_dialog.h"
+#include "shell/game_flow.h"
 #include "shell/main_form.h"
 
 namespace tessel {
@@ -43,6 +45,13 @@ std::string Quote(std::string_view cp932) {
 const char* Bool(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
+
+std::string NameDialogJson(const GameFlow& flow) {
+  if (!flow.NameDialogOpen()) return "\"\"";
+  const TNameForm& names = *flow.NameDialog();
+  return "\"name\", \"names\": [" + Quote(names.Edit(TNameForm::kLastNameEdit).Cp932()) + ", " +
+         Quote(names.Edit(TNameForm::kFirstNameEdit).Cp932()) + "]";
+}
 
 std::string PlayerStateJson(TScnPlay& player, uint32_t frame) {
   std::string j = "{";
@@ -96,6 +105,7 @@ std::string ShellStateJson(TMainForm& form, uint32_t frame) {
   j += ", \"full_screen\": " + std::string(Bool(form.FullScreen()));
   j += ", \"frames\": " + std::to_string(form.FramesRun());
   j += ", \"player_updates\": " + std::to_string(form.PlayerUpdates());
+  j += ", \"dialog\": " + NameDialogJson(form.Flow());
   j += ", " + PlayerStateJson(form.Player(), frame).substr(1);
   return j;
 }

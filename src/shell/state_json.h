@@ -7,6 +7,7 @@
 namespace tessel {
 class TScnPlay;
 class TMainForm;
+class GameFlow;
 }  // namespace tessel
 
 namespace tessel {
@@ -18,8 +19,11 @@ namespace tessel {
 //  texts as UTF-8;
 // flags and registers list the non-zero slots.
 std::string PlayerStateJson(TScnPlay& player, uint32_t frame);
-// The same object with the shell's "mode", "full_screen", "frames" (frames run) and
-// "player_updates" first.
+// The open modal form, as the members of the shell's object: `"name", "names": [surname, given
+// name]` (the edits' texts) while the name dialog is open, else `""`.
+std::string NameDialogJson(const GameFlow& flow);
+// The same object with the shell's "mode", "full_screen", "frames" (frames run), "player_updates"
+// and "dialog" (with "names") first.
 std::string ShellStateJson(TMainForm& form, uint32_t frame);
 
 }  // namespace tessel

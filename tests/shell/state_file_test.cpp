@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/input.h"
 #include "scenario/scn_play.h"
 #include "shell/frame_log.h"
+#include "shell/game_flow.h"
 #include "shell_fixture.h"
 
 namespace tessel::test {
@@ -50,6 +52,36 @@ TEST(StateFile, IsRewrittenOnlyWhenTheStoryMovesOn) {
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(ReadAll(path).find("\"state\": 12,"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(path.string() + ".new"));
+}
+
+// A script that types into the name dialog waits for what it typed: the dump names the dialog and
+// the edits' texts, and is written anew when a character arrives.
+TEST(StateFile, TellsTheOpenNameDialogAndWhatIsTyped) {
+  ShellFixture shell;
+  ASSERT_TRUE(shell.Start(StartOptions{}));
+  shell.form->FormShow();
+  shell.RunFrames(2);
+  const std::filesystem::path path = shell.folder.path() / "state.json";
+  StateFileWriter writer(path, "");
+  auto frame = [&] {
+    shell.Frame();
+    writer.AfterFrame(*shell.form);
+  };
+  frame();
+  EXPECT_NE(ReadAll(path).find("\"dialog\": \"\","), std::string::npos) << ReadAll(path);
+
+  shell.form->Flow().StartNewGame();
+  frame();
+  EXPECT_NE(ReadAll(path).find("\"dialog\": \"name\", \"names\": [\"Ost\", \"Ria\"],"), std::string::npos)
+      << ReadAll(path);
+
+  std::filesystem::remove(path);
+  platform::InputEvent typed;
+  typed.kind = platform::InputEventKind::kText;
+  typed.text = "ゆい";
+  shell.Send(typed);
+  frame();
+  EXPECT_NE(ReadAll(path).find("\"names\": [\"Ostゆい\", \"Ria\"],"), std::string::npos) << ReadAll(path);
 }
 
 TEST(FrameLog, WritesEachFramesStartAndWork) {

@@ -13,38 +13,7 @@
 # usage: window_test.sh TESSEL TESSEL_HEADLESS DATA_DIR
 set -euo pipefail
 game=$1 headless=$2 data=$3
-work=$(mktemp -d)
-xvfb_pid= game_pid= wm_pid=
-cleanup() {
-  [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
-  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Progress with the seconds since the start, to tell a slow step from a stuck one.
-note() { echo "[${SECONDS}s] $*"; }
-# How long a wait for one state may take, in seconds: far beyond what a loaded machine needs.
-deadline=90
-
-# A private user: settings, lock and saves live in the work folder.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/share
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/brindle" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# The system file: every setting 0, the fastest text (a page is shown whole at once).
-head -c 20992 /dev/zero > "$work/TSL_X.SAV"
-printf 'TSL0' | dd of="$work/TSL_X.SAV" conv=notrunc status=none
-# Under the sanitizers, the leak check stays with the headless tests: the desktop's own libraries
-# (D-Bus, the GL driver) keep memory to the end of the process on purpose. The same holds for the
-# headless run, which starts inside this desktop session (its audio thread meets D-Bus).
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-# Pixels that differ between two pictures.
-differ() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
-# Two pictures of the same page differ only in the blinking page cursor (about 450 pixels);
-# two pages differ in their text (over 8000).
-same_page=2000
+source "$(dirname "$0")/common.sh"
 
 # ---- The headless run: the pages and their places in the story, on a fake clock ----
 mkdir -p "$work/headless-saves"
@@ -59,8 +28,6 @@ SCRIPT
 "$headless" --scenario NewGame --data "$data" --saves "$work/headless-saves" --config "$work/headless-config" "$work/script.txt" ||
   fail "the headless run failed"
 note "headless run done"
-# A member of a state dump ("state", "position", ...).
-member() { sed -n "s/.*\"$1\": \([^,]*\),.*/\1/p" "$2"; }
 for page in page1 page2; do
   [[ "$(member state "$work/$page.json")" == 12 ]] || fail "the headless run is not at a page wait: $(cat "$work/$page.json")"
 done
@@ -68,94 +35,12 @@ position1=$(member position "$work/page1.json") position2=$(member position "$wo
 [[ "$position1" != "$position2" ]] || fail "the headless click did not advance the story"
 (( $(differ "$work/page1.png" "$work/page2.png") > 8000 )) || fail "the headless pages do not differ"
 
-# ---- The desktop ----
-# Xvfb picks a free display and writes its number.
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-# A window manager, as on a desktop: it gives focus and makes full screen windows. It is there once
-# it has named its check window on the root window.
-openbox --sm-disable > "$work/wm.log" 2>&1 &
-wm_pid=$!
-limit=$((SECONDS + deadline))
-until [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)" == *"window id"* ]]; do
-  kill -0 "$wm_pid" 2>/dev/null || fail "the window manager ended: $(cat "$work/wm.log")"
-  (( SECONDS < limit )) || fail "the window manager did not start: $(cat "$work/wm.log")"
-  sleep 0.1
-done
-note "desktop ready"
+start_desktop
 
 # ---- One run of the game in its window ----
-state=$work/state.json
-# Waits until the game's state dump holds every `"member": value` given.
-wait_state() {
-  local limit=$((SECONDS + deadline)) want
-  while :; do
-    if [[ -s "$state" ]]; then
-      local all=1
-      for want in "$@"; do grep -qF "$want," "$state" || all=0; done
-      (( all )) && return 0
-    fi
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(cat "$work/game.log")"
-    (( SECONDS < limit )) || fail "the game never reached $*: $(cat "$state" 2>/dev/null)"
-    sleep 0.1
-  done
-}
-size() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-wait_size() {
-  local limit=$((SECONDS + deadline))
-  until [[ "$(size)" == "$1" ]]; do
-    (( SECONDS < limit )) || fail "the window is $(size), expected $1"
-    sleep 0.1
-  done
-}
-# The window's picture at scale 1 (nearest neighbour halves the whole factor exactly); in full
-# screen, the middle of the screen where the letterboxed picture is.
-shot() {
-  if [[ "$1" == window ]]; then
-    import -window "$wid" "$work/raw.png"
-    convert "$work/raw.png" -filter point -resize 50% "$work/shown.png"
-  else
-    import -window root "$work/raw.png"
-    convert "$work/raw.png" -crop 1600x1200+160+120 +repage -filter point -resize 50% "$work/shown.png"
-  fi
-}
-# Waits until the window (or the full screen) shows the page of a headless picture.
-wait_picture() {  # $1 window|screen, $2 the headless picture, $3 what it is
-  local limit=$((SECONDS + deadline)) changed
-  while :; do
-    shot "$1"
-    changed=$(differ "$work/shown.png" "$2")
-    (( changed < same_page )) && return 0
-    (( SECONDS < limit )) || fail "$path: $3 differs from the headless run ($changed pixels)"
-    sleep 0.2
-  done
-}
-
 run_window() {  # $1 the way of presenting: surface or renderer
-  path=$1
-  rm -rf "$work/saves" "$state"
-  mkdir -p "$work/saves"
-  cp "$work/TSL_X.SAV" "$work/saves/"
-  printf '[tessel.exe]\nSAVE_FOLDER=%s\n' "$work/saves" > "$XDG_CONFIG_HOME/brindle/Install.ini"
-  TESSEL_PRESENT=$path TESSEL_STATE_FILE=$state "$game" --scenario NewGame > "$work/game.log" 2>&1 &
-  game_pid=$!
-  wid=
-  local limit=$((SECONDS + deadline))
-  while [[ -z "$wid" ]]; do
-    wid=$(xdotool search --onlyvisible --name 'Tessel' 2>/dev/null | head -n1 || true)
-    kill -0 "$game_pid" 2>/dev/null || fail "$path: the game ended at start: $(cat "$work/game.log")"
-    (( SECONDS < limit )) || fail "$path: no window appeared"
-    sleep 0.1
-  done
-  # Bring the pointer in from outside so that the window sees it enter.
-  xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
-  xdotool mousemove 0 0
-  wait_size 1600x1200
+  path=$1 run_label=$1
+  TESSEL_PRESENT=$path start_game --scenario NewGame
   note "$path: window shown"
 
   # The first page, whole, as the headless run shows it at the same place in the story.
@@ -163,10 +48,7 @@ run_window() {  # $1 the way of presenting: surface or renderer
   wait_picture window "$work/page1.png" "the first page"
   note "$path: first page shown"
   # A click in the window advances to the same next page.
-  xdotool mousemove --window "$wid" 800 600
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
+  click 400 300
   wait_state '"state": 12' "\"position\": $position2"
   wait_picture window "$work/page2.png" "the second page"
   note "$path: second page shown"
@@ -179,7 +61,7 @@ run_window() {  # $1 the way of presenting: surface or renderer
   local corner
   corner=$(convert "$work/raw.png" -format '%[pixel:p{10,10}]' info:)
   [[ "$corner" == "black" || "$corner" == "srgb(0,0,0)" || "$corner" == "rgb(0,0,0)" ]] ||
-    fail "$path: no letterbox: the corner is $corner"
+    fail "no letterbox: the corner is $corner"
   note "$path: full screen shown"
   # And back into the window, the picture shown again.
   xdotool key --window "$wid" alt+Return
@@ -194,11 +76,8 @@ run_window() {  # $1 the way of presenting: surface or renderer
 
   # SIGTERM closes as the close button does, without asking, and writes the system file.
   kill -TERM "$game_pid"
-  local status=0
-  wait "$game_pid" || status=$?
-  game_pid=
-  (( status == 0 )) || fail "$path: the game ended with $status: $(cat "$work/game.log")"
-  [[ "$(stat -c %s "$work/saves/TSL_X.SAV" 2>/dev/null)" == 20992 ]] || fail "$path: no system file written"
+  wait_game_end
+  [[ "$(stat -c %s "$work/saves/TSL_X.SAV" 2>/dev/null)" == 20992 ]] || fail "no system file written"
   note "window test passed through the $path"
 }
 

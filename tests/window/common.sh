@@ -1,0 +1,156 @@
+# Shared by the tests that drive the game in a real X window (sourced, not run): a private work
+# folder and user, a desktop under Xvfb with a window manager, the game started in its window, waits
+# for the states the game writes to its state file, and the window's picture.
+#
+# Every wait has a deadline far beyond what a loaded machine needs and waits for a state, never for a
+# fixed time. The caller sets `game` (the program) before starting it.
+
+work=$(mktemp -d)
+xvfb_pid= game_pid= wm_pid=
+cleanup() {
+  [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
+  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# `run_label`, when set, names the run that failed.
+fail() { echo "FAIL: ${run_label:+$run_label: }$*" >&2; exit 1; }
+# Progress with the seconds since the start, to tell a slow step from a stuck one.
+note() { echo "[${SECONDS}s] $*"; }
+# How long a wait for one state may take, in seconds: far beyond what a loaded machine needs.
+deadline=90
+
+# A private user: settings, lock and saves live in the work folder.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/share
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/brindle" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# The system file: every setting 0, the fastest text (a page is shown whole at once).
+head -c 20992 /dev/zero > "$work/TSL_X.SAV"
+printf 'TSL0' | dd of="$work/TSL_X.SAV" conv=notrunc status=none
+# Under the sanitizers, the leak check stays with the headless tests: the desktop's own libraries
+# (D-Bus, the GL driver) keep memory to the end of the process on purpose. The same holds for the
+# headless run, which starts inside this desktop session (its audio thread meets D-Bus).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# Pixels that differ between two pictures.
+differ() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+# Two pictures of the same screen differ only in the blinking page cursor or caret (a few hundred
+# pixels); two pages differ in their text (over 8000).
+same_page=2000
+# A member of a state dump ("state", "position", ...).
+member() { sed -n "s/.*\"$1\": \([^,]*\),.*/\1/p" "$2"; }
+
+# ---- The desktop ----
+start_desktop() {
+  # Xvfb picks a free display and writes its number.
+  exec 3<> "$work/display"
+  Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+  [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=:$(head -n1 "$work/display")
+  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+  # A window manager, as on a desktop: it gives focus and makes full screen windows. It is there once
+  # it has named its check window on the root window.
+  openbox --sm-disable > "$work/wm.log" 2>&1 &
+  wm_pid=$!
+  local limit=$((SECONDS + deadline))
+  until [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)" == *"window id"* ]]; do
+    kill -0 "$wm_pid" 2>/dev/null || fail "the window manager ended: $(cat "$work/wm.log")"
+    ((SECONDS < limit)) || fail "the window manager did not start: $(cat "$work/wm.log")"
+    sleep 0.1
+  done
+  note "desktop ready"
+}
+
+# ---- The game in its window ----
+state=$work/state.json
+# Starts the game with the arguments given, in a fresh save folder that holds the system file above,
+# and waits until its window is shown at 1600 x 1200 (scale 2) with the focus; `wid` is the window.
+# The environment of the call (TESSEL_PRESENT, ...) reaches the game.
+start_game() {
+  rm -rf "$work/saves" "$state"
+  mkdir -p "$work/saves"
+  cp "$work/TSL_X.SAV" "$work/saves/"
+  printf '[tessel.exe]\nSAVE_FOLDER=%s\n' "$work/saves" > "$XDG_CONFIG_HOME/brindle/Install.ini"
+  TESSEL_STATE_FILE=$state "$game" "$@" > "$work/game.log" 2>&1 &
+  game_pid=$!
+  wid=
+  local limit=$((SECONDS + deadline))
+  while [[ -z "$wid" ]]; do
+    wid=$(xdotool search --onlyvisible --name 'Tessel' 2>/dev/null | head -n1 || true)
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended at start: $(cat "$work/game.log")"
+    ((SECONDS < limit)) || fail "no window appeared"
+    sleep 0.1
+  done
+  # Bring the pointer in from outside so that the window sees it enter.
+  xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
+  xdotool mousemove 0 0
+  wait_size 1600x1200
+}
+# Waits until the game has ended by itself and checks that it ended with status 0.
+wait_game_end() {
+  local limit=$((SECONDS + deadline)) status=0
+  while kill -0 "$game_pid" 2>/dev/null; do
+    ((SECONDS < limit)) || fail "the game did not end"
+    sleep 0.1
+  done
+  wait "$game_pid" || status=$?
+  game_pid=
+  ((status == 0)) || fail "the game ended with $status: $(cat "$work/game.log")"
+}
+
+# Waits until the game's state dump holds every `"member": value` given.
+wait_state() {
+  local limit=$((SECONDS + deadline)) want
+  while :; do
+    if [[ -s "$state" ]]; then
+      local all=1
+      for want in "$@"; do grep -qF "$want," "$state" || all=0; done
+      ((all)) && return 0
+    fi
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(cat "$work/game.log")"
+    ((SECONDS < limit)) || fail "the game never reached $*: $(cat "$state" 2>/dev/null)"
+    sleep 0.1
+  done
+}
+
+# A left click at a place of the 800 x 600 picture (the window shows it at scale 2): the pointer
+# moves there first, as a hand does, so that a menu sees it over the item.
+click() {
+  xdotool mousemove --window "$wid" $(($1 * 2)) $(($2 * 2))
+  xdotool mousedown 1
+  xdotool mouseup 1
+}
+
+size() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+wait_size() {
+  local limit=$((SECONDS + deadline))
+  until [[ "$(size)" == "$1" ]]; do
+    ((SECONDS < limit)) || fail "the window is $(size), expected $1"
+    sleep 0.1
+  done
+}
+# The window's picture at scale 1 (nearest neighbour halves the whole factor exactly); in full
+# screen, the middle of the screen where the letterboxed picture is.
+shot() {
+  if [[ "$1" == window ]]; then
+    import -window "$wid" "$work/raw.png"
+    convert "$work/raw.png" -filter point -resize 50% "$work/shown.png"
+  else
+    import -window root "$work/raw.png"
+    convert "$work/raw.png" -crop 1600x1200+160+120 +repage -filter point -resize 50% "$work/shown.png"
+  fi
+}
+# Waits until the window (or the full screen) shows the screen of a headless picture.
+wait_picture() { # $1 window|screen, $2 the headless picture, $3 what it is
+  local limit=$((SECONDS + deadline)) changed
+  while :; do
+    shot "$1"
+    changed=$(differ "$work/shown.png" "$2")
+    ((changed < same_page)) && return 0
+    ((SECONDS < limit)) || fail "$3 differs from the headless run ($changed pixels)"
+    sleep 0.2
+  done
+}
