@@ -10,6 +10,7 @@
 #include "menuman/menu_man.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "scenario/message_windows.h"
 #include "scenario/scn_play.h"
 #include "screens/name_dialog.h"
 #include "screens/title.h"
@@ -89,6 +90,23 @@ bool RunToPageWait(ShellFixture& shell) {
 }
 
 std::unique_ptr<TDIBUnit> ScreenCopy(ShellFixture& shell) { return shell.form->Compositor().Screen->Clone(); }
+
+std::unique_ptr<TDIBUnit> SceneCopy(ShellFixture& shell) {
+  std::unique_ptr<TDIBUnit> copy = ScreenCopy(shell);
+  const MessageWindows& windows = shell.form->Player().Windows();
+  for (const auto& [running, at] : {std::pair{windows.ClickCursorRunning(), windows.ClickCursorPosition()},
+                                    std::pair{windows.PageCursorRunning(), windows.PageCursorPosition()}}) {
+    if (!running) continue;
+    // The cursors' cells are at most 32 pixels square, drawn up to 16 pixels above their point.
+    for (int y = std::max(0, at.y - 24); y < std::min(copy->Height, at.y + 40); ++y) {
+      for (int x = std::max(0, at.x - 8); x < std::min(copy->Width, at.x + 40); ++x) {
+        // Rows are stored bottom-up.
+        std::fill_n(copy->Pixels + static_cast<size_t>(copy->Height - 1 - y) * copy->Stride + x * 3, 3, 0);
+      }
+    }
+  }
+  return copy;
+}
 
 bool SamePixels(const TDIBUnit& a, const TDIBUnit& b) {
   return a.Width == b.Width && a.Height == b.Height && std::equal(a.Pixels, a.Pixels + a.Stride * a.Height, b.Pixels);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/rect.h"
 #include "formats/dib_unit.h"
 #include "shell/shell_fixture.h"
 #include "toolkit/png_io.h"
@@ -18,11 +19,6 @@ class TTitle;
 }  // namespace tessel
 
 namespace tessel::test {
-
-struct Point {
-  int x;
-  int y;
-};
 
 // Centres of the sample's buttons: the title ("DATA\タイトル.mbf", 180 x 36 each), the window menu
 // (70 x 30 at y 400), the system menu (240 x 40 at x 280) and the yes/no dialogs (130 x 40).
@@ -71,6 +67,9 @@ bool RunToPageWait(ShellFixture& shell);
 
 // A copy of the compositor's screen (the picture the next frame presents).
 std::unique_ptr<TDIBUnit> ScreenCopy(ShellFixture& shell);
+// The same with the area of the message window's running wait cursor (which animates while the story
+// waits) blacked out, so that two copies taken at different moments of a wait compare.
+std::unique_ptr<TDIBUnit> SceneCopy(ShellFixture& shell);
 bool SamePixels(const TDIBUnit& a, const TDIBUnit& b);
 // A w x h area of the presented window from (x, y), every `step`-th pixel each way (a small picture
 // for a golden file).
