@@ -15,10 +15,25 @@
 #include "screens/name_dialog.h"
 #include "screens/title.h"
 #include "support/golden.h"
+#include "toolkit/scenario_compiler.h"
 
 namespace tessel::test {
 
 namespace vk = platform::vk;
+
+bool InstallScenario(ShellFixture& shell, const std::vector<std::pair<std::string, std::string>>& sources) {
+  static constexpr std::string_view kHeader =
+      "@defflag SYS.回想モード 0\n@defflag $Flg.fname00 8\n@defflag $Flg.lname00 16\n"
+      "@picture 0 \"BG\\room\"\n@show 0\n@window \"イベント\"\n";
+  std::vector<scc::SourceFile> files;
+  for (const auto& [name, text] : sources) files.push_back({name + ".tss", std::string(kHeader) + text, ""});
+  const scc::CompileOutput out = scc::Compile(files, {});
+  for (const scc::Diagnostic& diagnostic : out.diagnostics) ADD_FAILURE() << diagnostic.ToString();
+  if (!out.ok) return false;
+  const std::vector<uint8_t> archive = scc::BuildArchive(out);
+  shell.folder.Write("install/tessel.scb", std::span<const uint8_t>(archive));
+  return !archive.empty();
+}
 
 bool RunUntil(ShellFixture& shell, const std::function<bool()>& done, int max_frames) {
   for (int frame = 0; frame < max_frames && !done() && !shell.form->Closed(); ++frame) shell.Frame();
