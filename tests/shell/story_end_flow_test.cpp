@@ -51,8 +51,8 @@ TEST(Flow, TheEndOfTheStoryGoesToTheTitleWithTheNameOfTheSystemFile) {
 
   // PlayUntil clicks where the pointer is.
   shell.Move(at::kScene.x, at::kScene.y);
-  ASSERT_TRUE(shell.PlayUntil([&](TScnPlay&) { return shell.form->Mode() == kModeTitle; }, at::kScene.x,
-                              at::kScene.y, 300));
+  ASSERT_TRUE(
+      shell.PlayUntil([&](TScnPlay&) { return shell.form->Mode() == kModeTitle; }, at::kScene.x, at::kScene.y, 300));
   EXPECT_EQ(Utf8(shell.form->GivenName()), "ミオ");
   EXPECT_EQ(Utf8(shell.form->Surname()), "月島");
   EXPECT_FALSE(player.Running());
