@@ -73,10 +73,13 @@ TEST_P(QuickSaveAndLoad, QuickSaveOpensQuickLoadAtOnceAndQuickLoadComesBackToThe
   ASSERT_FALSE(menu->GetEnabled(kWinQuickLoad));
 
   const StoryPlace saved = PlaceOf(player);
+  auto quick_load_button = [&] { return Presented(shell, 264, 400, 70, 30).Pixels; };
+  const auto disabled_look = quick_load_button();
   Press(shell, at::kWinQuickSave, vk::kF1 + 4);
   EXPECT_TRUE(fs::exists(quick_save));
   EXPECT_TRUE(menu->GetEnabled(kWinQuickLoad));
-  EXPECT_EQ(PlaceOf(player), saved);  // saving moves nothing
+  EXPECT_NE(quick_load_button(), disabled_look);  // drawn enabled at once
+  EXPECT_EQ(PlaceOf(player), saved);              // saving moves nothing
   EXPECT_TRUE(shell.MessagesUtf8().empty());
 
   ASSERT_TRUE(TurnPages(shell, 2));

@@ -1,5 +1,5 @@
 // The system menu over the story and the yes/no dialogs it and the title open: the menu comes by
-// the window menu's button or Escape and goes by a right click with the scene put back and the
+// the window menu's button or Escape and goes by a right click or Escape with the scene put back and the
 // player's pause as it was; each dialog answered yes and no; nothing under a dialog reacts.
 #include <gtest/gtest.h>
 
@@ -24,13 +24,13 @@ bool StartStory(ShellFixture& shell) {
 
 struct SysMenuOpening {
   const char* name;
-  bool by_escape;       // else the window menu's button
-  bool paused_before;   // the player was paused already
+  bool by_escape;      // opened and closed by Escape, else by the window menu's button and a right click
+  bool paused_before;  // the player was paused already
 };
 
 class SysMenuOverTheStory : public testing::TestWithParam<SysMenuOpening> {};
 
-TEST_P(SysMenuOverTheStory, ARightClickClosesItWithTheSceneAndThePauseAsBefore) {
+TEST_P(SysMenuOverTheStory, ItsCancelClosesItWithTheSceneAndThePauseAsBefore) {
   const SysMenuOpening& c = GetParam();
   ShellFixture shell;
   ASSERT_TRUE(StartStory(shell));
@@ -59,15 +59,30 @@ TEST_P(SysMenuOverTheStory, ARightClickClosesItWithTheSceneAndThePauseAsBefore) 
     shell.RunFrames(2);
     EXPECT_TRUE(MatchesGolden(Presented(shell, 240, 100, 320, 380, 2), "flow/system_menu"));
   }
-  // The story stands still under the menu.
+  // The story stands still under the menu, also for presses beside it and the wheel.
   const uint32_t position = player.Position();
+  ClickAt(shell, {100, 500});
+  for (auto kind : {platform::InputEventKind::kWheelDown, platform::InputEventKind::kWheelUp}) {
+    platform::InputEvent wheel;
+    wheel.kind = kind;
+    shell.Send(wheel);
+    shell.Frame();
+  }
   shell.RunFrames(5);
   EXPECT_EQ(player.Position(), position);
+  EXPECT_FALSE(player.BacklogOpen());
 
   shell.Move(at::kWinSystem.x, at::kWinSystem.y);
-  ClickAt(shell, at::kWinSystem, platform::button::kRight);
+  if (c.by_escape) {
+    shell.Key(vk::kEscape);
+    shell.Frame();
+  } else {
+    ClickAt(shell, at::kWinSystem, platform::button::kRight);
+  }
   EXPECT_FALSE(flow.SysMenuOpen());
   EXPECT_EQ(player.Paused(), c.paused_before);
+  shell.RunFrames(5);
+  EXPECT_EQ(player.Position(), position);
   EXPECT_EQ(flow.WinMenu()->Shown(), true);
   shell.RunFrames(2);
   EXPECT_TRUE(SamePixels(*SceneCopy(shell), *scene));
