@@ -68,5 +68,19 @@ TEST(Flow, TheEndOfTheStoryGoesToTheTitleWithTheNameOfTheSystemFile) {
   EXPECT_EQ(shell.form->Flow().NameDialog()->GivenNameUtf8(), "ミオ");
 }
 
+TEST(Flow, AKeyEarnedInTheStoryOpensTheTitlesKeyItem) {
+  ShellFixture shell({"tessel.scb"});
+  ASSERT_TRUE(InstallScenario(shell, {{"NewGame", "@defflag KeyVelka 100\n@flag set KeyVelka\n#0 おしまい\n"}}));
+  ASSERT_TRUE(StartAtTitle(shell));
+  EXPECT_FALSE(TitleMenu(shell)->GetEnabled(kTitleKey));
+  ASSERT_TRUE(StartNewGame(shell, "星野", "ユイ"));
+  shell.Move(at::kScene.x, at::kScene.y);
+  ASSERT_TRUE(
+      shell.PlayUntil([&](TScnPlay&) { return shell.form->Mode() == kModeTitle; }, at::kScene.x, at::kScene.y, 300));
+  ASSERT_NE(Title(shell), nullptr);
+  EXPECT_TRUE(Title(shell)->AnyKey());
+  EXPECT_TRUE(TitleMenu(shell)->GetEnabled(kTitleKey));
+}
+
 }  // namespace
 }  // namespace tessel::test
