@@ -90,7 +90,8 @@ TEST(Flow, AnAutomaticSaveGoesToTheFirstMissingSlotAndLoadsThePageAfterIt) {
 
 struct MovieCase {
   const char* name;
-  bool real;  // the sample's movie, else a file that does not decode
+  bool real;         // the sample's movie, else a file that does not decode
+  bool right_click;  // ended by the right button, else by Escape
 };
 
 class OpeningMovieRequest : public testing::TestWithParam<MovieCase> {};
@@ -122,13 +123,19 @@ TEST_P(OpeningMovieRequest, StopsTheMusicAndHoldsTheStoryWhileItPlays) {
   EXPECT_TRUE(player.Paused());
   EXPECT_FALSE(player.SkipActive());
   EXPECT_FALSE(shell.form->Flow().WinMenu()->Shown());
+  // The left button does nothing to it.
   const uint32_t position = player.Position();
+  ClickAt(shell, at::kScene);
   shell.RunFrames(5);
   EXPECT_EQ(player.Position(), position);
   EXPECT_EQ(shell.form->Mode(), kModeMovie);
 
-  // Escape ends it; the story goes on to its next page.
-  shell.Key(vk::kEscape);
+  // Escape or the right button ends it; the story goes on to its next page.
+  if (GetParam().right_click) {
+    ClickAt(shell, at::kScene, platform::button::kRight);
+  } else {
+    shell.Key(vk::kEscape);
+  }
   ASSERT_TRUE(RunUntil(
       shell, [&] { return shell.form->Mode() == kModeGame; }, 5));
   EXPECT_FALSE(player.Paused());
@@ -137,7 +144,9 @@ TEST_P(OpeningMovieRequest, StopsTheMusicAndHoldsTheStoryWhileItPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flow, OpeningMovieRequest,
-                         testing::Values(MovieCase{"Movie", true}, MovieCase{"Undecodable", false}),
+                         testing::Values(MovieCase{"EndedByEscape", true, false},
+                                         MovieCase{"EndedByTheRightButton", true, true},
+                                         MovieCase{"Undecodable", false, false}),
                          [](const testing::TestParamInfo<MovieCase>& param_info) { return param_info.param.name; });
 
 }  // namespace
