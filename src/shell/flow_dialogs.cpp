@@ -98,6 +98,8 @@ TMenuMan* GameFlow::PushMenu(const std::string& name, std::unique_ptr<TMenuMan> 
   TMenuMan* pushed = menu.get();
   for (tagMenuMan& entry : menu_stack_) {
     if (entry.name == name) {
+      // The replaced menu may be the one whose handler pushes: it goes once that handler returned.
+      Bury(std::move(entry.menu));
       entry.menu = std::move(menu);
       return pushed;
     }
