@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "scenario/message_windows.h"
 #include "scenario/scn_play.h"
+#include "screens/notice.h"
 #include "screens/title.h"
 #include "shell/shell_texts.h"
 
@@ -158,7 +159,11 @@ TEST_P(DamagedQuickSave, LeavesTheGameWhereItWasAndSaysSo) {
 
   ClickAt(shell, quick_load);
   shell.RunFrames(2);
-  ASSERT_EQ(shell.MessagesUtf8(), std::vector<std::string>{std::string(texts::kLoadFailed)});
+  // Said in the game, over the picture; no message box stops the game.
+  const TNotice* notice = shell.form->Flow().Notice();
+  ASSERT_TRUE(notice && notice->Visible());
+  EXPECT_EQ(notice->Text(), texts::kLoadFailed);
+  EXPECT_TRUE(shell.MessagesUtf8().empty());
   EXPECT_EQ(shell.form->Mode(), mode);
   EXPECT_EQ(PlaceOf(player), place);
   EXPECT_EQ(player.Running(), running);
