@@ -1,5 +1,6 @@
 // Drawing a slot into a row: the row's normal and focus pictures receive the thumbnail and the
 // texts, through the text windows "FileT" (date and title) and "FileM" (summary lines).
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -24,6 +25,19 @@ constexpr int kSummaryColour = 15;
 constexpr int kSlot4 = 4;
 constexpr int kSlot4Colour = 10;
 constexpr TextColour kSlot4Green{128, 255, 128};
+
+// The text cut after the characters that fill `columns` full-width columns, so that a long
+// summary line ends inside its row instead of running over the row's frame.
+std::string FitColumns(const std::string& text, int columns) {
+  size_t at = 0;
+  const size_t width = static_cast<size_t>(std::max(columns, 0)) * 2;
+  while (at < text.size()) {
+    const size_t step = IsCp932LeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+    if (at + step > width) break;
+    at += step;
+  }
+  return text.substr(0, std::min(at, text.size()));
+}
 
 void DrawLine(TDIBBox& box, TDIBUnit* target, tagTXTLAYOUT* layout, int row, const std::string& text, int colour) {
   if (!layout) return;
@@ -59,7 +73,9 @@ void TSavePanel::DrawSlot(int row) {
     DrawLine(box, picture, caption, 1, "    " + view->title, slot == kSlot4 ? kSlot4Colour : kTitleColour);
     box.TextPalette[kSlot4Colour] = kept;
     for (size_t i = 0; i < view->lines.size(); ++i) {
-      DrawLine(box, picture, summary, static_cast<int>(i), " " + view->lines[i], kSummaryColour);
+      const std::string line = " " + view->lines[i];
+      DrawLine(box, picture, summary, static_cast<int>(i), summary ? FitColumns(line, summary->Columns) : line,
+               kSummaryColour);
     }
   }
 }
