@@ -4,6 +4,7 @@
 #include "menuman/menu_man.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
+#include "screens/save_panel.h"
 #include "screens/task.h"
 #include "shell/game_flow.h"
 #include "shell/main_form.h"
@@ -92,6 +93,7 @@ void GameFlow::DestroyScreen() {
 void GameFlow::ReleaseClosed() {
   dead_menus_.clear();
   dead_tasks_.clear();
+  if (save_panel_) save_panel_->ReleaseClosed();
 }
 
 TMenuMan* GameFlow::PushMenu(const std::string& name, std::unique_ptr<TMenuMan> menu) {

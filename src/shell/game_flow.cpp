@@ -12,6 +12,8 @@
 #include "scenario/scn_play.h"
 #include "screens/name_dialog.h"
 #include "screens/notice.h"
+#include "screens/save_panel.h"
+#include "screens/save_slots.h"
 #include "screens/system_file.h"
 #include "screens/task.h"
 #include "screens/title.h"
@@ -24,9 +26,7 @@ namespace tessel {
 
 namespace fs = std::filesystem;
 
-fs::path SaveSlotPath(const fs::path& save_folder, int slot) {
-  return save_folder / ("TSL_" + std::to_string(slot) + ".Sav");
-}
+fs::path SaveSlotPath(const fs::path& save_folder, int slot) { return SlotFilePath(save_folder, slot); }
 
 int ChooseAutoSaveSlot(const fs::path& save_folder) {
   int oldest = kFirstAutoSaveSlot;
@@ -50,6 +50,7 @@ GameFlow::~GameFlow() { Release(); }
 void GameFlow::Release() {
   notice_.reset();
   name_form_.reset();
+  save_panel_.reset();
   screen_.reset();
   dialog_menu_.reset();
   menu_stack_.clear();
@@ -142,7 +143,7 @@ void GameFlow::GoTitle() {
   LockSystemMenus(true);
   if (win_menu_) win_menu_->SetShown(false);
   ApplyMusicSwitch();
-  // The save/load panel, when it is open, is closed by its own screen (a later addition).
+  if (save_panel_ && save_panel_->IsOpen()) save_panel_->Close();
   ClearEndHook();
   Player().Stop();
   DestroyScreen();
@@ -261,8 +262,22 @@ void GameFlow::RecollectionEnded() {
 // ---- panels over the game
 
 void GameFlow::OpenSaveLoad(bool save) {
-  // The save/load panel arrives with its own screen; nothing opens until then.
-  (void)save;
+  if (save_panel_ && save_panel_->IsOpen()) return;
+  ShowWaitCursor();
+  const bool story = mode_ == kModeGame || mode_ == kModeRecollection;
+  if (story) {
+    Player().SetPaused(true);
+    CopyScreenTo(Player().Pictures().FadeUnit());
+  }
+  form_.StoreScreen();
+  previous_mode_ = mode_;
+  mode_ = kModeSaveLoad;
+  if (story) LockSystemMenus(true);
+  if (screen_) screen_->SetSuspended(true);
+  // Made on first use, when the save folder is known, and kept for the program's life.
+  if (!save_panel_) save_panel_ = std::make_unique<TSavePanel>(*this);
+  save_panel_->Open(save);
+  ShowArrowCursor();
 }
 
 void GameFlow::CloseSaveLoad() {

@@ -23,6 +23,7 @@ class TMainForm;
 class TMenuMan;
 class TNameForm;
 class TNotice;
+class TSavePanel;
 class TTask;
 class TDIBUnit;
 
@@ -157,6 +158,8 @@ class GameFlow : public ScreenHost {
   bool ModalMouseUp(int button, int x, int y);
   bool ModalText(std::string_view utf8, bool editing, int cursor);
   TTask* Screen() const { return screen_.get(); }
+  // The save/load panel, once it was first opened; it takes input only while open.
+  TSavePanel* SavePanel() const { return save_panel_.get(); }
   // Menu stack, system menu, window menu: presses and moves as the main window's chain offers them.
   bool MenuStackMouseDown(int button, uint8_t shift, int x, int y);
   bool MenuStackMouseMove(uint8_t shift, int x, int y);
@@ -169,6 +172,7 @@ class GameFlow : public ScreenHost {
   ShellMode previous_mode_ = kModeNone;
   ShellMode dialog_return_mode_ = kModeNone;
   std::unique_ptr<TTask> screen_;
+  std::unique_ptr<TSavePanel> save_panel_;
   std::vector<tagMenuMan> menu_stack_;
   std::unique_ptr<TMenuMan> win_menu_;
   std::unique_ptr<TMenuMan> sys_menu_;

@@ -111,7 +111,8 @@ class TMainForm {
   bool StartOpeningMovieFromData();
   // The quit dialog was answered yes: the window closes without asking again.
   void ConfirmQuit() { CloseNow(); }
-  // Puts back the whole screen kept before a full-screen panel opened.
+  // Keeps the whole screen before a full-screen panel opens, and puts it back.
+  void StoreScreen();
   void RestoreStore();
   // Writes the system file now (with the player's marks); false, with a notice, when it failed.
   bool SaveSystemFile();

@@ -222,6 +222,10 @@ void TMainForm::StartFirstScenario() {
   }
 }
 
+void TMainForm::StoreScreen() {
+  if (store_unit_ && box_->Screen) box_->CopyAll(store_unit_, box_->Screen.get());
+}
+
 void TMainForm::RestoreStore() {
   if (store_unit_ && box_->Screen) box_->CopyAll(box_->Screen.get(), store_unit_);
   RequestRedraw();

@@ -3,6 +3,7 @@
 #include "menuman/menu_man.h"
 #include "scenario/message_windows.h"
 #include "scenario/scn_play.h"
+#include "screens/save_panel.h"
 #include "screens/task.h"
 #include "shell/main_form.h"
 
@@ -89,6 +90,11 @@ void TMainForm::FormKeyDown(int& key, uint8_t shift) {
     key = 0;
     return;
   }
+  // The save/load panel, when open, has its own keys first.
+  if (TSavePanel* panel = flow_->SavePanel(); panel && panel->KeyDown(key)) {
+    key = 0;
+    return;
+  }
   // Nothing reaches what lies below a modal screen.
   if (flow_->ModalKeyDown(key, shift)) return;
   if (Mode() == kModeKeyMenu && (key == vk::kEscape || key == vk::kEnter)) {
@@ -123,6 +129,10 @@ void TMainForm::FormMouseDown(int button, uint8_t shift, int x, int y) {
     }
   }
   if (MoviePlaying()) return;
+  if (TSavePanel* panel = flow_->SavePanel(); panel && panel->IsOpen()) {
+    if (panel->MouseDown(button, shift, x, y)) RequestRedraw();
+    return;
+  }
   // Presses that would reach the menus wait for the frame to end and for the first frame.
   if (in_frame_ || frames_held_) return;
   if (flow_->MenuStackMouseDown(button, shift, x, y)) return;
@@ -148,6 +158,10 @@ void TMainForm::FormMouseMove(uint8_t shift, int x, int y) {
   }
   if (player_->BacklogOpen()) {
     player_->MouseMove(shift, x, y);
+    return;
+  }
+  if (TSavePanel* panel = flow_->SavePanel(); panel && panel->IsOpen()) {
+    if (panel->MouseMove(shift, x, y)) RequestRedraw();
     return;
   }
   if (flow_->MenuStackMouseMove(shift, x, y)) return;
@@ -186,6 +200,8 @@ void TMainForm::FormMouseWheelUp() {
 
 void TMainForm::FormDblClick() {
   // Double clicks go to the save/load panel only.
+  if (!ready_ || closed_) return;
+  if (TSavePanel* panel = flow_->SavePanel(); panel && panel->DoubleClick()) RequestRedraw();
 }
 
 }  // namespace tessel

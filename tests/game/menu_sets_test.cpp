@@ -26,6 +26,7 @@ namespace {
 const std::string kDataDir = std::string(TESSEL_BINARY_DIR) + "/game/data/";
 constexpr uint32_t kNFD = kItemHasN | kItemHasF | kItemHasD;
 constexpr uint32_t kNF = kItemHasN | kItemHasF;
+constexpr uint32_t kNFS = kNF | kItemHasS;
 constexpr double kLegible = 4.5;  // least contrast of a label against its plate
 
 std::string Cp932(const std::string& utf8) { return *Utf8ToCp932(utf8); }
@@ -118,6 +119,11 @@ const MenuCase kMenus[] = {
      {kNFD, kNFD, kNFD, kNFD, kNFD, kNFD}},
     {"data\\タイトルダイアログ.mbf", true, true, {"YES", "NO"}, {kNF, kNF}},
     {"data\\終了ダイアログ.mbf", true, true, {"YES", "NO"}, {kNF, kNF}},
+    {"DATA\\セーブ・ロード.mbf",
+     false,
+     false,
+     {"P01", "P02", "P03", "P04", "P05", "P06", "P07", "P08", "P09", "P10", "save", "load", "action", "back"},
+     {kNFS, kNFS, kNFS, kNFS, kNFS, kNFS, kNFS, kNFS, kNFS, kNFS, kNFS | kItemHasD, kNFS | kItemHasD, kNFD, kNF}},
     {"DATA\\タイトル.mbf",
      true,
      false,
@@ -254,6 +260,85 @@ TEST_F(MenuSets, ChoiceTextsStandOutFromTheirPanels) {
       double worst = 100;
       for (double l : lum) worst = std::min(worst, Contrast(l, Luminance(bgr)));
       EXPECT_GE(worst, kLegible) << c.entry << " over " << int{level};
+    }
+  }
+}
+
+// ---- The save/load screen
+
+// The ten pages of the save/load screen.
+std::vector<std::string> SavePages() {
+  std::vector<std::string> pages;
+  for (char page : std::string("123456789A")) pages.push_back(std::string("DATA\\ファイルP") + page + ".mbf");
+  return pages;
+}
+
+TEST_F(MenuSets, EverySavePageHasFourRowsThatHoldAThumbnailAndTheirTexts) {
+  for (const std::string& page : SavePages()) {
+    auto menu = Open(page);
+    ASSERT_NE(menu, nullptr) << page;
+    ASSERT_EQ(menu->ItemCount(), 4) << page;
+    int bottom = 0;
+    for (int row = 0; row < 4; ++row) {
+      // Only the normal and focus pictures, which the screen draws the slot into; the focus
+      // picture is also the selected row's look.
+      EXPECT_EQ(menu->Item(row)->kind, kNF) << page << " " << row;
+      const TDIBUnit& n = *menu->GetNormalPicture(row);
+      EXPECT_GE(n.Width, 70 + 160 + 2);
+      EXPECT_GE(n.Height, 15 + 120 + 2);
+      EXPECT_GE(n.PosY, bottom) << "rows overlap";
+      EXPECT_LE(n.PosY + n.Height, 600);
+      bottom = n.PosY + n.Height;
+    }
+  }
+}
+
+TEST_F(MenuSets, SaveRowTextsStandOutFromTheirRows) {
+  // The screen writes the date (colour 6), the title (13; slot 4's in light green) and the summary
+  // (15) into the rows' normal and focus pictures, in the text windows "FileT" and "FileM".
+  auto menu = Open(SavePages().front());
+  ASSERT_NE(menu, nullptr);
+  std::vector<TextColour> inks = {PaletteColour(6), PaletteColour(13), PaletteColour(15), TextColour{128, 255, 128}};
+  for (const char* name : {"FileT", "FileM"}) {
+    const auto window = std::find_if(std::begin(kTextWindows), std::end(kTextWindows),
+                                     [&](const TextWindowSpec& w) { return std::string(w.Name) == name; });
+    ASSERT_NE(window, std::end(kTextWindows));
+    const Rect text_area{window->X, window->Y, window->X + window->Columns * (window->Size + window->CharGap),
+                         window->Y + window->Rows * (window->Size + window->LineGap)};
+    for (TDIBUnit* look : {menu->GetNormalPicture(0), menu->GetFocusPicture(0)}) {
+      for (uint8_t level : {0, 255}) {
+        box_.Fill(box_.Screen.get(), level, level, level);
+        box_.Draw(nullptr, look, look->PosX, look->PosY);
+        const std::vector<double> lum = PlateLuminances(*box_.Screen, *look, text_area);
+        ASSERT_FALSE(lum.empty());
+        for (const TextColour& ink : inks) {
+          const uint8_t bgr[3] = {ink.Blue, ink.Green, ink.Red};
+          double worst = 100;
+          for (double l : lum) worst = std::min(worst, Contrast(l, Luminance(bgr)));
+          EXPECT_GE(worst, kLegible) << name << " " << look->Name << " over " << int{level};
+        }
+      }
+    }
+  }
+}
+
+TEST_F(MenuSets, SaveHeadingsVeilTheScreenAndNameIt) {
+  auto menu = Open("DATA\\セーブ・ロード.mbf");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->PartCount(), 2);
+  for (int part = 0; part < 2; ++part) {
+    const TDIBUnit& heading = *menu->GetPartPicture(part);
+    EXPECT_EQ(heading.Width, 800);
+    EXPECT_EQ(heading.Height, 600);
+    ASSERT_TRUE(heading.HasAlpha);
+    const uint8_t veil = heading.PixelAt(400, 300)[3];
+    EXPECT_GT(veil, 160);  // the scene recedes
+    EXPECT_LT(veil, 255);  // yet shows
+    // The name on its plate at the top left.
+    for (uint8_t level : {0, 255}) {
+      box_.Fill(box_.Screen.get(), level, level, level);
+      box_.Draw(nullptr, const_cast<TDIBUnit*>(&heading), 0, 0);
+      EXPECT_GE(LabelContrast(PlateLuminances(*box_.Screen, heading, Rect{10, 9, 184, 41})), kLegible) << part;
     }
   }
 }
