@@ -57,6 +57,9 @@ class SdlWindow : public Presenter, public Display {
   // The picture pixel under a position in window coordinates, clamped to the picture.
   PicturePoint ToPicture(int32_t x, int32_t y) const;
 
+  // Whether the window has the keyboard focus, as the events read so far tell.
+  bool HasInputFocus() const;
+
   SDL_Window* Window() const { return window_; }
   // The renderer of the renderer path; none on the surface path.
   SDL_Renderer* Renderer() const { return renderer_; }
