@@ -54,7 +54,8 @@ class SdlWindow : public Presenter, public Display {
   int32_t Scale() const { return scale_; }
   // Where the picture is drawn in the renderer's output now.
   PicturePlacement Placement() const;
-  // The picture pixel under a position in window coordinates, clamped to the picture.
+  // The picture pixel under a position in window coordinates, clamped to the picture (and marked
+  // outside when the clamp was needed).
   PicturePoint ToPicture(int32_t x, int32_t y) const;
 
   // Whether the window has the keyboard focus, as the events read so far tell.
