@@ -140,7 +140,8 @@ class SystemFile {
 
   int TextSpeed() const { return static_cast<int>(Number(SystemField::kTextSpeed)); }
   bool TextShadow() const { return Number(SystemField::kTextShadow) != 0; }
-  bool FullScreen() const { return Number(SystemField::kFullScreen) != 0; }
+  // Only the value 1 asks for full screen.
+  bool FullScreen() const { return Number(SystemField::kFullScreen) == 1; }
   int SkipScope() const { return static_cast<int>(Number(SystemField::kSkipScope)); }  // 1: read text only
   int TransitionSpeed() const { return static_cast<int>(Number(SystemField::kTransitionSpeed)); }
   std::string FontFace() const { return Text(SystemField::kFontFace); }

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "sound/sound_library.h"
 
 namespace tessel {
 
@@ -17,9 +18,8 @@ namespace tessel {
 inline constexpr std::string_view kScenarioArchiveFile = "tessel.SCB";
 inline constexpr std::string_view kMainArchiveFile = "tessel.ARC";
 inline constexpr std::string_view kSecondArchiveFile = "tessel2.arc";
-// The sound library's file, installed beside the program (not in the data folder), where start-up
-// checks for it after the three archives.
-inline constexpr std::string_view kSoundLibraryFile = "libsonel.so";
+// The sound library's file (kSoundLibraryFile) is installed beside the program (not in the data
+// folder), where start-up checks for it after the three archives.
 inline constexpr bool kCheckSoundLibraryFile = true;
 
 inline constexpr std::string_view kPictureArchiveFile = "tessel.BMX";

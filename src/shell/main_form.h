@@ -158,6 +158,9 @@ class TMainForm {
   std::filesystem::path InstalledFile(std::string_view name) const;
   void SetUpFonts();
   void LoadClickCursor(bool report);
+  // Loads the sound library (from the program's folder when one is given); false, with the reason on
+  // standard error, when it cannot be used.
+  bool LoadSoundLibrary();
   bool InitScenarioOnly();
   // main_form_frame.cpp
   void ApplyStartupScreen();

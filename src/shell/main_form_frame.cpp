@@ -188,6 +188,9 @@ void TMainForm::SetWindowed() {
 
 void TMainForm::AppActivate() {
   if (!ready_) return;
+  // Full screen covers the desktop at its own size, so the screen never measures 800 x 600 in it: a
+  // display still in full screen is what that measure tells, and full screen stays.
+  if (full_screen_ && services_.display.FullScreen()) return;
   MeasureScreen(false);
   if (screen_width_ <= 800 || screen_height_ <= 600) {
     SetFullScreen();

@@ -74,12 +74,15 @@ void TMainForm::HandleEvent(const platform::InputEvent& event) {
 
 void TMainForm::FormKeyDown(int& key, uint8_t shift) {
   if (!ready_ || closed_) return;
+  // The save/load panel, when open, has its own keys first.
+  if (TSavePanel* panel = flow_->SavePanel(); panel && panel->KeyDown(key)) {
+    key = 0;
+    return;
+  }
   if (MoviePlaying()) {
     // Escape ends the movie; the next frame goes on with the story.
     if (key == vk::kEscape) movie_->StopMovie();
-    return;
-  }
-  if (key == vk::kEnter && (shift & platform::shift::kAlt)) {
+  } else if (key == vk::kEnter && (shift & platform::shift::kAlt)) {
     if (full_screen_) {
       SetWindowed();
     } else {
@@ -87,14 +90,8 @@ void TMainForm::FormKeyDown(int& key, uint8_t shift) {
     }
     // The display settles before anything else happens.
     services_.clock.SleepMs(1000);
-    key = 0;
-    return;
   }
-  // The save/load panel, when open, has its own keys first.
-  if (TSavePanel* panel = flow_->SavePanel(); panel && panel->KeyDown(key)) {
-    key = 0;
-    return;
-  }
+  // Either way the key goes on to the receivers below.
   // Nothing reaches what lies below a modal screen.
   if (flow_->ModalKeyDown(key, shift)) return;
   if (Mode() == kModeKeyMenu && (key == vk::kEscape || key == vk::kEnter)) {

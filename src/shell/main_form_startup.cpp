@@ -1,5 +1,6 @@
 // Start-up of the main window: every step from the screen to the idle event, in its order, with the
 // message that ends start-up when a check fails.
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "shell/main_form.h"
 #include "shell/save_folder.h"
 #include "shell/shell_texts.h"
+#include "sound/sound_library.h"
 
 namespace tessel {
 namespace {
@@ -78,6 +80,8 @@ bool TMainForm::InitGame() {
   auto located = LocateDataFiles(install_folder_, RemovableMediaBases(), services_.messages, services_.clock,
                                  options_.program_folder);
   if (!located) return Fail(texts::kFilesMissing);
+  // The sound library, whose file was found beside the program, is loaded from there now.
+  if (!LoadSoundLibrary()) return Fail(texts::kFilesMissing);
   picture_archive_path_ = located->picture_archive_path;
   voice_pack_path_ = located->voice_pack_path;
   music_file_path_ = located->music_file_path;
@@ -124,6 +128,13 @@ bool TMainForm::InitGame() {
   // 30. Ready: events are handled from now on.
   ready_ = true;
   return true;
+}
+
+bool TMainForm::LoadSoundLibrary() {
+  std::string problem;
+  if (services_.sound.Load(options_.program_folder, &problem)) return true;
+  std::fprintf(stderr, "tessel: the sound library cannot be used: %s\n", problem.c_str());
+  return false;
 }
 
 void TMainForm::LoadClickCursor(bool report) {
@@ -206,6 +217,7 @@ bool TMainForm::InitScenarioOnly() {
                           OpenInstalledArchive(InstalledFile(kSecondArchiveFile), services_.messages),
                           OpenInstalledArchive(InstalledFile(kPictureArchiveFile), services_.messages));
   player_->LoadTables();
+  if (!LoadSoundLibrary()) return Fail(texts::kFilesMissing);
   // Sound with the first-run settings, so that a scenario tried out alone is heard.
   player_->Sound().StartLibrary(InstalledFile(kMusicFile).string(), SoundSettings{});
   player_->Sound().SetVoicePackPath(InstalledFile(kVoicePackFile).string());

@@ -2,14 +2,26 @@
 // scenario player and the shell reach the real library (SonelLibrary) through the platform services.
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace tessel {
+
+// The sound library's file, installed beside the program.
+inline constexpr std::string_view kSoundLibraryFile = "libsonel.so";
 
 // Paths and names are CP932 bytes, as the engine holds them; results as the library gives them.
 class SoundLibrary {
  public:
   virtual ~SoundLibrary() = default;
+
+  // Makes the operations callable, before any of them is called. A library in a file of its own is
+  // loaded from `folder` (empty: beside the program, then on the library path); false when the file
+  // cannot be loaded or lacks one of the operations, with `problem` telling which. A library in the
+  // program itself is always ready.
+  virtual bool Load(const std::filesystem::path& folder, std::string* problem) { return true; }
 
   virtual int Init() = 0;
   virtual int LoadWSM(std::string_view path) = 0;
@@ -39,14 +51,20 @@ class SoundLibrary {
   virtual int SetVoiceVolume(int volume) = 0;
 };
 
-// The real library: every method calls the exported operation of the same name.
+// The operations of the loaded library file.
+struct SonelOperations;
+
+// The real library, loaded with dlopen (the program does not link it, so that a missing file is
+// reported by start-up instead of the system's loader): every method calls the exported operation of
+// the same name, and does nothing (-1) before the library is loaded.
 class SonelLibrary : public SoundLibrary {
  public:
-  SonelLibrary() = default;
+  SonelLibrary();
   // Closes the device this object opened, so that no mixing runs while the program exits.
   ~SonelLibrary() override;
   SonelLibrary(const SonelLibrary&) = delete;
   SonelLibrary& operator=(const SonelLibrary&) = delete;
+  bool Load(const std::filesystem::path& folder, std::string* problem) override;
   int Init() override;
   int LoadWSM(std::string_view path) override;
   int PlayWSM(int track) override;
@@ -71,7 +89,8 @@ class SonelLibrary : public SoundLibrary {
   int SetVoiceVolume(int volume) override;
 
  private:
-  bool opened_ = false;  // Init succeeded through this object
+  std::unique_ptr<SonelOperations> ops_;  // all none until Load found every one
+  bool opened_ = false;                   // Init succeeded through this object
 };
 
 }  // namespace tessel

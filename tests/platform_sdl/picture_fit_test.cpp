@@ -65,18 +65,21 @@ struct MapCase {
   PicturePoint expected;
 };
 
-TEST(PictureFit, MousePositionsMapIntoThePictureAndClampAtItsEdges) {
+TEST(PictureFit, MousePositionsMapIntoThePictureAndClampAtItsEdgesMarkedOutside) {
   const MapCase cases[] = {
       // A window at factor 2.
       {"2x origin", {1600, 1200}, {1600, 1200}, {0, 0}, {0, 0}},
       {"2x odd pixel", {1600, 1200}, {1600, 1200}, {801, 599}, {400, 299}},
       {"2x last pixel", {1600, 1200}, {1600, 1200}, {1599, 1199}, {799, 599}},
-      {"2x dragged outside", {1600, 1200}, {1600, 1200}, {-30, 5000}, {0, 599}},
+      {"2x dragged outside", {1600, 1200}, {1600, 1200}, {-30, 5000}, {0, 599, false}},
       // Full screen 1920 x 1080: factor 1 at 560, 240.
-      {"letterbox left bar", {1920, 1080}, {1920, 1080}, {10, 500}, {0, 260}},
+      {"letterbox left bar", {1920, 1080}, {1920, 1080}, {10, 500}, {0, 260, false}},
+      {"letterbox top bar", {1920, 1080}, {1920, 1080}, {1000, 239}, {440, 0, false}},
       {"letterbox corner", {1920, 1080}, {1920, 1080}, {560, 240}, {0, 0}},
       {"letterbox inside", {1920, 1080}, {1920, 1080}, {1000, 700}, {440, 460}},
-      {"letterbox right bottom bar", {1920, 1080}, {1920, 1080}, {1900, 1070}, {799, 599}},
+      {"letterbox right bottom bar", {1920, 1080}, {1920, 1080}, {1900, 1070}, {799, 599, false}},
+      {"letterbox last pixel", {1920, 1080}, {1920, 1080}, {1359, 839}, {799, 599}},
+      {"letterbox just past it", {1920, 1080}, {1920, 1080}, {1360, 839}, {799, 599, false}},
       // Full screen 2560 x 1440: factor 2 at 480, 120.
       {"letterbox 2x", {2560, 1440}, {2560, 1440}, {481, 121}, {0, 0}},
       {"letterbox 2x middle", {2560, 1440}, {2560, 1440}, {1280, 720}, {400, 300}},
@@ -88,7 +91,7 @@ TEST(PictureFit, MousePositionsMapIntoThePictureAndClampAtItsEdges) {
   };
   for (const MapCase& c : cases) {
     PicturePoint p = WindowToPicture(c.at.x, c.at.y, c.window, c.output, PlacePicture(c.output));
-    EXPECT_EQ(p, c.expected) << c.name << ": got " << p.x << "," << p.y;
+    EXPECT_EQ(p, c.expected) << c.name << ": got " << p.x << "," << p.y << (p.inside ? " inside" : " outside");
   }
 }
 

@@ -169,6 +169,47 @@ TEST_F(SdlEventTranslatorTest, ClicksCarryPicturePositionsHeldButtonsAndDoubleCl
   EXPECT_TRUE(Translate(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 1, 0, 0)).empty());
 }
 
+TEST(SdlEventTranslator, ClicksOnTheLetterboxBarsDoNothingAndMovesThereHoldAtTheEdge) {
+  // Full screen on 1920 x 1080: the picture at factor 1 at 560, 240, black bars around it.
+  SdlEventTranslator translator([](int32_t x, int32_t y) {
+    return WindowToPicture(x, y, {1920, 1080}, {1920, 1080}, PlacePicture({1920, 1080}));
+  });
+  auto translate = [&](uint32_t type, int32_t x, int32_t y) {
+    SDL_Event event{};
+    event.button.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    std::vector<InputEvent> out;
+    translator.Translate(event, KMOD_NONE, out);
+    return out;
+  };
+  EXPECT_TRUE(translate(SDL_MOUSEBUTTONDOWN, 100, 500).empty());    // left bar
+  EXPECT_TRUE(translate(SDL_MOUSEBUTTONUP, 700, 500).empty());      // its release, even over the picture
+  EXPECT_TRUE(translate(SDL_MOUSEBUTTONDOWN, 1000, 1000).empty());  // bottom bar
+  EXPECT_TRUE(translate(SDL_MOUSEBUTTONUP, 1000, 1000).empty());
+  // A press on the picture released over a bar is a whole click, held at the edge.
+  auto down = translate(SDL_MOUSEBUTTONDOWN, 560, 240);
+  ASSERT_EQ(down.size(), 1u);
+  EXPECT_EQ(down[0].x, 0);
+  EXPECT_EQ(down[0].shift, shift::kLeft);
+  auto up = translate(SDL_MOUSEBUTTONUP, 10, 10);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0].kind, InputEventKind::kUp);
+  EXPECT_EQ(up[0].x, 0);
+  EXPECT_EQ(up[0].y, 0);
+  SDL_Event move{};
+  move.motion.type = SDL_MOUSEMOTION;
+  move.motion.x = 1900;
+  move.motion.y = 500;
+  std::vector<InputEvent> moved;
+  translator.Translate(move, KMOD_NONE, moved);
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].x, 799);
+  EXPECT_EQ(moved[0].y, 260);
+}
+
 TEST_F(SdlEventTranslatorTest, MovesAndWheelCarryPicturePositions) {
   SDL_Event move{};
   move.motion.type = SDL_MOUSEMOTION;

@@ -165,10 +165,10 @@ TEST_P(SdlWindowTest, FullScreenLetterboxesAtAWholeFactorAndComesBackAsTheWindow
   ExpectBlack(back, 112, 83);
   ExpectBlack(back, 912, 683);
   ExpectBlack(back, 0, 0);
-  // Mouse positions on the black bars give the picture's edge.
-  EXPECT_EQ(window_->ToPicture(5, 5), (PicturePoint{0, 0}));
+  // Mouse positions on the black bars give the picture's edge, marked outside it.
+  EXPECT_EQ(window_->ToPicture(5, 5), (PicturePoint{0, 0, false}));
   EXPECT_EQ(window_->ToPicture(612, 384), (PicturePoint{500, 300}));
-  EXPECT_EQ(window_->ToPicture(1020, 760), (PicturePoint{799, 599}));
+  EXPECT_EQ(window_->ToPicture(1020, 760), (PicturePoint{799, 599, false}));
 
   ASSERT_TRUE(window_->SetFullScreen(false));
   EXPECT_FALSE(window_->FullScreen());
@@ -249,7 +249,7 @@ TEST_P(SdlWindowTest, InputDeliversQueuedEventsAndOneCloseForASignal) {
   press.button.button = SDL_BUTTON_RIGHT;
   press.button.clicks = 1;
   press.button.x = 50;
-  press.button.y = 900;  // below the window: the picture's last row
+  press.button.y = 599;  // the picture's last row
   ASSERT_EQ(SDL_PushEvent(&press), 1);
   // An event that waits ends the wait at once.
   auto start = std::chrono::steady_clock::now();

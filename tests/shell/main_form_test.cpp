@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "common/text.h"
 #include "platform/files.h"
@@ -14,6 +15,7 @@
 #include "shell/process_entry.h"
 #include "shell/shell_fixture.h"
 #include "shell/shell_texts.h"
+#include "sound/sound_library.h"
 
 namespace tessel::test {
 namespace {
@@ -61,6 +63,48 @@ INSTANTIATE_TEST_SUITE_P(
                     StartupFailure{"NoMusic", {"tessel.wsm"}, {1920, 1080}, false, texts::kFilesMissing},
                     StartupFailure{"NoPicturesCancel", {"tessel.BMX"}, {1920, 1080}, false, texts::kFilesMissing}),
     [](const testing::TestParamInfo<StartupFailure>& param_info) { return param_info.param.name; });
+
+struct SoundLibraryCase {
+  const char* name;
+  std::optional<fs::path> installed_as_library;  // the file put in the program's folder as the library
+};
+
+class SoundLibraryFailures : public testing::TestWithParam<SoundLibraryCase> {};
+
+TEST_P(SoundLibraryFailures, StopStartUpWithTheMissingFilesMessage) {
+  SonelLibrary library;
+  ShellFixture shell({}, &library);
+  StartOptions options = ShellFixture::Story();
+  options.program_folder = shell.folder.path() / "program";
+  fs::create_directories(options.program_folder);
+  if (const auto& file = GetParam().installed_as_library) {
+    fs::copy_file(*file, options.program_folder / kSoundLibraryFile);
+  }
+  EXPECT_FALSE(shell.Start(options));
+  EXPECT_FALSE(shell.form->Ready());
+  EXPECT_EQ(shell.MessagesUtf8(), std::vector<std::string>{std::string(texts::kFilesMissing)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, SoundLibraryFailures,
+                         testing::Values(SoundLibraryCase{"Missing", std::nullopt},
+                                         // A file of the right name that is no library at all.
+                                         SoundLibraryCase{"NotALibrary", fs::path(TESSEL_SOURCE_DIR) / "README.md"},
+                                         // A library without the sound library's operations (the movie decoder).
+                                         SoundLibraryCase{"LacksItsOperations", fs::path(TESSEL_BINARY_DIR) / "game" /
+                                                                                    "data" / "libtessel_movie.so"}),
+                         [](const testing::TestParamInfo<SoundLibraryCase>& param_info) {
+                           return param_info.param.name;
+                         });
+
+TEST(Shell, TheSoundLibraryBesideTheProgramIsLoadedFromThere) {
+  SonelLibrary library;
+  ShellFixture shell({}, &library);
+  StartOptions options = ShellFixture::Story();
+  options.program_folder = fs::path(TESSEL_BINARY_DIR) / "game" / "data";
+  ASSERT_TRUE(shell.Start(options));
+  EXPECT_TRUE(shell.messages.messages.empty());
+  EXPECT_NE(library.GetVoiceEnabled(), -1);  // the library answers
+}
 
 TEST(Shell, MissingPictureArchiveAsksForTheDiscFirst) {
   ShellFixture shell({"tessel.BMX"});
@@ -253,6 +297,56 @@ TEST(Shell, ADesktopOnlyAsLargeAsThePictureKeepsFullScreen) {
   EXPECT_TRUE(shell.form->FullScreen());
 }
 
+struct ActivationCase {
+  const char* name;
+  platform::DisplaySize desktop;
+  uint8_t saved_full_screen;           // byte 10 of the system file at the start
+  std::vector<InputEventKind> events;  // sent one after the other, a frame after each
+  bool full_screen;                    // afterwards
+};
+
+class Activation : public testing::TestWithParam<ActivationCase> {};
+
+TEST_P(Activation, KeepsOrLeavesFullScreen) {
+  const ActivationCase& c = GetParam();
+  ShellFixture shell;
+  shell.display.SetDesktopSize(c.desktop);
+  ASSERT_TRUE(shell.StartAndRun(2));
+  shell.form->CloseNow();
+  std::vector<uint8_t> file = ReadBytes(shell.SystemFilePath());
+  file[10] = c.saved_full_screen;
+  std::ofstream(shell.SystemFilePath(), std::ios::binary).write(reinterpret_cast<char*>(file.data()), file.size());
+
+  ASSERT_TRUE(shell.StartAndRun(2));
+  for (InputEventKind kind : c.events) {
+    InputEvent event;
+    event.kind = kind;
+    shell.Send(event);
+    shell.Frame();
+  }
+  EXPECT_EQ(shell.form->FullScreen(), c.full_screen);
+  EXPECT_EQ(shell.display.FullScreen(), c.full_screen);
+  shell.form->CloseNow();
+  EXPECT_EQ(ReadBytes(shell.SystemFilePath())[10], c.full_screen ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, Activation,
+    testing::Values(
+        ActivationCase{"ActivateWhileFullScreenStaysFullScreen", {1920, 1080}, 1, {InputEventKind::kActivate}, true},
+        ActivationCase{"ActivateWhileWindowedStaysWindowed", {1920, 1080}, 0, {InputEventKind::kActivate}, false},
+        ActivationCase{"AnotherProgramLeavesTheGameWindowed",
+                       {1920, 1080},
+                       1,
+                       {InputEventKind::kDeactivate, InputEventKind::kActivate},
+                       false},
+        ActivationCase{"ASmallDesktopKeepsFullScreenThroughAnotherProgram",
+                       {1024, 600},
+                       0,
+                       {InputEventKind::kDeactivate, InputEventKind::kActivate},
+                       true}),
+    [](const testing::TestParamInfo<ActivationCase>& param_info) { return param_info.param.name; });
+
 TEST(Shell, AltEnterTogglesFullScreenAndWaitsASecond) {
   ShellFixture shell;
   ASSERT_TRUE(shell.StartAndRun(3));
@@ -265,6 +359,18 @@ TEST(Shell, AltEnterTogglesFullScreenAndWaitsASecond) {
   key = vk::kEnter;
   shell.form->FormKeyDown(key, platform::shift::kAlt);
   EXPECT_FALSE(shell.form->FullScreen());
+}
+
+TEST(Shell, AltEnterGoesOnToThePlayerAfterTheSwitch) {
+  ShellFixture shell;
+  ASSERT_TRUE(shell.StartAndRun(2));
+  for (int i = 0; i < 600 && shell.form->Player().State() != kStatePageWait; ++i) shell.Frame();
+  ASSERT_EQ(shell.form->Player().State(), kStatePageWait);
+  const uint32_t message = shell.form->Player().CurrentMessage();
+  shell.Key(vk::kEnter, platform::shift::kAlt);
+  EXPECT_TRUE(shell.form->FullScreen());
+  shell.RunFrames(3);
+  EXPECT_GT(shell.form->Player().CurrentMessage(), message);  // the Enter turned the page
 }
 
 TEST(Shell, ASecondCopyEndsAtOnceWithCodeOne) {

@@ -88,6 +88,16 @@ TEST(SystemFile, LoadingClearsByte95AndForcesFullScreenOnASmallDesktop) {
   EXPECT_FALSE(DesktopForcesFullScreen(1024, 768));
 }
 
+TEST(SystemFile, TheFullScreenByteCountsOnlyWhenItIsOne) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"\x00"sv, false}, {"\x01"sv, true}, {"\x02"sv, false}, {"\xFF"sv, false}};
+  for (const auto& [stored, full_screen] : cases) {
+    SystemFile file;
+    file.LoadBytes(FileWith(kSystemFileSize, {{10, stored}}), false);
+    EXPECT_EQ(file.FullScreen(), full_screen) << int{static_cast<uint8_t>(stored[0])};
+  }
+}
+
 TEST(SystemFile, NameStoreCutsAtSevenBytesAndNeverSplitsACharacter) {
   const std::string full3 = Sjis("花子さ");  // three full-width characters, 6 bytes
   struct Case {

@@ -66,6 +66,7 @@ class Listening : public ::testing::Test {
     player_->AttachArchives(nullptr, std::move(main), nullptr, nullptr);
     system_file_.ResetToDefaults();
     player_->hooks.VoiceVolume = [this](std::span<const uint8_t> voice) { return system_file_.VoiceVolumeFor(voice); };
+    ASSERT_TRUE(library_.Load({}, nullptr));
     Sound().Attach(&library_, &files_);
     Sound().StartLibrary((folder_.path() / "tessel.wsm").string(), SoundSettings{0, 99, 99});
     Sound().SetVoicePackPath((folder_.path() / "tessel.vpk").string());

@@ -115,6 +115,23 @@ TEST_F(TesselHeadless, ASecondCopyEndsAtOnceWithCodeOne) {
   EXPECT_FALSE(fs::exists(Path("never.png")));
 }
 
+TEST_F(TesselHeadless, WithoutSavesARunKeepsOffThePlayersSaveFolderAndLeavesNothingBehind) {
+  // The player's settings name their own save folder; the run is told no --saves.
+  const fs::path player_saves = folder_.path() / "player saves";
+  folder_.Write("config/brindle/Install.ini", "[tessel.exe]\nSAVE_FOLDER=" + player_saves.string() + "\n");
+  const fs::path temp = folder_.path() / "tmp";
+  fs::create_directories(temp);
+  const fs::path script = folder_.Write("s.txt", "30 quit\n");
+  RunResult r =
+      test::RunCommand("TMPDIR='" + temp.string() + "' '" + std::string(TESSEL_TOOLS_DIR) +
+                       "/tessel-headless' --data '" + (fs::path(TESSEL_BINARY_DIR) / "game" / "data").string() +
+                       "' --config '" + Config().string() + "' '" + script.string() + "' 2>&1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(fs::exists(player_saves / "TSL_X.SAV"));
+  EXPECT_TRUE(fs::is_empty(temp));  // its own save folder is gone
+  EXPECT_NE(RunHeadless("--help").output.find("temporary folder"), std::string::npos);
+}
+
 TEST_F(TesselHeadless, StartUpFailuresShowTheirMessageAndEndWithCodeThree) {
   const fs::path script = folder_.Write("s.txt", "1 quit\n");
   RunResult no_data =

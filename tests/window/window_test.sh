@@ -3,7 +3,7 @@
 # each way of presenting (the window's surface and SDL's renderer, forced by TESSEL_PRESENT): the
 # window is 1600 x 1200 (scale 2) and shows the page a headless run shows at the same place in the
 # story; a click there advances to the same next page; Alt+Enter goes to full screen (the picture
-# letterboxed at scale 2) and back; a window hidden and shown again is painted anew; SIGTERM closes
+# letterboxed at scale 2) and back, its Enter turning the page each time as in the headless run; a window hidden and shown again is painted anew; SIGTERM closes
 # the game and writes the system file.
 #
 # The game keeps its state in a file (TESSEL_STATE_FILE); the test waits for states (a page wait at
@@ -24,14 +24,21 @@ cat > "$work/script.txt" <<SCRIPT
 101 click left 400 300
 160 state $work/page2.json
 160 shot $work/page2.png
+161 key Alt+Enter
+220 state $work/page3.json
+220 shot $work/page3.png
+221 key Alt+Enter
+280 state $work/page4.json
+280 shot $work/page4.png
 SCRIPT
 "$headless" --scenario NewGame --data "$data" --saves "$work/headless-saves" --config "$work/headless-config" "$work/script.txt" ||
   fail "the headless run failed"
 note "headless run done"
-for page in page1 page2; do
+for page in page1 page2 page3 page4; do
   [[ "$(member state "$work/$page.json")" == 12 ]] || fail "the headless run is not at a page wait: $(cat "$work/$page.json")"
 done
 position1=$(member position "$work/page1.json") position2=$(member position "$work/page2.json")
+position3=$(member position "$work/page3.json") position4=$(member position "$work/page4.json")
 [[ "$position1" != "$position2" ]] || fail "the headless click did not advance the story"
 (( $(differ "$work/page1.png" "$work/page2.png") > 8000 )) || fail "the headless pages do not differ"
 
@@ -53,11 +60,12 @@ run_window() {  # $1 the way of presenting: surface or renderer
   wait_picture window "$work/page2.png" "the second page"
   note "$path: second page shown"
 
-  # Alt+Enter: full screen, the picture letterboxed at scale 2 in the middle of the 1920 x 1440 screen.
+  # Alt+Enter: full screen, the picture letterboxed at scale 2 in the middle of the 1920 x 1440 screen;
+  # the Enter goes on to the story and turns the page, as in the headless run.
   xdotool key --window "$wid" alt+Return
-  wait_state '"full_screen": true'
+  wait_state '"full_screen": true' "\"position\": $position3"
   wait_size 1920x1440
-  wait_picture screen "$work/page2.png" "the full-screen picture"
+  wait_picture screen "$work/page3.png" "the full-screen picture"
   local corner
   corner=$(convert "$work/raw.png" -format '%[pixel:p{10,10}]' info:)
   [[ "$corner" == "black" || "$corner" == "srgb(0,0,0)" || "$corner" == "rgb(0,0,0)" ]] ||
@@ -65,13 +73,13 @@ run_window() {  # $1 the way of presenting: surface or renderer
   note "$path: full screen shown"
   # And back into the window, the picture shown again.
   xdotool key --window "$wid" alt+Return
-  wait_state '"full_screen": false'
+  wait_state '"full_screen": false' "\"position\": $position4"
   wait_size 1600x1200
-  wait_picture window "$work/page2.png" "the picture back in the window"
+  wait_picture window "$work/page4.png" "the picture back in the window"
   # A window hidden and shown again has lost its pixels (the server keeps none): it is painted anew.
   xdotool windowunmap --sync "$wid"
   xdotool windowmap --sync "$wid"
-  wait_picture window "$work/page2.png" "the picture after the window was shown again"
+  wait_picture window "$work/page4.png" "the picture after the window was shown again"
   note "$path: window painted again"
 
   # SIGTERM closes as the close button does, without asking, and writes the system file.

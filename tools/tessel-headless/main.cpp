@@ -1,8 +1,13 @@
 // tessel-headless: runs the whole game without a window, on a fake 33 ms clock, from an input script.
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "common/text.h"
 #include "headless/headless_run.h"
@@ -18,7 +23,8 @@ void PrintHelp() {
       "fake clock of 33 ms a frame, from the input script SCRIPT.\n"
       "\n"
       "  --data DIR     the installation folder (default: FOLDER of the settings file)\n"
-      "  --saves DIR    the save folder (default: SAVE_FOLDER, else DIR/Saves)\n"
+      "  --saves DIR    the save folder (default: a new temporary folder, removed at the end, so that\n"
+      "                 a run never reads or writes the player's own saves and system file)\n"
       "  --config DIR   the configuration folder holding brindle/Install.ini and the lock file\n"
       "                 (default: $XDG_CONFIG_HOME, the lock in $XDG_RUNTIME_DIR)\n"
       "  --seed N       seed of the engine's random generator (default 1)\n"
@@ -43,6 +49,16 @@ void PrintHelp() {
       "\n"
       "Exit codes: 0 normal end, 1 another copy runs, 2 the lock could not be taken, 3 start-up\n"
       "stopped (its message on standard error), 4 a bad script or an output that could not be written.\n");
+}
+
+// A new empty folder in the system's temporary folder; none when it cannot be made.
+std::optional<std::filesystem::path> MakeTemporaryFolder() {
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  if (error) return std::nullopt;
+  std::string pattern = (base / "tessel-headless-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+  return std::filesystem::path(pattern);
 }
 
 bool ParseSize(std::string_view text, tessel::platform::DisplaySize& size) {
@@ -87,5 +103,20 @@ int main(int argc, char** argv) {
     return 4;
   }
   options.script = script;
-  return tessel::tools::RunHeadless(options, "tessel-headless");
+  // Without --saves the run keeps its saves and system file to itself, in a folder of its own.
+  std::optional<std::filesystem::path> own_saves;
+  if (!options.save_folder) {
+    own_saves = MakeTemporaryFolder();
+    if (!own_saves) {
+      std::fprintf(stderr, "tessel-headless: no temporary save folder could be made (see --saves)\n");
+      return 4;
+    }
+    options.save_folder = *own_saves;
+  }
+  const int code = tessel::tools::RunHeadless(options, "tessel-headless");
+  if (own_saves) {
+    std::error_code error;
+    std::filesystem::remove_all(*own_saves, error);
+  }
+  return code;
 }

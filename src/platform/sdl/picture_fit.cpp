@@ -36,14 +36,19 @@ PicturePlacement PlacePicture(DisplaySize output) {
 
 namespace {
 
-// One axis: window coordinate -> output pixel -> picture pixel, clamped to [0, picture_size).
+// One axis: window coordinate -> output pixel -> picture pixel, clamped to [0, picture_size);
+// `inside` is cleared when the clamp was needed.
 int32_t MapAxis(int32_t pos, int32_t window_size, int32_t output_size, int32_t rect_pos, int32_t rect_size,
-                int32_t picture_size) {
+                int32_t picture_size, bool& inside) {
   int64_t pixel = pos;
   if (window_size > 0 && output_size > 0) pixel = pixel * output_size / window_size;
-  if (rect_size <= 0) return 0;
+  if (rect_size <= 0) {
+    inside = false;
+    return 0;
+  }
   int64_t offset = pixel - rect_pos;
   int64_t picture = offset < 0 ? -1 : offset * picture_size / rect_size;
+  if (picture < 0 || picture >= picture_size) inside = false;
   return static_cast<int32_t>(std::clamp<int64_t>(picture, 0, picture_size - 1));
 }
 
@@ -60,8 +65,10 @@ int32_t UnmapAxis(int32_t pos, int32_t window_size, int32_t output_size, int32_t
 PicturePoint WindowToPicture(int32_t x, int32_t y, DisplaySize window, DisplaySize output,
                              const PicturePlacement& placement) {
   const PixelRect& r = placement.rect;
-  return {MapAxis(x, window.width, output.width, r.x, r.width, kPictureWidth),
-          MapAxis(y, window.height, output.height, r.y, r.height, kPictureHeight)};
+  PicturePoint point;
+  point.x = MapAxis(x, window.width, output.width, r.x, r.width, kPictureWidth, point.inside);
+  point.y = MapAxis(y, window.height, output.height, r.y, r.height, kPictureHeight, point.inside);
+  return point;
 }
 
 PixelRect PictureToWindow(const PixelRect& picture, DisplaySize window, DisplaySize output,

@@ -23,6 +23,8 @@ struct PicturePlacement {
 struct PicturePoint {
   int32_t x = 0;
   int32_t y = 0;
+  // The position lies on the picture; false over the black bars around it or outside the window.
+  bool inside = true;
   bool operator==(const PicturePoint&) const = default;
 };
 
@@ -40,7 +42,7 @@ PicturePlacement PlacePicture(DisplaySize output);
 
 // The picture pixel under a position in window coordinates. `window` is the window's size in the
 // coordinates mouse events use and `output` its size in pixels (they differ on high-density
-// screens). Positions outside the picture give the nearest pixel on its edge.
+// screens). Positions outside the picture give the nearest pixel on its edge, marked as outside.
 PicturePoint WindowToPicture(int32_t x, int32_t y, DisplaySize window, DisplaySize output,
                              const PicturePlacement& placement);
 

@@ -84,6 +84,16 @@ void SdlEventTranslator::TranslateButton(const SDL_MouseButtonEvent& event, uint
   if (button < 0) return;
   bool down = event.type == SDL_MOUSEBUTTONDOWN;
   uint32_t mask = SDL_BUTTON(event.button);
+  PicturePoint p = map_(event.x, event.y);
+  // A press on the black bars around the picture does nothing, and neither does its release.
+  if (down && !p.inside) {
+    dropped_buttons_ |= mask;
+    return;
+  }
+  if (!down && (dropped_buttons_ & mask)) {
+    dropped_buttons_ &= ~mask;
+    return;
+  }
   // Like Windows, a press counts itself as held and a release does not.
   if (down) {
     held_buttons_ |= mask;
@@ -94,7 +104,6 @@ void SdlEventTranslator::TranslateButton(const SDL_MouseButtonEvent& event, uint
   bool second_click = event.clicks >= 2 && event.clicks % 2 == 0;
   InputEvent e = MakeEvent(down ? InputEventKind::kDown : InputEventKind::kUp);
   e.button = button;
-  PicturePoint p = map_(event.x, event.y);
   e.x = p.x;
   e.y = p.y;
   e.shift = ShiftFromSdl(mod, held_buttons_);

@@ -1,4 +1,5 @@
-// Turns SDL events into the engine's input events: mouse positions mapped into the picture, keys
+// Turns SDL events into the engine's input events: mouse positions mapped into the picture (presses
+// outside it dropped, moves held at its edge), keys
 // and shift bits in Windows codes, double clicks, wheel, typed text and the window's events.
 // Needs no window: the mapping of positions is handed in.
 #pragma once
@@ -32,6 +33,8 @@ class SdlEventTranslator {
   PointMap map_;
   // SDL mask of the buttons pressed and not yet released, as the button events told.
   uint32_t held_buttons_ = 0;
+  // SDL mask of the buttons whose press fell outside the picture: their releases are dropped too.
+  uint32_t dropped_buttons_ = 0;
 };
 
 }  // namespace tessel::platform

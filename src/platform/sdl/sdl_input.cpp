@@ -12,7 +12,7 @@
 namespace tessel::platform {
 
 SdlInput::SdlInput(const SdlWindow& window)
-    : translator_([&window](int32_t x, int32_t y) { return window.ToPicture(x, y); }) {
+    : window_(window), translator_([&window](int32_t x, int32_t y) { return window.ToPicture(x, y); }) {
   InstallQuitSignalHandlers();
   // Without controller support the game still runs on keys and mouse.
   controllers_started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -31,6 +31,12 @@ bool SdlInput::PollEvent(InputEvent& event) {
   }
   SDL_Event sdl_event;
   while (pending_.empty() && SDL_PollEvent(&sdl_event)) {
+    // A loss of focus that is already over when it is read was the game's own message box taking
+    // the focus and giving it back: that is no deactivation.
+    if (sdl_event.type == SDL_WINDOWEVENT && sdl_event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+        window_.HasInputFocus()) {
+      continue;
+    }
     batch_.clear();
     if (!controllers_.Translate(sdl_event, batch_)) {
       translator_.Translate(sdl_event, static_cast<uint16_t>(SDL_GetModState()), batch_);

@@ -27,6 +27,7 @@ class SdlInput : public InputSource {
   void WaitEvent(uint32_t timeout_ms) override;
 
  private:
+  const SdlWindow& window_;
   SdlEventTranslator translator_;
   SdlControllerKeys controllers_;
   bool controllers_started_ = false;

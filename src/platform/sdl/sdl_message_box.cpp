@@ -21,7 +21,22 @@ bool Headless(const char* driver) {
          std::strcmp(driver, "evdev") == 0;
 }
 
+// Waited at most for the game window to have the focus again after its own box closed.
+constexpr Uint32 kFocusBackMs = 250;
+
 }  // namespace
+
+void SdlMessageBox::TakeFocusBack() {
+  // The box took the focus from the game window; it goes back there before the window's events are
+  // read again, so that the loss reads as already over and is not taken for a switch to another
+  // program (which would leave full screen).
+  SDL_RaiseWindow(parent_);
+  const Uint32 start = SDL_GetTicks();
+  while ((SDL_GetWindowFlags(parent_) & SDL_WINDOW_INPUT_FOCUS) == 0 && SDL_GetTicks() - start < kFocusBackMs) {
+    SDL_PumpEvents();
+    SDL_Delay(5);
+  }
+}
 
 int SdlMessageBox::Show(std::string_view caption, std::string_view text, bool with_cancel, bool default_ok) {
   // A box may be asked for before the window exists: start the video for it, and stop it again.
@@ -49,8 +64,10 @@ int SdlMessageBox::Show(std::string_view caption, std::string_view text, bool wi
     data.message = text_utf8.c_str();
     data.numbuttons = count;
     data.buttons = buttons;
+    const bool had_focus = parent_ && (SDL_GetWindowFlags(parent_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     int button_id = -1;
     if (SDL_ShowMessageBox(&data, &button_id) == 0) chosen = button_id == kOk ? kOk : kCancel;
+    if (had_focus) TakeFocusBack();
   }
   if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return chosen;

@@ -22,6 +22,8 @@ class SdlMessageBox : public MessageBox {
  private:
   // The button chosen: 1 OK, 0 Cancel (also when the box is closed); -1 when no box could be shown.
   int Show(std::string_view caption, std::string_view text, bool with_cancel, bool default_ok);
+  // Gives the keyboard focus back to the parent after a box, waiting briefly for it to arrive.
+  void TakeFocusBack();
 
   SDL_Window* parent_;
   StderrMessageBox fallback_;

@@ -119,6 +119,8 @@ PicturePoint SdlWindow::ToPicture(int32_t x, int32_t y) const {
   return WindowToPicture(x, y, {w, h}, output, PlacePicture(output));
 }
 
+bool SdlWindow::HasInputFocus() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
 DisplaySize SdlWindow::DesktopSize() {
   int index = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
   SDL_DisplayMode mode;

@@ -54,8 +54,12 @@ class SdlWindow : public Presenter, public Display {
   int32_t Scale() const { return scale_; }
   // Where the picture is drawn in the renderer's output now.
   PicturePlacement Placement() const;
-  // The picture pixel under a position in window coordinates, clamped to the picture.
+  // The picture pixel under a position in window coordinates, clamped to the picture (and marked
+  // outside when the clamp was needed).
   PicturePoint ToPicture(int32_t x, int32_t y) const;
+
+  // Whether the window has the keyboard focus, as the events read so far tell.
+  bool HasInputFocus() const;
 
   SDL_Window* Window() const { return window_; }
   // The renderer of the renderer path; none on the surface path.
