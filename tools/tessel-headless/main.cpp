@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "headless/headless_run.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -87,5 +88,6 @@ int main(int argc, char** argv) {
     return 4;
   }
   options.script = script;
+  tessel::platform::IgnoreFileSizeLimitSignal();  // a save over the file-size limit fails as a save
   return tessel::tools::RunHeadless(options, "tessel-headless");
 }
