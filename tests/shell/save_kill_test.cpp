@@ -145,11 +145,12 @@ class KillTest : public ::testing::Test {
     }
   }
 
-  // Every file parses, and holds the last finished write or the one that was cut off.
+  // Every file parses, and holds the last finished write or the one that was cut off; what it holds
+  // is then the finished write the next run starts from.
   void Check(int run) {
     for (int target = 0; target <= kSlots; ++target) {
       SCOPED_TRACE("run " + std::to_string(run) + ", target " + std::to_string(target));
-      const Expected& e = expected[static_cast<size_t>(target)];
+      Expected& e = expected[static_cast<size_t>(target)];
       const fs::path path = target == 0 ? shell.SystemFilePath() : SaveSlotPath(shell.SaveFolder(), target);
       const std::optional<std::vector<uint8_t>> bytes = platform::Files::ReadAll(path);
       if (!bytes) {
@@ -172,6 +173,8 @@ class KillTest : public ::testing::Test {
         std::string reason;
         EXPECT_TRUE(shell.form->Player().CanRestoreState(path.string(), &reason)) << reason;
       }
+      e.done = Hash(*bytes);
+      e.pending.reset();
     }
   }
 
@@ -195,8 +198,8 @@ TEST_F(KillTest, KilledWritesLeaveTheOldOrTheNewFile) {
     Check(run);
     if (HasFatalFailure() || HasFailure()) return;
   }
-  // Every target was written whole at least once.
-  for (const Expected& e : expected) EXPECT_TRUE(e.done || e.pending);
+  // Every target was written at least once.
+  for (const Expected& e : expected) EXPECT_TRUE(e.done);
 }
 
 // A full disk, made real with the file-size limit in a child that ignores SIGXFSZ as the game does:
