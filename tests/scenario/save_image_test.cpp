@@ -17,6 +17,7 @@
 #include "common/text.h"
 #include "message_fixture.h"
 #include "scenario/script_menus.h"
+#include "support/temp_folder.h"
 
 namespace tessel::test {
 namespace {
@@ -174,6 +175,45 @@ TEST(SaveImageLayout, FieldsLieAtTheirOffsetsThroughWriterAndParser) {
   EXPECT_EQ(header->date, 0x12345678u);
   EXPECT_EQ(header->summary_count, 2);
   EXPECT_EQ(header->thumbnail[L - 1], 0x72);
+}
+
+// ---- slot headers
+
+// A slot file the screen cannot show is an empty slot: never a crash, never a read past the file.
+TEST(SaveHeaderFile, MissingShortForeignOrOddFilesAreEmptySlots) {
+  std::vector<uint8_t> good = WriteSaveImage(DistinctImage());
+  std::string error;
+  ASSERT_TRUE(ReadSaveHeader(good, &error)) << error;
+  // Cut at every length inside the header's first bytes, then at spread lengths up to the thumbnail's end.
+  for (size_t length = 0; length < kSaveRegistersOffset; length += length < 512 ? 1 : 997) {
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+    EXPECT_FALSE(ReadSaveHeader(cut, nullptr)) << length;
+  }
+  EXPECT_FALSE(ReadSaveHeader(std::span<const uint8_t>(good).first(kSaveRegistersOffset - 1), nullptr));
+  EXPECT_TRUE(ReadSaveHeader(std::span<const uint8_t>(good).first(kSaveRegistersOffset), nullptr));
+
+  TempFolder temp;
+  const std::filesystem::path saves = temp.path();
+  std::vector<uint8_t> foreign = good;
+  foreign[3] = '1';
+  std::vector<uint8_t> untitled = good;
+  std::memset(untitled.data() + kSaveTitleOffset, 'T', 64);
+  temp.Write("TSL_1.Sav", good);
+  temp.Write("TSL_2.Sav", foreign);
+  temp.Write("TSL_3.Sav", std::span<const uint8_t>(good).first(kSaveThumbnailOffset + 100));  // thumbnail cut short
+  temp.Write("TSL_4.Sav", untitled);
+  temp.Write("TSL_5.Sav", "");
+  std::filesystem::create_directory(saves / "TSL_6.Sav");
+  std::filesystem::create_symlink(saves / "TSL_1.Sav", saves / "TSL_7.Sav");
+  const auto header = ReadSaveHeader(saves / "TSL_1.Sav", &error);
+  ASSERT_TRUE(header) << error;
+  EXPECT_EQ(header->title, "Scene");
+  EXPECT_GT(header->modified, 0);
+  for (const char* name : {"TSL_2.Sav", "TSL_3.Sav", "TSL_4.Sav", "TSL_5.Sav", "TSL_6.Sav", "TSL_7.Sav", "TSL_8.Sav"}) {
+    error.clear();
+    EXPECT_FALSE(ReadSaveHeader(saves / name, &error)) << name;
+    EXPECT_FALSE(error.empty()) << name;
+  }
 }
 
 // ---- summary records
