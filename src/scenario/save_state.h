@@ -28,8 +28,9 @@ class SaveStateImage {
   // for the summary.
   bool SaveState(const std::string& path, std::optional<std::string_view> summary = std::nullopt);
   // Continues the game saved in `path`. False, with the reason in LastRestoreError(), when the
-  // file cannot be read, is not a saved game written by SaveState, or names a scenario file or a
-  // position that does not exist; the running game is then left exactly as it was.
+  // file cannot be read (missing, a folder, a link), is not a saved game, or names a scenario file
+  // that cannot be opened or a position that does not exist; the running game is then left
+  // exactly as it was. A state code the player does not know continues as reading.
   bool RestoreState(const std::string& path);
   // Whether RestoreState would restore `path`, without changing anything; the reason when not.
   bool CanRestore(const std::string& path, std::string* reason) const;
