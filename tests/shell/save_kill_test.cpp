@@ -173,6 +173,7 @@ class KillTest : public ::testing::Test {
         std::string reason;
         EXPECT_TRUE(shell.form->Player().CanRestoreState(path.string(), &reason)) << reason;
       }
+      if (e.pending) ++(old_content ? cut_kept_old : cut_found_new);
       e.done = Hash(*bytes);
       e.pending.reset();
     }
@@ -180,6 +181,8 @@ class KillTest : public ::testing::Test {
 
   ShellFixture shell;
   std::array<Expected, kSlots + 1> expected;
+  int cut_kept_old = 0;   // kills inside a save (its build or its write) that left the old file
+  int cut_found_new = 0;  // kills inside a save after its rename
 };
 
 int EnvInt(const char* name, int fallback) {
@@ -200,6 +203,8 @@ TEST_F(KillTest, KilledWritesLeaveTheOldOrTheNewFile) {
   }
   // Every target was written at least once.
   for (const Expected& e : expected) EXPECT_TRUE(e.done);
+  std::printf("%d kills, %d inside a save: %d left the old file, %d the new one\n", runs, cut_kept_old + cut_found_new,
+              cut_kept_old, cut_found_new);
 }
 
 // A full disk, made real with the file-size limit in a child that ignores SIGXFSZ as the game does:
