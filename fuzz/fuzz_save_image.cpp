@@ -1,6 +1,6 @@
-// Fuzzes the saved-game parser: the input is a file's bytes. An accepted file must be written back
-// to the size its call count gives and parse again to the same bytes; the header reader must agree
-// with the parser on what it accepts.
+// Fuzzes the saved-game parser: the input is a file's bytes. An accepted file is written back at the
+// size its call count gives, and what is written parses again to the same bytes (the parser's mends
+// are done once); the header reader must accept what the parser accepts and agree on it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto header = ReadSaveHeader(bytes, &error);
   const auto image = ParseSaveImage(bytes, &error);
   if (!image) return 0;
-  if (!header || header->title != image->title.data()) std::abort();
+  if (!header || header->title != image->title.data() || header->summary_count != image->summary_count) std::abort();
   const std::vector<uint8_t> written = WriteSaveImage(*image);
-  if (written.size() != size || written.size() != SaveImageSize(image->calls.size())) std::abort();
+  // The voice reference may be missing from the input; bytes after the last record are not kept.
+  if (written.size() != SaveImageSize(image->calls.size()) || written.size() > size + kVoiceReferenceSize) std::abort();
   const auto again = ParseSaveImage(written, &error);
   if (!again || WriteSaveImage(*again) != written) std::abort();
   return 0;

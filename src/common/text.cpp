@@ -52,6 +52,16 @@ std::string AsciiUpper(std::string_view s) {
   return out;
 }
 
+size_t Cp932CutLength(std::string_view text, size_t limit) {
+  size_t keep = 0;
+  while (keep < text.size()) {
+    const size_t step = IsCp932LeadByte(static_cast<unsigned char>(text[keep])) && keep + 1 < text.size() ? 2 : 1;
+    if (keep + step > limit) break;
+    keep += step;
+  }
+  return keep;
+}
+
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -1,6 +1,7 @@
 // Text helpers: CP932 (Shift-JIS) <-> UTF-8 conversion through iconv, CP932 character lengths,
 // and ASCII-only case folding used for archive entry names.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ std::string Cp932ToUtf8Lossy(std::string_view cp932);
 
 // True for the first byte of a two-byte CP932 character (0x81-0x9F, 0xE0-0xFC).
 inline bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// Length of the longest prefix of `text` of at most `limit` bytes that does not split a two-byte
+// character (a lead byte at the very end stands alone).
+size_t Cp932CutLength(std::string_view text, size_t limit);
 
 inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string AsciiUpper(std::string_view s);

@@ -3,10 +3,12 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <system_error>
 
@@ -43,21 +45,25 @@ void SyncFolder(const fs::path& folder) {
   ::close(fd);
 }
 
-}  // namespace
-
-std::optional<fs::path> Files::FindInstalled(std::string_view name) const { return FindBelow(install_folder_, name); }
-
-std::optional<fs::path> Files::FindSaved(std::string_view name) const { return FindBelow(save_folder_, name); }
-
-fs::path Files::SavePath(std::string_view name) const {
-  if (auto found = FindSaved(name)) return *found;
-  return save_folder_ / Cp932PathToUtf8(name);
+// A file that must not be replaced: no write permission for its owner, or none for this process.
+bool WriteProtected(const fs::path& path, const struct stat& st) {
+  return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-std::optional<std::vector<uint8_t>> Files::ReadAll(const fs::path& path, size_t limit) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Reads a regular file (following a final link or not); non-blocking open, so that a pipe or a
+// device planted at the name cannot hang the reader before it is refused.
+std::optional<FileContents> ReadOpened(const fs::path& path, size_t limit, bool follow_link) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow_link ? 0 : O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), flags);
   if (fd < 0) return std::nullopt;
-  std::vector<uint8_t> bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  FileContents contents;
+  contents.modified = static_cast<int64_t>(st.st_mtime);
+  std::vector<uint8_t>& bytes = contents.bytes;
   constexpr size_t kChunk = 64 * 1024;
   bool ok = true;
   while (bytes.size() < limit) {
@@ -78,14 +84,43 @@ std::optional<std::vector<uint8_t>> Files::ReadAll(const fs::path& path, size_t 
   }
   ::close(fd);
   if (!ok) return std::nullopt;
-  return bytes;
+  return contents;
+}
+
+}  // namespace
+
+void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+std::optional<fs::path> Files::FindInstalled(std::string_view name) const { return FindBelow(install_folder_, name); }
+
+std::optional<fs::path> Files::FindSaved(std::string_view name) const { return FindBelow(save_folder_, name); }
+
+fs::path Files::SavePath(std::string_view name) const {
+  if (auto found = FindSaved(name)) return *found;
+  return save_folder_ / Cp932PathToUtf8(name);
+}
+
+std::optional<std::vector<uint8_t>> Files::ReadAll(const fs::path& path, size_t limit) {
+  std::optional<FileContents> contents = ReadOpened(path, limit, true);
+  if (!contents) return std::nullopt;
+  return std::move(contents->bytes);
+}
+
+std::optional<FileContents> Files::ReadRegularFile(const fs::path& path, size_t limit) {
+  return ReadOpened(path, limit, false);
 }
 
 bool Files::WriteReplacing(const fs::path& path, std::span<const uint8_t> bytes) {
+  struct stat old {};
+  const bool exists = ::lstat(path.c_str(), &old) == 0;
+  if (exists && (!S_ISREG(old.st_mode) || WriteProtected(path, old))) return false;
   fs::path temp = path;
   temp += ".tmp";
-  // O_NOFOLLOW: a link planted at the temporary name is not written through.
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // A temporary file left by a write that was cut short goes first. O_EXCL with O_NOFOLLOW: whatever
+  // else holds the name (a folder, a planted link) is not written through and the write fails.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return false;
+  const mode_t mode = exists ? (old.st_mode & 0777) : 0644;
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return false;  // nothing was created, so nothing to remove
   bool ok = WriteFully(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;

@@ -12,6 +12,16 @@
 
 namespace tessel::platform {
 
+// A file's bytes with its modification time.
+struct FileContents {
+  std::vector<uint8_t> bytes;
+  int64_t modified = 0;  // seconds since 1970 (UTC)
+};
+
+// Makes a write beyond the process's file-size limit fail with EFBIG instead of ending the process
+// with SIGXFSZ, so that a save over the limit is an ordinary failed save. For programs' main.
+void IgnoreFileSizeLimitSignal();
+
 class Files {
  public:
   Files() = default;
@@ -30,10 +40,18 @@ class Files {
   // The path a save-folder file of that name is written to (an existing file's own case is kept).
   std::filesystem::path SavePath(std::string_view name) const;
 
-  // The whole file; none when it cannot be opened or read. Reads at most `limit` bytes.
+  // The whole file; none when it cannot be opened or read, or is not a regular file (a folder, a
+  // pipe, a device). Reads at most `limit` bytes.
   static std::optional<std::vector<uint8_t>> ReadAll(const std::filesystem::path& path, size_t limit = SIZE_MAX);
-  // Writes `bytes` to path + ".tmp", flushes it to disk and renames it over `path`. On any failure the
-  // temporary file is removed, the old file stays as it was, and false is returned.
+  // The same for a file that must be a regular file itself (a symbolic link is refused), with its
+  // modification time: how saved games are read.
+  static std::optional<FileContents> ReadRegularFile(const std::filesystem::path& path, size_t limit);
+  // Writes `bytes` to a temporary file in the same folder, flushes it to disk, closes it, renames it
+  // over `path` and flushes the folder. Refused without writing when `path` exists and is not a
+  // regular file (a folder, a link) or is write-protected. On any failure (disk full, file too
+  // large, read-only folder) the temporary file is removed, the old file stays as it was, and false
+  // is returned. A process that can hit a file-size limit ignores SIGXFSZ so that the write fails
+  // instead of ending it.
   static bool WriteReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes);
   // Creates the folder and its missing parents; true when it exists afterwards.
   static bool CreateFolders(const std::filesystem::path& folder);

@@ -60,7 +60,7 @@ enum class InputEventKind {
   kText,         // text: UTF-8 typed text (the name dialog)
   kTextEditing,  // text: the input method's composition in UTF-8 (empty: it ended); key: its cursor, in characters
   kCloseQuery,   // the window's close button: asks before closing
-  kCloseNow,     // SIGTERM, SIGINT or a script's quit: closes as the close button does, without asking
+  kCloseNow,     // SIGTERM, SIGINT, SIGHUP or a script's quit: closes as the close button does, without asking
   kRepaint,      // the window's picture was lost and must be presented whole
   kActivate,     // the application became active
   kDeactivate,   // the application lost activation

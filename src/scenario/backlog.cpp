@@ -22,17 +22,6 @@ namespace {
 
 constexpr size_t kMaxSpeakerName = 58;
 
-// Length of the longest prefix of `text` of at most `max` bytes that ends on a character boundary.
-size_t CutLength(std::string_view text, size_t max) {
-  size_t keep = 0;
-  while (keep < text.size()) {
-    size_t step = IsCp932LeadByte(static_cast<unsigned char>(text[keep])) && keep + 1 < text.size() ? 2 : 1;
-    if (keep + step > max) break;
-    keep += step;
-  }
-  return keep;
-}
-
 }  // namespace
 
 Backlog::Backlog(TScnPlay& player) : player_(player) {}
@@ -47,7 +36,7 @@ void Backlog::Add(std::span<const uint8_t> line) {
 }
 
 void Backlog::AddText(std::string_view text) {
-  const size_t len = CutLength(text, kHistoryLineSize - 1);
+  const size_t len = Cp932CutLength(text, kHistoryLineSize - 1);
   Add(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), len));
 }
 
@@ -70,7 +59,7 @@ void Backlog::AddSpeaker(std::string_view name, std::span<const uint8_t> voice) 
   line[p++] = '%';
   line[p++] = 0x81;  // "【"
   line[p++] = 0x79;
-  const size_t len = CutLength(name, max_name);
+  const size_t len = Cp932CutLength(name, max_name);
   if (len > 0) std::memcpy(line.data() + p, name.data(), len);
   p += len;
   line[p++] = 0x81;  // "】"

@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
+#include "common/text.h"
+#include "platform/files.h"
 
 namespace tessel {
 namespace {
-
-constexpr int32_t kMaxSummaryCount = 3;
 
 // Writes fields in order.
 class Out {
@@ -43,8 +42,9 @@ class Out {
   ByteWriter& w_;
 };
 
-// Reads fields in the same order. The first failure is kept: bytes running out, a name without
-// its zero byte. Counts and sizes are checked by the caller before the reader gets to them.
+// Reads fields in the same order. The first failure is kept (a negative call offset); bytes
+// running out show in the byte reader. Counts and sizes are checked by the caller before the
+// reader gets to them.
 class In {
  public:
   explicit In(ByteReader& r) : r_(r) {}
@@ -53,13 +53,12 @@ class In {
   void U32(uint32_t& v) { v = r_.ReadU32LE(); }
   void U8(uint8_t& v) { v = r_.ReadU8(); }
   void Zero(size_t n) { r_.Skip(n); }
+  // Names are read as they lie; whether they end is checked only for records in use.
   template <size_t N>
-  void Name(std::array<char, N>& a, const char* what) {
+  void Name(std::array<char, N>& a, const char*) {
     auto b = r_.ReadBytes(N);
     a.fill(0);
-    if (b.size() != N) return;
-    std::memcpy(a.data(), b.data(), N);
-    if (std::memchr(a.data(), 0, N) == nullptr) Fail(std::string(what) + " has no zero byte");
+    if (b.size() == N) std::memcpy(a.data(), b.data(), N);
   }
   template <size_t N>
   void Bytes(std::array<uint8_t, N>& a) {
@@ -149,9 +148,9 @@ void StateBlockFields(Io& io, Block& b) {
   }
 }
 
-// The whole file in order.
+// The whole file in order, up to the voice reference.
 template <class Io, class Image>
-void SaveImageFields(Io& io, Image& s) {
+void SaveImageFieldsBeforeVoice(Io& io, Image& s) {
   HeaderFields(io, s);
   for (auto& r : s.registers) io.I16(r);
   io.Bytes(s.flags);
@@ -165,6 +164,12 @@ void SaveImageFields(Io& io, Image& s) {
   io.Zero(3);
   io.I32(s.menu1.focus);
   io.I32(s.menu1.active);
+}
+
+// The whole file in order.
+template <class Io, class Image>
+void SaveImageFields(Io& io, Image& s) {
+  SaveImageFieldsBeforeVoice(io, s);
   io.Bytes(s.voice);
 }
 
@@ -178,39 +183,73 @@ bool CheckMagic(std::span<const uint8_t> bytes, std::string* error) {
   return true;
 }
 
-bool CheckSummaryCount(const SaveImage& s, std::string* error) {
-  if (s.summary_count > kMaxSummaryCount) return Refuse(error, "summary count beyond 3");
-  return true;
-}
-
-// Checks that need no reading of the fields: magic, and the size against the call count.
+// Checks that need no reading of the fields: magic, and that the bytes hold the call records the
+// count gives (the voice reference after them may be missing).
 bool CheckShape(std::span<const uint8_t> bytes, std::string* error) {
   if (!CheckMagic(bytes, error)) return false;
-  if (bytes.size() < SaveImageSize(1)) return Refuse(error, "the file is cut short");
+  if (bytes.size() < SaveImageSize(1) - kVoiceReferenceSize) return Refuse(error, "the file is cut short");
   const ByteReader r(bytes);
   const int32_t calls = static_cast<int32_t>(r.PeekLE(kSaveStateBlockOffset + kStateBlockCallCountOffset, 4));
   if (calls < 1) return Refuse(error, "call record count below 1");
-  if ((bytes.size() - kSaveFixedSize) % kCallRecordSize != 0 ||
-      static_cast<size_t>(calls) != (bytes.size() - kSaveFixedSize) / kCallRecordSize) {
-    return Refuse(error, "the file size does not match its call record count");
+  const size_t call_bytes = bytes.size() - (SaveImageSize(0) - kVoiceReferenceSize);
+  if (static_cast<size_t>(calls) > call_bytes / kCallRecordSize) {
+    return Refuse(error, "the file is too short for its call record count");
   }
   return true;
 }
 
-bool CheckCounts(const SaveImage& s, std::string* error) {
-  const SaveStateBlock& b = s.block;
-  if (!CheckSummaryCount(s, error)) return false;
-  if (s.history_count > static_cast<uint32_t>(kHistoryLines) || s.history_write_index >= kHistoryLines) {
-    return Refuse(error, "history index beyond its lines");
+// A signed count byte as a record count of 0..3.
+uint8_t SummaryCount(uint8_t byte) {
+  return static_cast<uint8_t>(std::clamp<int>(static_cast<int8_t>(byte), 0, kMaxSummaryRecords));
+}
+
+template <size_t N>
+bool Ends(const std::array<char, N>& name) {
+  return std::memchr(name.data(), 0, N) != nullptr;
+}
+
+// Records beyond the counts (and picture slots not in use) hold whatever lay in memory when the
+// file was written; they mean nothing and are cleared. Names of the records in use must end.
+bool MendRecords(SaveImage& s, std::string* error) {
+  SaveStateBlock& b = s.block;
+  for (int i = b.window_count; i < kMaxMessageWindows; ++i) b.windows[i] = MessageWindowRecord{};
+  for (int i = b.overlay_count; i < kMaxOverlays; ++i) b.overlays[i] = OverlayRecord{};
+  for (int i = b.button_count; i < kMaxScriptButtons; ++i) b.buttons[i] = SaveButtonRecord{};
+  for (GPIC& slot : b.slots) {
+    if (slot.status != 1) slot = GPIC{};
+    if (!Ends(slot.name)) return Refuse(error, "picture slot name has no zero byte");
   }
+  for (int i = 0; i < b.window_count; ++i) {
+    if (!Ends(b.windows[i].face) || !Ends(b.windows[i].speaker)) return Refuse(error, "window name has no zero byte");
+  }
+  for (int i = 0; i < b.overlay_count; ++i) {
+    if (!Ends(b.overlays[i].file) || !Ends(b.overlays[i].name)) return Refuse(error, "overlay name has no zero byte");
+  }
+  for (int i = 0; i < b.button_count; ++i) {
+    const SaveButtonRecord& k = b.buttons[i];
+    if (!Ends(k.resource) || !Ends(k.label) || !Ends(k.target)) return Refuse(error, "button name has no zero byte");
+  }
+  for (const SaveCallRecord& c : s.calls) {
+    if (!Ends(c.file)) return Refuse(error, "call record file has no zero byte");
+  }
+  if (!Ends(s.menu1.name)) return Refuse(error, "script menu name has no zero byte");
+  return true;
+}
+
+// Counts beyond their arrays refuse the file; indexes that a restore can bring into range are
+// brought there.
+bool CheckCounts(SaveImage& s, std::string* error) {
+  SaveStateBlock& b = s.block;
+  if (!Ends(s.title)) return Refuse(error, "title has no zero byte");
+  s.summary_count = SummaryCount(s.summary_count);
+  s.history_write_index %= kHistoryLines;
+  s.history_count = std::min<uint32_t>(s.history_count, kHistoryLines);
   if (b.window_count < 0 || b.window_count > kMaxMessageWindows) return Refuse(error, "window count beyond 8");
-  if (b.window_index < 0 || b.window_index >= std::max(b.window_count, 1)) {
-    return Refuse(error, "current window beyond the window count");
-  }
+  b.window_index = std::clamp(b.window_index, 0, std::max(b.window_count - 1, 0));
   if (b.overlay_count < 0 || b.overlay_count > kMaxOverlays) return Refuse(error, "overlay count beyond 21");
   if (b.button_count < 0 || b.button_count > kMaxScriptButtons) return Refuse(error, "button count beyond 64");
   if (s.calls.empty() || s.calls.front().file[0] == 0) return Refuse(error, "no current scenario file");
-  return true;
+  return MendRecords(s, error);
 }
 
 // Runs a field list over the bytes; false with the reason when they run out or a name has no
@@ -230,8 +269,13 @@ bool ReadFields(std::span<const uint8_t> bytes, SaveImage& s, Fields fields, std
 std::optional<SaveImage> ParseSaveImage(std::span<const uint8_t> bytes, std::string* error) {
   if (!CheckShape(bytes, error)) return std::nullopt;
   SaveImage s;
+  // The voice reference is read only when the file holds all of it.
   const auto fields = [](In& in, SaveImage& image) { SaveImageFields(in, image); };
-  if (!ReadFields(bytes, s, fields, error) || !CheckCounts(s, error)) return std::nullopt;
+  const auto without_voice = [](In& in, SaveImage& image) { SaveImageFieldsBeforeVoice(in, image); };
+  const size_t calls = ByteReader(bytes).PeekLE(kSaveStateBlockOffset + kStateBlockCallCountOffset, 4);
+  const bool read = bytes.size() >= SaveImageSize(calls) ? ReadFields(bytes, s, fields, error)
+                                                         : ReadFields(bytes, s, without_voice, error);
+  if (!read || !CheckCounts(s, error)) return std::nullopt;
   return s;
 }
 
@@ -253,26 +297,65 @@ std::optional<SaveHeader> ReadSaveHeader(std::span<const uint8_t> bytes, std::st
   if (!CheckMagic(bytes, error)) return std::nullopt;
   SaveImage s;
   const auto fields = [](In& in, SaveImage& image) { HeaderFields(in, image); };
-  if (!ReadFields(bytes, s, fields, error) || !CheckSummaryCount(s, error)) return std::nullopt;
+  if (!ReadFields(bytes, s, fields, error)) return std::nullopt;
+  if (!Ends(s.title)) {
+    Refuse(error, "title has no zero byte");
+    return std::nullopt;
+  }
   SaveHeader h;
   h.date = s.date;
   h.title = s.title.data();
-  h.summary_count = s.summary_count;
+  h.summary_count = SummaryCount(s.summary_count);
   h.summary = s.summary;
   h.thumbnail = s.thumbnail;
   return h;
 }
 
 std::optional<SaveHeader> ReadSaveHeader(const std::filesystem::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Refuse(error, "cannot be opened");
+  std::optional<platform::FileContents> file = platform::Files::ReadRegularFile(path, kSaveRegistersOffset);
+  if (!file) {
+    Refuse(error, "not a readable file");
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes(kSaveRegistersOffset);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return ReadSaveHeader(bytes, error);
+  std::optional<SaveHeader> header = ReadSaveHeader(file->bytes, error);
+  if (header) header->modified = file->modified;
+  return header;
+}
+
+uint8_t PutSummaryRecords(std::span<const std::string_view> texts, uint8_t kind,
+                          std::array<uint8_t, kSummaryBytes>& summary) {
+  // A record's length byte is signed: length, kind, text and zero in at most 127 bytes.
+  constexpr size_t kMaxRecordText = 127 - 3;
+  summary.fill(0);
+  size_t at = 0;
+  uint8_t count = 0;
+  for (std::string_view text : texts) {
+    if (count == kMaxSummaryRecords) break;
+    text = text.substr(0, Cp932CutLength(text, kMaxRecordText));
+    if (at + text.size() + 3 > summary.size()) break;
+    summary[at] = static_cast<uint8_t>(text.size() + 3);
+    summary[at + 1] = kind;
+    std::memcpy(summary.data() + at + 2, text.data(), text.size());
+    at += text.size() + 3;
+    ++count;
+  }
+  return count;
+}
+
+std::vector<std::string> SummaryLines(uint8_t count, std::span<const uint8_t, kSummaryBytes> summary) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (int i = 0; i < SummaryCount(count) && at < summary.size(); ++i) {
+    const int length = static_cast<int8_t>(summary[at]);
+    if (length <= 0) break;
+    const size_t end = std::min(at + static_cast<size_t>(length), summary.size());
+    const size_t start = std::min(at + 2, end);
+    const auto text = std::span<const uint8_t>(summary).subspan(start, end - start);
+    const auto zero = std::find(text.begin(), text.end(), uint8_t{0});
+    lines.emplace_back(text.begin(), zero);
+    at += static_cast<size_t>(length);
+  }
+  return lines;
 }
 
 }  // namespace tessel

@@ -1,6 +1,7 @@
 // Saved-game file as data: every field of the file in one structure, a parser that checks each
-// count, name and size before accepting a file, a writer, and a header reader for slot lists.
-// Parser and writer walk the same field list, so the two directions cannot drift apart.
+// count, name and size before accepting a file, a writer, a header reader for slot lists, and the
+// summary records that both the writer and the slot list use. Parser and writer walk the same
+// field list, so the two directions cannot drift apart.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -27,6 +28,9 @@ inline constexpr size_t kMenuRecordSize = 76;
 inline constexpr size_t kSaveRegisterCount = 2048;
 inline constexpr size_t kSaveFlagCount = 2048;
 inline constexpr size_t kSummaryBytes = 255;
+inline constexpr int kMaxSummaryRecords = 3;
+// The kind byte of a summary record made from a text (as a page's text records have).
+inline constexpr uint8_t kSummaryTextKind = 9;
 inline constexpr size_t kColourTableBytes = 64;
 // Size of an image with no call record at all; every image holds 1 + pending calls records.
 inline constexpr size_t kSaveFixedSize = 118076;
@@ -86,8 +90,8 @@ struct SaveImage {
   std::array<uint8_t, 4> magic{'T', 'S', 'L', '0'};
   uint32_t date = 0;  // packed date and time of the scenario archive
   std::array<char, 64> title{};
-  uint8_t summary_count = 0;
-  std::array<uint8_t, kSummaryBytes> summary{};
+  uint8_t summary_count = 0;                         // records in `summary`, 0..3
+  std::array<uint8_t, kSummaryBytes> summary{};      // records: length, kind, text, zero
   std::array<uint8_t, kColourTableBytes> colours{};  // 16 entries: red, green, blue, 0
   std::array<uint8_t, kThumbnailBytes> thumbnail{};  // 160 x 120, 3 bytes a pixel, rows bottom-up
   // Variables and history.
@@ -106,24 +110,46 @@ struct SaveImage {
 
 // What the save/load screen shows of a slot.
 struct SaveHeader {
-  uint32_t date = 0;
+  uint32_t date = 0;  // packed date of the scenario archive at save time (not the file's date)
   std::string title;
-  uint8_t summary_count = 0;
+  uint8_t summary_count = 0;  // 0..3 (a larger count byte reads as 3, a negative one as 0)
   std::array<uint8_t, kSummaryBytes> summary{};
-  std::array<uint8_t, kThumbnailBytes> thumbnail{};
+  std::array<uint8_t, kThumbnailBytes> thumbnail{};  // 160 x 120, 3 bytes a pixel, rows bottom-up
+  // The file's modification time in seconds since 1970 (UTC); the path reader fills it, 0 else.
+  int64_t modified = 0;
 };
 
 // The file's size for `call_records` records (the current position counts as one).
 constexpr size_t SaveImageSize(size_t call_records) { return kSaveFixedSize + kCallRecordSize * call_records; }
 
-// Parses a whole file; nullopt with a reason in `error` for anything not written by the writer
-// below: another magic, a size that does not match the call count, a count beyond its array, a
-// name without its zero byte, a negative offset.
+// The largest file a reader takes in: one with the deepest call stack the player keeps.
+inline constexpr size_t kMaxSaveFileSize = SaveImageSize(4097);
+
+// Parses a whole file; nullopt with a reason in `error` for a file that cannot be restored:
+// another magic, fewer bytes than the call count needs, a window, overlay or button count beyond
+// its array, a name in use without its zero byte, a negative offset, no current file. What a
+// written file may hold and a restore takes as it comes is accepted and mended: a summary count
+// above 3 (3), a file without the trailing voice reference (none), a current window at or past the
+// window count (the last window), a history write index of 256 or more (modulo 256) or a line
+// count above 256 (256); stale bytes in records beyond the counts, and in picture slots not in
+// use, are cleared.
 std::optional<SaveImage> ParseSaveImage(std::span<const uint8_t> bytes, std::string* error);
 // The file's bytes; block.call_count is taken from calls.
 std::vector<uint8_t> WriteSaveImage(const SaveImage& image);
-// Title, date, summary and thumbnail of a file, read without a player.
+// Title, date, summary and thumbnail of a file, read without a player. Never reads past `bytes`;
+// nullopt for a short, foreign or damaged header.
 std::optional<SaveHeader> ReadSaveHeader(std::span<const uint8_t> bytes, std::string* error);
+// The same from a slot file, reading no more than the header: nullopt when the file is missing,
+// is not a regular file (a folder, a link, a device), or its header is refused.
 std::optional<SaveHeader> ReadSaveHeader(const std::filesystem::path& path, std::string* error);
+
+// Summary records from texts: at most three, one record (length, kind, text, zero) each; a text
+// longer than a record can hold (the length byte is signed) is cut on a character boundary, and
+// records that no longer fit the summary bytes are left out. Returns the record count.
+uint8_t PutSummaryRecords(std::span<const std::string_view> texts, uint8_t kind,
+                          std::array<uint8_t, kSummaryBytes>& summary);
+// The texts of the first min(count, 3) records. A record of length 0 or a negative length ends
+// the list; a record is never read past the summary bytes.
+std::vector<std::string> SummaryLines(uint8_t count, std::span<const uint8_t, kSummaryBytes> summary);
 
 }  // namespace tessel

@@ -6,17 +6,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "common/fixed_field.h"
 #include "common/text.h"
 #include "formats/archive.h"
 #include "graphics/compositor.h"
 #include "graphics/font_cache.h"
+#include "platform/files.h"
 #include "scenario/backlog.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"
@@ -29,6 +28,7 @@ namespace tessel {
 namespace {
 
 constexpr int kMusicRegister = 2047;
+static_assert(kMaxSaveFileSize == SaveImageSize(kMaxCallDepth + 1), "a reader takes in the deepest call stack");
 
 // Modification time of a file as a packed date (high word) and time (low word), 0 when unknown.
 uint32_t PackedFileDate(const std::string& path) {
@@ -42,25 +42,24 @@ uint32_t PackedFileDate(const std::string& path) {
   return (date << 16) | time;
 }
 
-// The screen reduced to 160 x 120 by averaging the block of screen pixels that each thumbnail
-// pixel covers (5 x 5 for 800 x 600), rows bottom-up as units keep them.
-void CaptureThumbnail(std::array<uint8_t, kThumbnailBytes>& out, TDIBBox* box) {
+// The picture reduced to 160 x 120 by averaging the block of pixels that each thumbnail pixel
+// covers (5 x 5 for 800 x 600), rows bottom-up as units keep them.
+void CaptureThumbnail(std::array<uint8_t, kThumbnailBytes>& out, const TDIBUnit* picture) {
   out.fill(0);
-  const TDIBUnit* screen = box ? box->Screen.get() : nullptr;
-  if (!screen || screen->Width < static_cast<int32_t>(kThumbnailWidth) ||
-      screen->Height < static_cast<int32_t>(kThumbnailHeight) || screen->BytesPerPixel < 3) {
+  if (!picture || picture->Width < static_cast<int32_t>(kThumbnailWidth) ||
+      picture->Height < static_cast<int32_t>(kThumbnailHeight) || picture->BytesPerPixel < 3) {
     return;
   }
-  const int bw = screen->Width / static_cast<int>(kThumbnailWidth);
-  const int bh = screen->Height / static_cast<int>(kThumbnailHeight);
+  const int bw = picture->Width / static_cast<int>(kThumbnailWidth);
+  const int bh = picture->Height / static_cast<int>(kThumbnailHeight);
   size_t at = 0;
   for (int ty = static_cast<int>(kThumbnailHeight) - 1; ty >= 0; --ty) {
     for (int tx = 0; tx < static_cast<int>(kThumbnailWidth); ++tx) {
       uint32_t sum[3] = {0, 0, 0};
       for (int y = ty * bh; y < (ty + 1) * bh; ++y) {
-        const uint8_t* row = screen->RowStart(y);
+        const uint8_t* row = picture->RowStart(y);
         for (int x = tx * bw; x < (tx + 1) * bw; ++x) {
-          const uint8_t* p = row + static_cast<size_t>(x) * screen->BytesPerPixel;
+          const uint8_t* p = row + static_cast<size_t>(x) * picture->BytesPerPixel;
           for (int c = 0; c < 3; ++c) sum[c] += p[c];
         }
       }
@@ -70,29 +69,12 @@ void CaptureThumbnail(std::array<uint8_t, kThumbnailBytes>& out, TDIBBox* box) {
   }
 }
 
-// Writes through a temporary file renamed over the target, so a failed write keeps the old file.
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool ReadFileWhole(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// A saved game's bytes, no more than the largest image; none for a file that is missing or not a
+// regular file of its own (a folder, a link, a device).
+std::optional<std::vector<uint8_t>> ReadSaveFile(const std::string& path) {
+  std::optional<platform::FileContents> file = platform::Files::ReadRegularFile(path, kMaxSaveFileSize);
+  if (!file) return std::nullopt;
+  return std::move(file->bytes);
 }
 
 // The "章名" text box, when the compositor has one, shows the current file's name.
@@ -105,32 +87,28 @@ void DrawChapterName(TDIBBox* box, std::string_view file) {
   box->DrawText(nullptr, layout);
 }
 
-// The summary: a given text, else the text-button names, else the current window's page.
+// The summary: a given text (one record a line), else the text-button names, else the current
+// window's page (its records as they lie in the page buffer).
 void CaptureSummary(TScnPlay& p, std::optional<std::string_view> summary, tessel::SaveImage& s) {
-  std::array<uint8_t, kSummaryBytes + 1> sum{};
+  s.summary.fill(0);
+  s.summary_count = 0;
   if (summary) {
-    std::memcpy(sum.data(), summary->data(), std::min<size_t>(summary->size(), 254));
-  } else if (!p.Buttons().TextButtonNames().empty()) {
-    const auto& names = p.Buttons().TextButtonNames();
-    const size_t count = std::min<size_t>(names.size(), 3);
-    sum[0] = static_cast<uint8_t>(count);
-    size_t at = 1;
-    for (size_t i = 0; i < count; ++i) {
-      const std::string_view name(names[i]);
-      const size_t len = std::min(name.size(), std::min<size_t>(252, 256 - at - 3));
-      if (at + len + 3 > 256) break;
-      sum[at++] = static_cast<uint8_t>(len + 3);
-      sum[at++] = 9;
-      std::memcpy(sum.data() + at, name.data(), len);
-      at += len + 1;
+    std::vector<std::string_view> lines;
+    for (size_t start = 0; start <= summary->size();) {
+      const size_t end = std::min(summary->find('\n', start), summary->size());
+      lines.push_back(summary->substr(start, end - start));
+      start = end + 1;
     }
+    s.summary_count = PutSummaryRecords(lines, kSummaryTextKind, s.summary);
+  } else if (!p.Buttons().TextButtonNames().empty()) {
+    const std::vector<std::string_view> names(p.Buttons().TextButtonNames().begin(),
+                                              p.Buttons().TextButtonNames().end());
+    s.summary_count = PutSummaryRecords(names, kSummaryTextKind, s.summary);
   } else if (p.Windows().Count() > 0 && p.Windows().HasCurrent()) {
     const MessageWindowRecord& rec = p.Windows().Record(p.Windows().CurrentIndex());
-    sum[0] = static_cast<uint8_t>(std::clamp(rec.text_records, 0, 3));
-    std::memcpy(sum.data() + 1, rec.page.data(), 254);
+    s.summary_count = static_cast<uint8_t>(std::clamp(rec.text_records, 0, kMaxSummaryRecords));
+    std::memcpy(s.summary.data(), rec.page.data(), 254);
   }
-  s.summary_count = sum[0];
-  std::memcpy(s.summary.data(), sum.data() + 1, kSummaryBytes);
 }
 
 // Every picture effect ends within a few hundred frames; the bound only guards against one that
@@ -165,16 +143,26 @@ void CompletePictureEffects(TScnPlay& p) {
 
 // The state a restored game continues in. A file saved during one of the picture effects above
 // (written by another program or an older build) cannot resume it, its counters being lost: the
-// game reads on after the record that started it.
+// game reads on after the record that started it. A state code the player does not know reads on
+// as well, rather than leaving the game waiting for something that never comes.
 int RestoredState(int saved) {
   switch (saved) {
-    case kStateTransition:
-    case kStateWindowTransition:
-    case kStatePictureSequence:
-    case kStateScrolling:
-      return kStateReading;
-    default:
+    case kStateWaitPlayer:
+    case kStateReading:
+    case kStateRevealing:
+    case kStateTimedWait:
+    case kStateAnimationWait:
+    case kStateButtonSelection:
+    case kStateClickWait:
+    case kStatePageWait:
+    case kStateDeadline:
+    case kStateExternalWait:
+    case kStateFrameAnimation:
+    case kStateCornerWait:
+    case kStateEnded:
       return saved;
+    default:
+      return kStateReading;
   }
 }
 
@@ -197,7 +185,6 @@ tessel::SaveImage SaveStateImage::Capture(std::optional<std::string_view> summar
     s.colours[i * 4 + 1] = palette[i].Green;
     s.colours[i * 4 + 2] = palette[i].Blue;
   }
-  CaptureThumbnail(s.thumbnail, p.Compositor());
 
   p.SetRegister(kMusicRegister, static_cast<int16_t>(p.Sound().CurrentTrack()));
   std::copy(p.Variables().Registers.begin(), p.Variables().Registers.end(), s.registers.begin());
@@ -261,35 +248,44 @@ void SaveStateImage::Build(std::optional<std::string_view> summary) {
   TScnPlay& p = player_;
   const bool was_paused = p.Paused();
   p.SetPausedQuietly(true);
+  // The thumbnail shows "Msg", which the shell fills with the scene before a save (a save from a
+  // menu or a panel would otherwise show the menu); without it, the screen. It is taken before a
+  // running effect is completed, which draws into "Msg".
+  const TDIBBox* box = p.Compositor();
+  const TDIBUnit* scene = p.Pictures().MessageUnit();
+  auto thumbnail = std::make_unique<std::array<uint8_t, kThumbnailBytes>>();
+  CaptureThumbnail(*thumbnail, scene ? scene : (box ? box->Screen.get() : nullptr));
   if (p.State() == kStateRevealing) p.Windows().CompleteReveal();
   CompletePictureEffects(p);
-  image_ = WriteSaveImage(Capture(summary));
+  tessel::SaveImage image = Capture(summary);
+  image.thumbnail = *thumbnail;
+  image_ = WriteSaveImage(image);
   p.SetPausedQuietly(was_paused);
 }
 
 bool SaveStateImage::SaveState(const std::string& path, std::optional<std::string_view> summary) {
   Build(summary);
-  return WriteFileReplacing(path, image_);
+  return platform::Files::WriteReplacing(path, image_);
 }
 
 // ---- restoring
 
 bool SaveStateImage::RestoreState(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFileWhole(path, bytes)) {
+  const std::optional<std::vector<uint8_t>> bytes = ReadSaveFile(path);
+  if (!bytes) {
     last_error_ = "cannot be read";
     last_load_ = "refused: " + last_error_;
     return false;
   }
-  return RestoreImage(bytes);
+  return RestoreImage(*bytes);
 }
 
 bool SaveStateImage::CanRestore(const std::string& path, std::string* reason) const {
-  std::vector<uint8_t> bytes;
+  const std::optional<std::vector<uint8_t>> bytes = ReadSaveFile(path);
   std::string error;
-  if (!ReadFileWhole(path, bytes)) {
+  if (!bytes) {
     error = "cannot be read";
-  } else if (std::optional<tessel::SaveImage> image = ParseSaveImage(bytes, &error)) {
+  } else if (std::optional<tessel::SaveImage> image = ParseSaveImage(*bytes, &error)) {
     error = CheckAgainstArchive(*image);
   }
   if (reason) *reason = error;
@@ -320,10 +316,11 @@ std::string SaveStateImage::CheckAgainstArchive(const tessel::SaveImage& image) 
     const std::string_view file = FieldText(call.file);
     // A stop mark (scene replay) names no file; only pending calls can be one.
     if (file.empty() && i > 0 && call.offset == 0) continue;
-    const bool found = archive->FindEntryIndex(file) >= 0;
+    // Opened, not only looked up: the restore stops the running game only for a file it can load.
+    const bool opens = archive->OpenEntry(file, false);
     const uint32_t size = archive->EntrySize;
     archive->CloseEntry();
-    if (!found) return "scenario file " + std::string(file) + " does not exist";
+    if (!opens) return "scenario file " + std::string(file) + " cannot be opened";
     if (static_cast<uint32_t>(call.offset) > size) return "position beyond the end of " + std::string(file);
   }
   return {};

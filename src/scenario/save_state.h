@@ -21,13 +21,16 @@ class SaveStateImage {
   explicit SaveStateImage(TScnPlay& player);
   ~SaveStateImage();
 
-  // Builds the image of the current game and writes it to `path`, replacing the file. A text being
-  // revealed, a transition, a window effect, a column reveal or a scroll is completed first. With
-  // `summary` that text stands for the summary.
+  // Builds the image of the current game and writes it to `path` through a temporary file renamed
+  // over it; false, with the old file left as it was, when it cannot be written (a write-protected
+  // slot is refused). A text being revealed, a transition, a window effect, a column reveal or a
+  // scroll is completed first. With `summary` that text (one record a line, at most three) stands
+  // for the summary.
   bool SaveState(const std::string& path, std::optional<std::string_view> summary = std::nullopt);
   // Continues the game saved in `path`. False, with the reason in LastRestoreError(), when the
-  // file cannot be read, is not a saved game written by SaveState, or names a scenario file or a
-  // position that does not exist; the running game is then left exactly as it was.
+  // file cannot be read (missing, a folder, a link), is not a saved game, or names a scenario file
+  // that cannot be opened or a position that does not exist; the running game is then left
+  // exactly as it was. A state code the player does not know continues as reading.
   bool RestoreState(const std::string& path);
   // Whether RestoreState would restore `path`, without changing anything; the reason when not.
   bool CanRestore(const std::string& path, std::string* reason) const;
@@ -40,7 +43,8 @@ class SaveStateImage {
   void Build(std::optional<std::string_view> summary);
   std::span<const uint8_t> SaveImage() const { return image_; }
 
-  // The current game as a save image.
+  // The current game as a save image, its thumbnail left blank (Build takes it before completing
+  // what runs).
   tessel::SaveImage Capture(std::optional<std::string_view> summary);
   // Empty when every call record names a scenario file of the archive (or is a stop mark) and a
   // position inside it; else the reason.

@@ -24,24 +24,12 @@ constexpr bool FieldsTileTheImage() {
 }
 static_assert(FieldsTileTheImage());
 
-// The longest prefix of `text` of at most `limit` bytes that does not split a two-byte character.
-size_t CutLength(std::string_view text, size_t limit) {
-  size_t length = 0;
-  while (length < text.size()) {
-    size_t step = IsCp932LeadByte(static_cast<unsigned char>(text[length])) ? 2 : 1;
-    step = std::min(step, text.size() - length);  // a lead byte at the very end stands alone
-    if (length + step > limit) break;
-    length += step;
-  }
-  return length;
-}
-
 }  // namespace
 
 void StoreName(std::span<uint8_t> field, std::string_view text) {
   if (field.empty()) return;
   std::fill(field.begin(), field.end(), uint8_t{0});
-  size_t length = CutLength(text, field.size() - 1);
+  size_t length = Cp932CutLength(text, field.size() - 1);
   std::memcpy(field.data(), text.data(), length);
 }
 
@@ -49,7 +37,7 @@ std::string ReadName(std::span<const uint8_t> field) {
   if (field.empty()) return {};
   auto length = static_cast<size_t>(std::find(field.begin(), field.end(), uint8_t{0}) - field.begin());
   std::string_view text(reinterpret_cast<const char*>(field.data()), length);
-  return std::string(text.substr(0, CutLength(text, field.size() - 1)));
+  return std::string(text.substr(0, Cp932CutLength(text, field.size() - 1)));
 }
 
 uint32_t SystemFile::Number(SystemField field) const {

@@ -330,6 +330,7 @@ bool GameFlow::SystemCommand(std::string_view name) {
   } else if (name == "AutoSave") {
     const fs::path path = SaveSlotPath(SaveFolder(), ChooseAutoSaveSlot(SaveFolder()));
     CopyScreenTo(Player().Pictures().FadeUnit());
+    CopyScreenTo(Player().Pictures().MessageUnit());  // the thumbnail's scene
     // A failed automatic save stays silent and leaves the slot as it was.
     Player().SaveState(path.string());
   }

@@ -116,6 +116,9 @@ class TMainForm {
   void RestoreStore();
   // Writes the system file now (with the player's marks); false, with a notice, when it failed.
   bool SaveSystemFile();
+  // The same without the notice and without touching the display: the close of a process whose
+  // display is gone. False when it failed or there is nothing to write yet.
+  bool WriteSystemFile();
   // A missing data file, in the log.
   void LogMissing(std::string_view utf8_name);
   platform::Display& Display() { return services_.display; }

@@ -236,9 +236,14 @@ void TMainForm::RestoreStore() {
 
 bool TMainForm::SaveSystemFile() {
   if (options_.scenario_only) return true;
-  if (system_file_.Save(save_folder_, player_->SkipReadOnly(), player_->Marks())) return true;
+  if (WriteSystemFile()) return true;
   flow_->Notify(texts::kSaveFailed);
   return false;
+}
+
+bool TMainForm::WriteSystemFile() {
+  if (!ready_ || options_.scenario_only) return false;
+  return system_file_.Save(save_folder_, player_->SkipReadOnly(), player_->Marks());
 }
 
 void TMainForm::LogMissing(std::string_view utf8_name) {
@@ -257,7 +262,7 @@ void TMainForm::FormClose() {
   if (!ready_) return;
   if (services_.display.FullScreen()) services_.display.SetFullScreen(false);
   if (!options_.scenario_only) {
-    system_file_.Save(save_folder_, player_->SkipReadOnly(), player_->Marks());
+    WriteSystemFile();
     UpdateFontMemo(save_folder_ / kFontMemoFileName, font_memo_);
   }
 }

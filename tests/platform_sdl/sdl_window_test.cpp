@@ -287,6 +287,10 @@ TEST_P(SdlWindowTest, InputDeliversQueuedEventsAndOneCloseForASignal) {
   ASSERT_EQ(std::raise(SIGINT), 0);
   ASSERT_TRUE(input.PollEvent(event));
   EXPECT_EQ(event.kind, InputEventKind::kCloseNow);
+  // A hang-up (the session that started the game is gone) closes the same way.
+  ASSERT_EQ(std::raise(SIGHUP), 0);
+  ASSERT_TRUE(input.PollEvent(event));
+  EXPECT_EQ(event.kind, InputEventKind::kCloseNow);
 }
 
 // Without a screen the box writes to standard error and takes the default answer.

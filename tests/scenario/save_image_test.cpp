@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "common/text.h"
 #include "message_fixture.h"
 #include "scenario/script_menus.h"
+#include "support/temp_folder.h"
 
 namespace tessel::test {
 namespace {
@@ -175,6 +177,149 @@ TEST(SaveImageLayout, FieldsLieAtTheirOffsetsThroughWriterAndParser) {
   EXPECT_EQ(header->thumbnail[L - 1], 0x72);
 }
 
+// ---- slot headers
+
+// A slot file the screen cannot show is an empty slot: never a crash, never a read past the file.
+TEST(SaveHeaderFile, MissingShortForeignOrOddFilesAreEmptySlots) {
+  std::vector<uint8_t> good = WriteSaveImage(DistinctImage());
+  std::string error;
+  ASSERT_TRUE(ReadSaveHeader(good, &error)) << error;
+  // Cut at every length inside the header's first bytes, then at spread lengths up to the thumbnail's end.
+  for (size_t length = 0; length < kSaveRegistersOffset; length += length < 512 ? 1 : 997) {
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+    EXPECT_FALSE(ReadSaveHeader(cut, nullptr)) << length;
+  }
+  EXPECT_FALSE(ReadSaveHeader(std::span<const uint8_t>(good).first(kSaveRegistersOffset - 1), nullptr));
+  EXPECT_TRUE(ReadSaveHeader(std::span<const uint8_t>(good).first(kSaveRegistersOffset), nullptr));
+
+  TempFolder temp;
+  const std::filesystem::path saves = temp.path();
+  std::vector<uint8_t> foreign = good;
+  foreign[3] = '1';
+  std::vector<uint8_t> untitled = good;
+  std::memset(untitled.data() + kSaveTitleOffset, 'T', 64);
+  temp.Write("TSL_1.Sav", good);
+  temp.Write("TSL_2.Sav", foreign);
+  temp.Write("TSL_3.Sav", std::span<const uint8_t>(good).first(kSaveThumbnailOffset + 100));  // thumbnail cut short
+  temp.Write("TSL_4.Sav", untitled);
+  temp.Write("TSL_5.Sav", "");
+  std::filesystem::create_directory(saves / "TSL_6.Sav");
+  std::filesystem::create_symlink(saves / "TSL_1.Sav", saves / "TSL_7.Sav");
+  const auto header = ReadSaveHeader(saves / "TSL_1.Sav", &error);
+  ASSERT_TRUE(header) << error;
+  EXPECT_EQ(header->title, "Scene");
+  EXPECT_GT(header->modified, 0);
+  for (const char* name : {"TSL_2.Sav", "TSL_3.Sav", "TSL_4.Sav", "TSL_5.Sav", "TSL_6.Sav", "TSL_7.Sav", "TSL_8.Sav"}) {
+    error.clear();
+    EXPECT_FALSE(ReadSaveHeader(saves / name, &error)) << name;
+    EXPECT_FALSE(error.empty()) << name;
+  }
+}
+
+// ---- summary records
+
+struct SummaryCase {
+  const char* name;
+  uint8_t count;
+  std::string records;  // from offset 73
+  std::vector<std::string> lines;
+};
+
+TEST(SaveSummary, RecordsAreReadWithinTheHeader) {
+  const std::string full(253, 'x');
+  const std::vector<SummaryCase> cases = {
+      {"three records",
+       3,
+       std::string("\x05\x09"
+                   "ab\0"
+                   "\x04\x25"
+                   "c\0"
+                   "\x03\x09\0",
+                   12),
+       {"ab", "c", ""}},
+      {"count 5 reads three",
+       5,
+       std::string("\x04\x09"
+                   "a\0"
+                   "\x04\x09"
+                   "b\0"
+                   "\x04\x09"
+                   "c\0"
+                   "\x04\x09"
+                   "d\0",
+                   16),
+       {"a", "b", "c"}},
+      {"count below the records",
+       1,
+       std::string("\x04\x09"
+                   "a\0"
+                   "\x04\x09"
+                   "b\0",
+                   8),
+       {"a"}},
+      {"negative count",
+       0xFF,
+       std::string("\x04\x09"
+                   "a\0",
+                   4),
+       {}},
+      {"length 0 ends the list",
+       3,
+       std::string("\x04\x09"
+                   "a\0"
+                   "\x00\x09"
+                   "b\0",
+                   8),
+       {"a"}},
+      {"negative length ends the list",
+       3,
+       std::string("\x04\x09"
+                   "a\0"
+                   "\xF0\x09"
+                   "b\0",
+                   8),
+       {"a"}},
+      {"text ends at the record's end",
+       2,
+       std::string("\x04\x09"
+                   "ab"
+                   "\x03\x09\0",
+                   7),
+       {"ab", ""}},
+      {"record reaching past the header",
+       3,
+       std::string("\x7F\x09") + std::string(125, 'y') + "\x64\x09" + std::string(97, 'z') + '\0' + "\x7F\x09" + full,
+       {std::string(125, 'y'), std::string(97, 'z'), std::string(26, 'x')}},
+  };
+  for (const SummaryCase& c : cases) {
+    std::array<uint8_t, kSummaryBytes> summary{};
+    std::memcpy(summary.data(), c.records.data(), std::min(c.records.size(), summary.size()));
+    EXPECT_EQ(SummaryLines(c.count, summary), c.lines) << c.name;
+  }
+}
+
+TEST(SaveSummary, TextsBecomeRecordsTheReaderGivesBack) {
+  const std::string sjis = Utf8ToCp932("あいうえお").value();  // two bytes a character
+  std::string long_text;
+  while (long_text.size() < 200) long_text += sjis;
+  const std::vector<std::vector<std::string_view>> cases = {
+      {"one"}, {"a", "b", "c", "d"}, {"", "after an empty line"}, {long_text, long_text, long_text}};
+  for (const auto& texts : cases) {
+    std::array<uint8_t, kSummaryBytes> summary{};
+    const uint8_t count = PutSummaryRecords(texts, kSummaryTextKind, summary);
+    const std::vector<std::string> lines = SummaryLines(count, summary);
+    ASSERT_EQ(lines.size(), count);
+    ASSERT_LE(lines.size(), 3u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      // A text too long for a record is cut on a character boundary.
+      EXPECT_EQ(lines[i], std::string(texts[i].substr(0, lines[i].size())));
+      EXPECT_LE(lines[i].size(), 124u);
+      EXPECT_EQ(lines[i].size() % (texts[i] == long_text ? 2 : 1), 0u);
+    }
+    EXPECT_EQ(count, std::min<size_t>(texts.size(), texts[0] == long_text ? 2 : 3));
+  }
+}
+
 // ---- stages that save and restore
 
 std::vector<uint8_t> ScreenBytes(const MessageStage& stage) {
@@ -283,19 +428,22 @@ void PutI32(std::vector<uint8_t>& b, size_t at, int32_t v) {
 TEST_F(SaveStages, DamagedFilesAreRefusedAndTheGameGoesOnUnchanged) {
   const size_t block = kSaveStateBlockOffset;
   const std::vector<DamageCase> cases = {
-      {"truncated by one byte", [](auto& b) { b.pop_back(); }},
+      {"cut into the last call record", [](auto& b) { b.resize(b.size() - kVoiceReferenceSize - 1); }},
       {"only the header", [](auto& b) { b.resize(kSaveRegistersOffset); }},
       {"empty", [](auto& b) { b.clear(); }},
       {"another magic", [](auto& b) { b[3] = '1'; }},
       {"window count 9", [&](auto& b) { PutI32(b, block + 12, 9); }},
-      {"current window beyond the count", [&](auto& b) { PutI32(b, block + 0, 3); }},
       {"overlay count 22", [&](auto& b) { PutI32(b, block + 16, 22); }},
       {"button count 65", [&](auto& b) { PutI32(b, block + 24, 65); }},
       {"call count 0", [&](auto& b) { PutI32(b, block + 28, 0); }},
       {"call count beyond the records", [&](auto& b) { PutI32(b, block + 28, 3); }},
-      {"summary count 4", [](auto& b) { b[kSaveSummaryOffset] = 4; }},
       {"title without zero byte", [](auto& b) { std::memset(b.data() + kSaveTitleOffset, 'A', 64); }},
       {"face without zero byte", [&](auto& b) { std::memset(b.data() + block + 812 + 4, 'F', 64); }},
+      {"slot in use without zero byte",
+       [&](auto& b) {
+         std::memset(b.data() + block + 36, 'S', 80);
+         b[block + 36 + 80] = 1;
+       }},
       {"call file without zero byte", [](auto& b) { std::memset(b.data() + kSaveCallsOffset + 132, 'M', 128); }},
       {"current offset beyond its file", [](auto& b) { PutI32(b, kSaveCallsOffset + 128, 1 << 20); }},
       {"pending offset beyond its file", [](auto& b) { PutI32(b, kSaveCallsOffset + 132 + 128, 1 << 20); }},
@@ -334,6 +482,75 @@ TEST_F(SaveStages, DamagedFilesAreRefusedAndTheGameGoesOnUnchanged) {
   ClickBothAndCompare("back in Main");
 }
 
+// ---- files a restore takes as they come
+
+struct MendCase {
+  const char* name;
+  std::function<void(std::vector<uint8_t>&)> change;
+  std::function<void(const SaveImage&, TScnPlay&)> expect;
+};
+
+TEST_F(SaveStages, FilesTheRestoreTakesAreAcceptedAndMended) {
+  const size_t block = kSaveStateBlockOffset;
+  const size_t history = kSaveRegistersOffset + 4096 + 2048;
+  const std::vector<MendCase> cases = {
+      {"summary count 5 reads as 3", [](auto& b) { b[kSaveSummaryOffset] = 5; },
+       [](const SaveImage& s, TScnPlay&) { EXPECT_EQ(s.summary_count, 3); }},
+      {"negative summary count reads as 0", [](auto& b) { b[kSaveSummaryOffset] = 0x80; },
+       [](const SaveImage& s, TScnPlay&) { EXPECT_EQ(s.summary_count, 0); }},
+      {"no voice reference", [](auto& b) { b.resize(b.size() - kVoiceReferenceSize); },
+       [](const SaveImage& s, TScnPlay&) { EXPECT_EQ(s.voice, (std::array<uint8_t, kVoiceReferenceSize>{})); }},
+      {"part of the voice reference", [](auto& b) { b.pop_back(); },
+       [](const SaveImage& s, TScnPlay&) { EXPECT_EQ(s.voice, (std::array<uint8_t, kVoiceReferenceSize>{})); }},
+      {"current window past the count", [&](auto& b) { PutI32(b, block + 0, 3); },
+       [](const SaveImage& s, TScnPlay& p) {
+         EXPECT_EQ(s.block.window_index, s.block.window_count - 1);
+         EXPECT_EQ(p.Windows().CurrentIndex(), s.block.window_index);
+       }},
+      {"history write index 300", [&](auto& b) { PutI32(b, history, 300); },
+       [](const SaveImage& s, TScnPlay& p) {
+         EXPECT_EQ(s.history_write_index, 44u);
+         EXPECT_EQ(p.History().WriteIndex(), 44u);
+       }},
+      {"history count 400", [&](auto& b) { PutI32(b, history + 4, 400); },
+       [](const SaveImage& s, TScnPlay&) { EXPECT_EQ(s.history_count, 256u); }},
+      {"stale window beyond the count", [&](auto& b) { std::memset(b.data() + block + 812 + 7 * 2196, 'W', 2196); },
+       [](const SaveImage& s, TScnPlay&) { EXPECT_EQ(s.block.windows[7].face[0], 0); }},
+      {"stale overlay beyond the count", [&](auto& b) { std::memset(b.data() + block + 18380 + 20 * 134, 'O', 134); },
+       [](const SaveImage& s, TScnPlay&) { EXPECT_EQ(s.block.overlays[20].name[0], 0); }},
+      {"stale button beyond the count", [&](auto& b) { std::memset(b.data() + block + 21196 + 63 * 254, 'K', 254); },
+       [](const SaveImage& s, TScnPlay&) { EXPECT_EQ(s.block.buttons[63].target[0], 0); }},
+      {"stale picture slot not in use", [&](auto& b) { std::memset(b.data() + block + 36 + 5 * 86, 'P', 80); },
+       [](const SaveImage& s, TScnPlay&) { EXPECT_EQ(s.block.slots[5].name[0], 0); }},
+      {"unknown state code reads on", [&](auto& b) { PutI32(b, block + 4, 5); },
+       [](const SaveImage&, TScnPlay& p) { EXPECT_EQ(p.State(), kStateReading); }},
+      {"state code beyond every state reads on", [&](auto& b) { PutI32(b, block + 4, 1000); },
+       [](const SaveImage&, TScnPlay& p) { EXPECT_EQ(p.State(), kStateReading); }},
+  };
+  StartBoth(kMainSource);
+  ASSERT_GT(restored.FramesUntil(kStatePageWait), 0);
+  restored.player->BuildSaveImage();
+  const std::vector<uint8_t> good(restored.player->SaveImage().begin(), restored.player->SaveImage().end());
+  for (const MendCase& c : cases) {
+    std::vector<uint8_t> changed = good;
+    c.change(changed);
+    std::string error;
+    const std::optional<SaveImage> parsed = ParseSaveImage(changed, &error);
+    ASSERT_TRUE(parsed) << c.name << ": " << error;
+    // What is mended is written back mended and reads the same again.
+    const std::vector<uint8_t> written = WriteSaveImage(*parsed);
+    EXPECT_EQ(written.size(), good.size()) << c.name;
+    const std::optional<SaveImage> again = ParseSaveImage(written, &error);
+    ASSERT_TRUE(again) << c.name;
+    EXPECT_EQ(WriteSaveImage(*again), written) << c.name;
+    ASSERT_TRUE(restored.player->RestoreImage(changed)) << c.name << ": " << restored.player->LastRestoreError();
+    SCOPED_TRACE(c.name);
+    c.expect(*parsed, *restored.player);
+  }
+  // The restored game goes on: the last restore read on from its position to the page wait.
+  EXPECT_GT(restored.FramesUntil(kStatePageWait), 0);
+}
+
 // ---- completeness
 
 TEST_F(SaveStages, RestoreBringsTheColourTableAndTheHiddenMenu) {
@@ -367,23 +584,33 @@ TEST_F(SaveStages, RestoreBringsTheColourTableAndTheHiddenMenu) {
   EXPECT_GT(restored.CountNear(0, 425, 800, 600, 200, 10, 10, 40), 20);
 }
 
-TEST(SaveImageThumbnail, IsTheAverageOfEachFiveByFiveBlock) {
+// The thumbnail is the scene the shell put into "Msg" before the save, not the screen (which may
+// show a menu or the save panel by then).
+TEST(SaveImageThumbnail, IsTheAverageOfEachFiveByFiveBlockOfTheMessagePicture) {
   MessageStage stage;
   stage.Start("@window \"イベント\"\n#1 あ\n");
   ASSERT_GT(stage.FramesUntil(kStatePageWait), 0);
-  TDIBUnit& screen = *stage.box.Screen;
-  ASSERT_EQ(screen.Width, 800);
-  ASSERT_EQ(screen.Height, 600);
+  TDIBUnit& msg = *stage.player->Pictures().MessageUnit();
+  ASSERT_EQ(msg.Width, 800);
+  ASSERT_EQ(msg.Height, 600);
+  for (int y = 0; y < msg.Height; ++y) {
+    for (int x = 0; x < msg.Width; ++x) {
+      uint8_t* p = msg.RowStart(y) + x * msg.BytesPerPixel;
+      p[0] = static_cast<uint8_t>(x * 7 + y);
+      p[1] = static_cast<uint8_t>(y * 3);
+      p[2] = static_cast<uint8_t>(x ^ y);
+    }
+  }
   stage.player->BuildSaveImage();
   std::string error;
   const auto image = ParseSaveImage(stage.player->SaveImage(), &error);
   ASSERT_TRUE(image) << error;
-  // Thumbnail rows are stored bottom-up: row 0 of the file is the screen's bottom block row.
+  // Thumbnail rows are stored bottom-up: row 0 of the file is the picture's bottom block row.
   for (const auto& [tx, ty] : {std::pair{0, 0}, std::pair{159, 119}, std::pair{80, 100}, std::pair{37, 5}}) {
     for (int c = 0; c < 3; ++c) {
       int sum = 0;
       for (int y = ty * 5; y < ty * 5 + 5; ++y)
-        for (int x = tx * 5; x < tx * 5 + 5; ++x) sum += screen.RowStart(y)[x * screen.BytesPerPixel + c];
+        for (int x = tx * 5; x < tx * 5 + 5; ++x) sum += msg.RowStart(y)[x * msg.BytesPerPixel + c];
       const size_t at = (static_cast<size_t>(119 - ty) * 160 + tx) * 3 + c;
       EXPECT_EQ(image->thumbnail[at], (sum + 12) / 25) << tx << "," << ty << " channel " << c;
     }

@@ -114,10 +114,17 @@ TEST_F(SaveTest, SummaryHoldsThreeRecordsOfThePageOrTheGivenText) {
   EXPECT_EQ(bytes[kSaveSummaryOffset], 3);
   const auto& page = player->Windows().Record(0).page;
   EXPECT_TRUE(std::equal(page.begin(), page.begin() + 254, bytes.begin() + kSaveSummaryOffset + 1));
-  ASSERT_TRUE(player->SaveState(path_, std::string_view("given")));
+  // A given text is records from offset 73 with the count at 72, as the slot list reads them: one
+  // record a line, and the save loads.
+  ASSERT_TRUE(player->SaveState(path_, std::string_view("given\nsecond")));
   bytes = FileBytes();
-  EXPECT_EQ(std::string(bytes.begin() + kSaveSummaryOffset, bytes.begin() + kSaveSummaryOffset + 6),
-            std::string("given\0", 6));
+  EXPECT_EQ(std::string(bytes.begin() + kSaveSummaryOffset, bytes.begin() + kSaveSummaryOffset + 18),
+            std::string("\x02\x08\x09given\0\x09\x09second\0", 18));
+  const auto header = ReadSaveHeader(std::filesystem::path(path_), nullptr);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(SummaryLines(header->summary_count, header->summary), (std::vector<std::string>{"given", "second"}));
+  EXPECT_TRUE(player->RestoreState(path_)) << player->LastRestoreError();
+  EXPECT_EQ(player->State(), kStatePageWait);
 }
 
 TEST_F(SaveTest, ImagesThatCannotBeRestoredLeaveTheGameRunning) {

@@ -11,6 +11,7 @@
 
 #include "common/text.h"
 #include "headless/headless_run.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     return 4;
   }
   options.script = script;
+  tessel::platform::IgnoreFileSizeLimitSignal();  // a save over the file-size limit fails as a save
   // Without --saves the run keeps its saves and system file to itself, in a folder of its own.
   std::optional<std::filesystem::path> own_saves;
   if (!options.save_folder) {

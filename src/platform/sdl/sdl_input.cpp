@@ -7,6 +7,7 @@
 #include <climits>
 #include <optional>
 
+#include "platform/sdl/lost_display.h"
 #include "platform/sdl/quit_signals.h"
 
 namespace tessel::platform {
@@ -14,6 +15,7 @@ namespace tessel::platform {
 SdlInput::SdlInput(const SdlWindow& window)
     : window_(window), translator_([&window](int32_t x, int32_t y) { return window.ToPicture(x, y); }) {
   InstallQuitSignalHandlers();
+  InstallLostDisplayHandler();
   // Without controller support the game still runs on keys and mouse.
   controllers_started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }

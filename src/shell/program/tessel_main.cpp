@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/install_settings.h"
 #include "platform/instance_lock.h"
+#include "platform/sdl/lost_display.h"
 #include "platform/sdl/sdl_audio_out.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_message_box.h"
@@ -102,12 +103,17 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<FrameLog> frame_log;
   if (const char* path = std::getenv("TESSEL_FRAME_LOG"); path && *path) frame_log = std::make_unique<FrameLog>(path);
+  // A file-size limit fails a save instead of ending the game; a lost display still writes the
+  // system file.
+  platform::IgnoreFileSizeLimitSignal();
   return RunGameProcess(services, options, [&](TMainForm& form) {
+    platform::SetEmergencyClose([&form] { form.WriteSystemFile(); });
     RunUntilClosed(form, input, [&] {
       if (frame_log) frame_log->AfterFrame(form, clock.NowMs());
       if (state_file) state_file->AfterFrame(form);
     });
     if (state_file) state_file->Write(form);
+    platform::SetEmergencyClose(nullptr);  // the window's own close writes it from here on
     return kExitOk;
   });
 }
