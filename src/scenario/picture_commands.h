@@ -194,11 +194,15 @@ class PictureCommands {
   // Scroll in progress.
   int scroll_x_limit_ = 0, scroll_y_limit_ = 0, scroll_dx_ = 0, scroll_dy_ = 0;
   int scroll_saved_state_ = 1;
-  // Frame animation in progress.
+  // Frame animation in progress: the file's bytes, its header and frame table (no pictures), and
+  // the one picture decoded ahead of the screen.
   void DrawAnimationFrame(const FrameAnimationPicture& picture);
+  void DecodeNextFrame();
   bool frame_loop_ = false;
   std::string frame_file_;
+  std::vector<uint8_t> frame_bytes_;
   std::optional<FrameAnimation> frame_animation_;
+  FrameAnimationPicture frame_next_;
   int frame_shown_ = -1;  // frame on the screen; -1 for the first picture
   uint32_t frame_changed_ms_ = 0;
 
