@@ -220,6 +220,9 @@ class PictureCommands {
   // Restores the background over `area` from the clean composition of the slots, then the screen
   // from the background.
   void RestoreArea(const Rect& area);
+  // Draws the recorded stills and set pictures onto the background, in their order (running
+  // animations draw themselves over it).
+  void DrawOverlaysOntoBackground();
   std::vector<RunningAnimation> animations_;
   // One-shot animation waited for by state 7 (empty when none).
   std::string waited_animation_;

@@ -178,6 +178,21 @@ void PictureCommands::RestoreArea(const Rect& area) {
   RestoreBackground(area);
 }
 
+void PictureCommands::DrawOverlaysOntoBackground() {
+  if (!box_) return;
+  for (const OverlayRecord& rec : overlays_) {
+    const std::string_view file = FieldText(rec.file);
+    const std::string_view name = FieldText(rec.name);
+    if (rec.kind == kStillOverlay) {
+      TBal* bal = box_->FindBalloon(file);
+      const int pattern = bal != nullptr ? bal->FindPattern(name) : -1;
+      if (pattern >= 0) box_->DrawPattern(bg_, bal, 0, 0, pattern);
+    } else if (rec.kind == kPictureOverlay) {
+      if (TDIBUnit* picture = SetPicture(*box_, file, name)) box_->Draw(bg_, picture, picture->PosX, picture->PosY);
+    }
+  }
+}
+
 // ---- running animations
 
 TBal* PictureCommands::FindOrLoadAnimationFile(std::string_view file) {

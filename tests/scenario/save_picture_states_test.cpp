@@ -64,6 +64,15 @@ std::vector<uint8_t> WidePicture() {
   return EncodePicture(unit, PictureFormat::BM);
 }
 
+// 120x80 in warm diagonal bands, for a slot above the background.
+std::vector<uint8_t> SmallPicture() {
+  TDIBUnit unit;
+  unit.CreateBlank(120, 80, 24);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x) PutPixel(unit, x, y, 240, static_cast<uint8_t>(((x + y) % 16) * 12), 30);
+  return EncodePicture(unit, PictureFormat::BM);
+}
+
 // Two 32x32 frames of three ticks each: a red, then a green block over a see-through field.
 std::vector<uint8_t> BlockFrames() {
   FrameAnimation animation;
@@ -113,6 +122,7 @@ class PictureSaveStages : public ::testing::Test {
     for (MessageStage* s : {&saved, &restored}) {
       s->resources[kRoomEntry] = RoomPicture();
       s->resources["BG\\wide.bmp"] = WidePicture();
+      s->resources["BG\\small.bmp"] = SmallPicture();
       s->resources["PAnm\\fx.bal"] = EffectsFile();
       s->resources["PARTS.mbf"] = PartsSet();
       s->resources["blocks"] = BlockFrames();
@@ -225,6 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
         PictureStateCase{"Scrolled",
                          "@picture 0 \"BG\\\\wide\"\n@show 0\n@scroll -200 0 -7 0\n@overlay anim \"fx.glow\"\n"
                          "#1 一ページ目\n",
+                         0, kStatePageWait, 0, kStatePageWait},
+        // The end of the scroll composes slot 3 and the overlays over the moved background again.
+        PictureStateCase{"ScrolledUnderASlotAndOverlays",
+                         "@picture 0 \"BG\\\\wide\"\n@picture 3 \"BG\\\\small\" 500 60\n@show 0\n"
+                         "@overlay anim \"fx.glow\"\n@overlay still \"fx.sign\"\n@overlay part \"PARTS.star\"\n"
+                         "@scroll -200 0 -7 0\n#1 一ページ目\n",
                          0, kStatePageWait, 0, kStatePageWait}),
     [](const ::testing::TestParamInfo<PictureStateCase>& param_info) { return std::string(param_info.param.name); });
 
@@ -288,22 +304,30 @@ TEST_F(PictureSaveStages, FileInARunningEffectStateReadsOn) {
 }
 
 // At its end a scroll leaves the picture where it stopped: the background takes it there too, so
-// the screen redrawn from the background does not jump back.
+// the screen redrawn from the background does not jump back, and the slots above it are composed
+// over it again.
 TEST_F(PictureSaveStages, FinishedScrollKeepsThePictureAtItsNewPlace) {
-  saved.Start("@picture 0 \"BG\\\\wide\"\n@show 0\n@scroll -200 0 -7 0\n@wait 0\n");
+  saved.Start("@picture 0 \"BG\\\\wide\"\n@picture 3 \"BG\\\\small\" 500 60\n@show 0\n@scroll -200 0 -7 0\n@wait 0\n");
   ASSERT_GT(saved.FramesUntil(kStateScrolling), 0);
   ASSERT_GT(saved.FramesUntil(kStateReading), 0);
   const TDIBUnit* picture = nullptr;
+  const TDIBUnit* small = nullptr;
   const TDIBUnit* work = nullptr;
   for (const auto& unit : saved.box.Units) {
     if (unit->Name == "PIC0") picture = unit.get();
+    if (unit->Name == "PIC3") small = unit.get();
     if (unit->Name == "Work") work = unit.get();
   }
   ASSERT_NE(picture, nullptr);
+  ASSERT_NE(small, nullptr);
   ASSERT_NE(work, nullptr);
   for (int y : {0, 200, 599}) {
     EXPECT_TRUE(RowShows(*saved.box.Screen, *picture, 200, y)) << y;
     EXPECT_TRUE(RowShows(*work, *picture, 200, y)) << y;
+  }
+  for (const TDIBUnit* unit : {static_cast<const TDIBUnit*>(saved.box.Screen.get()), work}) {
+    for (int y = 0; y < 80; ++y)
+      EXPECT_EQ(std::memcmp(unit->PixelAt(500, 60 + y), small->PixelAt(0, y), 120 * 3), 0) << unit->Name << " " << y;
   }
 }
 
