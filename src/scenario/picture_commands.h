@@ -96,6 +96,10 @@ class PictureCommands {
   bool ExternalActivityRunning() const;
 
   // ---- scene
+  // State 7 waits for the animation started last (the last animation overlay recorded): the one a
+  // '.' 43 follows, and the one a 'P' record that waits has just started, so a game restored in
+  // state 7, whose animations start again, waits for it again. With none the wait ends at once.
+  void WaitForLastAnimation();
   // Releases the animations and overlays (Stop, a new background, a restore).
   void ReleaseAnimations();
   void ReleasePictureSets();

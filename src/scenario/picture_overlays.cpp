@@ -273,6 +273,15 @@ void PictureCommands::StepAnimations() {
   if (stepped) player_.MarkDirty();
 }
 
+void PictureCommands::WaitForLastAnimation() {
+  waited_animation_.clear();
+  for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it) {
+    if (it->kind != kAnimationOverlay) continue;
+    waited_animation_ = OverlayKey(FieldText(it->file), FieldText(it->name));
+    return;
+  }
+}
+
 // Waits until the animation has ended. A looping animation never ends, so the wait also ends once
 // it has gone back to its start (its last frame has been shown once); it keeps running after.
 void PictureCommands::StepAnimationWait() {

@@ -67,6 +67,8 @@ void TScnPlay::PrepareAfterRestore() {
 
 void TScnPlay::ResumeAfterRestore(int state) {
   state_ = state;
+  // The animations have started again at their first frame; a wait for one goes on with it.
+  if (state_ == kStateAnimationWait) pictures_->WaitForLastAnimation();
   if (hooks.ExternalCommand) hooks.ExternalCommand("SetDate");
   pictures_->SetCloseSubWindow(false);
   pictures_->SetKeepWindow(false);

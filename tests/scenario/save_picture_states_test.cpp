@@ -1,7 +1,7 @@
 // Saved games in the picture states: overlays and a running animation, mid-transition, mid window
 // effect, a column reveal and a scroll restore so that the same following input gives the same
-// screens; frame animations and animation waits restore without harm; a finished scroll keeps its
-// view.
+// screens; frame animations restore without harm, animation waits wait again, and a finished
+// scroll keeps its view.
 #include <cstring>
 #include <optional>
 #include <string>
@@ -244,10 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                          0, kStatePageWait, 0, kStatePageWait}),
     [](const ::testing::TestParamInfo<PictureStateCase>& param_info) { return std::string(param_info.param.name); });
 
-// A frame animation or an animation wait cannot be resumed where it was (a frame animation's
-// frames are not in the file, animations start again at their first frame): the restored game
-// ends the frame animation, and the wait for the restarted animation, and reads on to the same
-// page as the saved game.
+// A frame animation cannot be resumed where it was (its frames are not in the file): the restored
+// game ends it and reads on to the same page as the saved game.
 struct UnresumableCase {
   const char* name;
   const char* record;
@@ -270,11 +268,6 @@ TEST_P(UnresumableState, RestoredGameReadsOnToTheSamePages) {
   EXPECT_EQ(restored.player->State(), c.state);
   ASSERT_GT(restored.FramesUntil(kStatePageWait, 20), 0);
   EXPECT_NE(restored.Shown().find("続き"), std::string::npos) << restored.Shown();
-  if (c.state == kStateAnimationWait) {
-    // The saved game waits for its animation's end and comes to the same page.
-    ASSERT_GT(saved.FramesUntil(kStatePageWait), 0);
-    EXPECT_EQ(saved.Shown(), restored.Shown());
-  }
   restored.Click();
   ASSERT_GT(restored.FramesUntil(kStatePageWait), 0);
   EXPECT_EQ(restored.Shown(), "二ページ目。");
@@ -282,9 +275,38 @@ TEST_P(UnresumableState, RestoredGameReadsOnToTheSamePages) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, UnresumableState,
-    ::testing::Values(UnresumableCase{"LoopingFrameAnimation", "@frameanim \"blocks\" loop\n", kStateFrameAnimation},
-                      UnresumableCase{"AnimationWait", "@overlay anim \"fx.once\" wait\n", kStateAnimationWait}),
+    ::testing::Values(UnresumableCase{"LoopingFrameAnimation", "@frameanim \"blocks\" loop\n", kStateFrameAnimation}),
     [](const ::testing::TestParamInfo<UnresumableCase>& param_info) { return std::string(param_info.param.name); });
+
+// A game saved while it waits for a one-shot animation restores with the animation started again
+// at its first frame and waits for it again, as long as a wait from its start lasts; then both
+// games read on to the same page.
+TEST_F(PictureSaveStages, AGameSavedWhileWaitingForAnAnimationWaitsForItAgain) {
+  StartBoth(std::string(kOpening) + "@overlay anim \"fx.once\" wait\n" + kFollowing);
+  ASSERT_GT(saved.FramesUntil(kStateAnimationWait), 0);
+  int whole_wait = 1;
+  saved.Frame();
+  ASSERT_EQ(saved.player->State(), kStateAnimationWait);
+  const std::optional<SaveImage> image = SaveAndRestore();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->block.state, kStateAnimationWait);
+  for (; saved.player->State() == kStateAnimationWait && whole_wait < 50; ++whole_wait) saved.Frame();
+  int restored_wait = 0;
+  for (; restored.player->State() == kStateAnimationWait && restored_wait < 50; ++restored_wait) {
+    EXPECT_NE(restored.player->Pictures().FindAnimation("fx.once"), nullptr);
+    restored.Frame();
+  }
+  // The restarted animation runs from its first frame: one frame more than the saved game's wait,
+  // whose first frame already stepped the animation at its end.
+  EXPECT_EQ(restored_wait, whole_wait + 1);
+  ASSERT_GT(saved.FramesUntil(kStatePageWait), 0);
+  ASSERT_GT(restored.FramesUntil(kStatePageWait), 0);
+  EXPECT_NE(restored.Shown().find("続き"), std::string::npos) << restored.Shown();
+  EXPECT_EQ(saved.Shown(), restored.Shown());
+  restored.Click();
+  ASSERT_GT(restored.FramesUntil(kStatePageWait), 0);
+  EXPECT_EQ(restored.Shown(), "二ページ目。");
+}
 
 // A file from elsewhere may carry the state of a running picture effect, whose counters it does
 // not hold: the restored game reads on from the saved position.
