@@ -69,6 +69,7 @@ void TScnPlay::Reset() {
   auto_mode_ = false;
   menus_->DestroyAll();
   menus_->selected_item = 0;
+  menus_->ClearSeenFilters();
   backlog_->Clear();
   click_.pending = false;
   swallow_click_ = false;
@@ -106,6 +107,7 @@ void TScnPlay::Stop() {
   running_ = false;
   menus_->DestroyAll();
   menus_->selected_item = 0;
+  menus_->ClearSeenFilters();
 }
 
 void TScnPlay::SetPaused(bool flag) {
