@@ -112,7 +112,13 @@ TEST_F(ScriptMenusTest, OpensFromTheFirstArchiveThenTheSecondAndNothingWhenMissi
     if (c.in_main) stage.resources["Data\\album.mbf"] = AlbumSet();
     if (c.in_second) stage.resources2["Data\\album.mbf"] = AlbumSet();
     stage.Start(MenuScenario("", c.open));
-    ASSERT_GE(stage.FramesUntil(kStateButtonSelection), 0);
+    // Without a menu the selection has nothing to choose and reads on.
+    if (c.opens) {
+      ASSERT_GE(stage.FramesUntil(kStateButtonSelection), 0);
+    } else {
+      stage.Frames(3);
+      EXPECT_NE(stage.player->State(), kStateButtonSelection);
+    }
     EXPECT_EQ(stage.player->Menus().AnyOpen(), c.opens);
     // The base picture lies over the scene, which stays around it.
     EXPECT_EQ(stage.ShowsBackground(220, 170, 580, 410), !c.opens);
