@@ -227,6 +227,44 @@ TEST_F(ScriptButtonsTest, EveryKindOfButtonDrawsItsNormalAndFocusedLook) {
   EXPECT_EQ(player->State(), kStateButtonSelection);
 }
 
+// Hovering a region writes it into the register again after the scenario changed the register,
+// also when the pointer has not left that region.
+TEST_F(ScriptButtonsTest, ARegionButtonRewritesItsRegisterOnTheSameRegion) {
+  Start(
+      "@defreg $.Region 7\n@button 100 300 \"anim\" \".a\" \"Aknob.bal\"\n"
+      "@regionbutton $.Region \"knob.bal\" \"region\" \".r\"\n@select\n");
+  ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
+  Move(60, 10);
+  EXPECT_EQ(player->Register(7), 1);
+  player->SetRegister(7, 5);  // as an 'R' record of the scenario would
+  Move(61, 11);
+  EXPECT_EQ(player->Register(7), 1);
+}
+
+// The keys never focus a region button (invisible) nor an animated button once one was clicked.
+TEST_F(ScriptButtonsTest, KeysSkipRegionButtonsAndClickedAnimatedButtons) {
+  Start(
+      "@defreg $.Region 7\n@buttons.layout 20 20 0 0\n@button 0 0 \"text\" \".t\" \"選択パネル\"\n"
+      "@button 100 300 \"anim\" \".a\" \"Aknob.bal\"\n"
+      "@regionbutton $.Region \"knob.bal\" \"region\" \".r\"\n@select\n");
+  ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
+  ASSERT_EQ(player->Buttons().List().size(), 3u);
+  auto focused_after = [this](int key, int presses) {
+    std::vector<std::string> labels;
+    for (int i = 0; i < presses; ++i) {
+      Key(key);
+      labels.push_back(player->Buttons().HasFocus() ? player->Buttons().List()[player->Buttons().Focused()].label : "");
+    }
+    return labels;
+  };
+  EXPECT_EQ(focused_after(platform::vk::kDown, 4), (std::vector<std::string>{"text", "anim", "text", "anim"}));
+  EXPECT_EQ(focused_after(platform::vk::kUp, 2), (std::vector<std::string>{"text", "anim"}));
+  Key(platform::vk::kEnter);  // clicks "anim", whose target keeps the selection
+  ASSERT_EQ(player->State(), kStateButtonSelection);
+  EXPECT_EQ(focused_after(platform::vk::kDown, 3), (std::vector<std::string>{"text", "text", "text"}));
+  EXPECT_EQ(focused_after(platform::vk::kUp, 2), (std::vector<std::string>{"text", "text"}));
+}
+
 TEST_F(ScriptButtonsTest, ARegionButtonWritesOnlyThroughTheRegisterStore) {
   Start("@button 0 0 \"anim\" \".a\" \"Aknob.bal\"\n@select\n");
   ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
