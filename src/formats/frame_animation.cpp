@@ -25,33 +25,24 @@ std::string Describe(const char* what, int index) {
                    : std::string(what) + " of frame " + std::to_string(index);
 }
 
-// Decodes the picture of `offset`/`size` into top-down unpadded indexes.
-bool DecodePicture(std::span<const uint8_t> bytes, int32_t offset, int32_t size, int width, int height, int index,
-                   FrameAnimationPicture& picture, std::string* error) {
+constexpr size_t kBlockHeaderSize = 8;  // "TX04", i16 row length, i16 row count
+
+// Records where a picture lies, after checking that it lies inside the bytes and that its block
+// header declares the animation's padded row length and height.
+bool Locate(std::span<const uint8_t> bytes, int32_t offset, int32_t size, int width, int height, int index,
+            FrameAnimationPicture& picture, std::string* error) {
   if (offset < 0 || size < 0 || static_cast<uint64_t>(offset) + static_cast<uint64_t>(size) > bytes.size()) {
     return SetError(error, Describe("data", index) + " lies outside the file");
   }
   picture.data_offset = static_cast<uint32_t>(offset);
   picture.data_size = static_cast<uint32_t>(size);
-  const std::span<const uint8_t> block = bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
-  const int stride = FrameAnimationStride(width);
-  ByteReader header(block);
+  ByteReader header(bytes.subspan(picture.data_offset, std::min<size_t>(picture.data_size, kBlockHeaderSize)));
   header.Skip(4);
   const int16_t row_length = header.ReadI16LE();
   const int16_t row_count = header.ReadI16LE();
-  if (!header.ok() || row_length != stride || row_count != height) {
-    return SetError(error, Describe("picture", index) + " is not a compressed " + std::to_string(stride) + "x" +
-                               std::to_string(height) + " block");
-  }
-  const size_t decoded_size = static_cast<size_t>(stride) * static_cast<size_t>(height);
-  std::vector<uint8_t> decoded(decoded_size + kPictureSpareBytes);
-  if (DecompressPicture(block, decoded) != static_cast<int64_t>(decoded_size)) {
-    return SetError(error, Describe("picture", index) + " is damaged");
-  }
-  picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = decoded.data() + static_cast<size_t>(height - 1 - y) * stride;
-    std::copy(row, row + width, picture.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+  if (!header.ok() || row_length != FrameAnimationStride(width) || row_count != height) {
+    return SetError(error, Describe("picture", index) + " is not a compressed " +
+                               std::to_string(FrameAnimationStride(width)) + "x" + std::to_string(height) + " block");
   }
   return true;
 }
@@ -70,7 +61,28 @@ std::vector<uint8_t> EncodePicture(const std::vector<uint8_t>& pixels, int width
 
 }  // namespace
 
-std::optional<FrameAnimation> ReadFrameAnimation(std::span<const uint8_t> bytes, std::string* error) {
+bool DecodeFrameAnimationPicture(std::span<const uint8_t> bytes, int width, int height, int index,
+                                 FrameAnimationPicture& picture, std::string* error) {
+  if (!Locate(bytes, static_cast<int32_t>(picture.data_offset), static_cast<int32_t>(picture.data_size), width, height,
+              index, picture, error)) {
+    return false;
+  }
+  const std::span<const uint8_t> block = bytes.subspan(picture.data_offset, picture.data_size);
+  const int stride = FrameAnimationStride(width);
+  const size_t decoded_size = static_cast<size_t>(stride) * static_cast<size_t>(height);
+  std::vector<uint8_t> decoded(decoded_size + kPictureSpareBytes);
+  if (DecompressPicture(block, decoded) != static_cast<int64_t>(decoded_size)) {
+    return SetError(error, Describe("picture", index) + " is damaged");
+  }
+  picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = decoded.data() + static_cast<size_t>(height - 1 - y) * stride;
+    std::copy(row, row + width, picture.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+  }
+  return true;
+}
+
+std::optional<FrameAnimation> ReadFrameAnimationHeader(std::span<const uint8_t> bytes, std::string* error) {
   ByteReader r(bytes);
   FrameAnimation animation;
   r.Seek(kFrameAnimationCountOffset);
@@ -105,7 +117,7 @@ std::optional<FrameAnimation> ReadFrameAnimation(std::span<const uint8_t> bytes,
     SetError(error, "the frame table of " + std::to_string(count) + " frames runs past the end of the file");
     return std::nullopt;
   }
-  if (!DecodePicture(bytes, first_offset, first_size, animation.width, animation.height, -1, animation.first, error)) {
+  if (!Locate(bytes, first_offset, first_size, animation.width, animation.height, -1, animation.first, error)) {
     return std::nullopt;
   }
   animation.frames.resize(static_cast<size_t>(count));
@@ -119,7 +131,20 @@ std::optional<FrameAnimation> ReadFrameAnimation(std::span<const uint8_t> bytes,
       SetError(error, Describe("duration", i) + " is negative");
       return std::nullopt;
     }
-    if (!DecodePicture(bytes, offset, size, animation.width, animation.height, i, frame, error)) return std::nullopt;
+    if (!Locate(bytes, offset, size, animation.width, animation.height, i, frame, error)) return std::nullopt;
+  }
+  return animation;
+}
+
+std::optional<FrameAnimation> ReadFrameAnimation(std::span<const uint8_t> bytes, std::string* error) {
+  std::optional<FrameAnimation> animation = ReadFrameAnimationHeader(bytes, error);
+  if (!animation) return std::nullopt;
+  const int width = animation->width, height = animation->height;
+  if (!DecodeFrameAnimationPicture(bytes, width, height, -1, animation->first, error)) return std::nullopt;
+  for (size_t i = 0; i < animation->frames.size(); ++i) {
+    if (!DecodeFrameAnimationPicture(bytes, width, height, static_cast<int>(i), animation->frames[i], error)) {
+      return std::nullopt;
+    }
   }
   return animation;
 }

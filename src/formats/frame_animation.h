@@ -1,6 +1,7 @@
 // Frame animations: a header with a 256-colour palette and a frame table, then one compressed
 // picture of palette indexes per frame. ReadFrameAnimation decodes a whole file from its bytes;
-// WriteFrameAnimation builds one.
+// ReadFrameAnimationHeader reads only the header and frame table, so that a player decodes each
+// picture when it needs it (DecodeFrameAnimationPicture); WriteFrameAnimation builds a file.
 //
 // File layout (little-endian): i32 frame count at 8, i32 width at 68 and height at 72, 256 palette
 // entries of blue, green, red and a spare byte at 108 (index 255 is transparent), the first
@@ -62,6 +63,18 @@ inline int FrameAnimationStride(int width) { return (width + 3) & ~3; }
 // Decodes the file in `bytes`. Empty when any count, size, offset or picture does not fit the
 // bytes or the limits above (1..255 frames, sides 1..4096, durations >= 0); `error` says why.
 std::optional<FrameAnimation> ReadFrameAnimation(std::span<const uint8_t> bytes, std::string* error = nullptr);
+
+// The header and frame table of the file in `bytes`: sizes, palette, durations and where each
+// picture lies, every one checked against the bytes and the limits above, and each picture's block
+// header against the picture size; no picture is decompressed (all `pixels` stay empty). Empty,
+// with `error`, as ReadFrameAnimation.
+std::optional<FrameAnimation> ReadFrameAnimationHeader(std::span<const uint8_t> bytes, std::string* error = nullptr);
+
+// Decodes the picture that `picture.data_offset` and `data_size` locate in `bytes` into its
+// `pixels` (width x height indexes). False, with `error`, when it does not lie in the bytes, is not
+// a compressed block of that size or is damaged; `index` names the picture in the error (-1 for the first picture).
+bool DecodeFrameAnimationPicture(std::span<const uint8_t> bytes, int width, int height, int index,
+                                 FrameAnimationPicture& picture, std::string* error = nullptr);
 
 // Builds the file: the header, then the compressed pictures in order (the first picture, then
 // the frames), identical pictures stored once. Empty when the animation breaks the limits above

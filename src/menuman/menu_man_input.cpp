@@ -73,9 +73,10 @@ bool TMenuMan::OnMouseMove(int32_t /*shift*/, int32_t x, int32_t y) {
   bool changed = false;
   if (tagMENUITEM* item = At(drag_)) {
     if (item->kind & kItemVertical) {
-      // The vertical drag keeps the grab offset as the horizontal one does, so that the knob does
-      // not jump to put its top edge under the pointer.
-      DragTo(*item, y - item->grab_y, false, changed);
+      // The vertical drag keeps the grab offset and rounds to the nearest value as the horizontal
+      // one does, so that the knob neither jumps to put its top edge under the pointer nor lags a
+      // value behind it.
+      DragTo(*item, y - item->grab_y, true, changed);
     } else if (item->kind & kItemHorizontal) {
       DragTo(*item, x - item->grab_x, true, changed);
     }

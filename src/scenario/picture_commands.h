@@ -96,6 +96,10 @@ class PictureCommands {
   bool ExternalActivityRunning() const;
 
   // ---- scene
+  // State 7 waits for the animation started last (the last animation overlay recorded): the one a
+  // '.' 43 follows, and the one a 'P' record that waits has just started, so a game restored in
+  // state 7, whose animations start again, waits for it again. With none the wait ends at once.
+  void WaitForLastAnimation();
   // Releases the animations and overlays (Stop, a new background, a restore).
   void ReleaseAnimations();
   void ReleasePictureSets();
@@ -194,11 +198,15 @@ class PictureCommands {
   // Scroll in progress.
   int scroll_x_limit_ = 0, scroll_y_limit_ = 0, scroll_dx_ = 0, scroll_dy_ = 0;
   int scroll_saved_state_ = 1;
-  // Frame animation in progress.
+  // Frame animation in progress: the file's bytes, its header and frame table (no pictures), and
+  // the one picture decoded ahead of the screen.
   void DrawAnimationFrame(const FrameAnimationPicture& picture);
+  void DecodeNextFrame();
   bool frame_loop_ = false;
   std::string frame_file_;
+  std::vector<uint8_t> frame_bytes_;
   std::optional<FrameAnimation> frame_animation_;
+  FrameAnimationPicture frame_next_;
   int frame_shown_ = -1;  // frame on the screen; -1 for the first picture
   uint32_t frame_changed_ms_ = 0;
 
@@ -216,6 +224,9 @@ class PictureCommands {
   // Restores the background over `area` from the clean composition of the slots, then the screen
   // from the background.
   void RestoreArea(const Rect& area);
+  // Draws the recorded stills and set pictures onto the background, in their order (running
+  // animations draw themselves over it).
+  void DrawOverlaysOntoBackground();
   std::vector<RunningAnimation> animations_;
   // One-shot animation waited for by state 7 (empty when none).
   std::string waited_animation_;

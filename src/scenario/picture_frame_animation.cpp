@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/byte_reader.h"
 #include "formats/archive.h"
 #include "formats/frame_animation.h"
 #include "graphics/compositor.h"
@@ -13,31 +12,20 @@ namespace tessel {
 namespace {
 
 // Entries larger than this are refused before they are read: far beyond any animation of the
-// screen's size, small enough to hold in memory.
+// screen's size, small enough to hold in memory. Only the compressed file is held; its pictures
+// are decoded one at a time.
 constexpr uint32_t kMaxFrameAnimationEntry = 256u << 20;
-// The pictures of one animation are decoded at once: at most as many as 255 frames and the first
-// picture of the screen's size take.
-constexpr uint64_t kMaxDecodedPixels = uint64_t{kMaxAnimationFrames + 1} * 800 * 600;
-
-// The count and picture size the header declares keep the decoded pictures within that memory.
-bool DecodedSizeAllowed(const std::vector<uint8_t>& bytes) {
-  const ByteReader header(bytes);
-  const int64_t count = static_cast<int32_t>(header.PeekLE(kFrameAnimationCountOffset, 4));
-  const int64_t width = static_cast<int32_t>(header.PeekLE(kFrameAnimationWidthOffset, 4));
-  const int64_t height = static_cast<int32_t>(header.PeekLE(kFrameAnimationHeightOffset, 4));
-  if (count < 1 || width < 1 || height < 1) return true;  // the reader refuses these itself
-  return static_cast<uint64_t>(count + 1) * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <=
-         kMaxDecodedPixels;
-}
 
 }  // namespace
 
+// The entry's bytes are kept while the animation plays; the header and frame table are checked
+// against them at once, and a picture is decoded only one frame before it is shown, so an
+// animation holds two pictures at most (the one on the background and the next), never all its
+// frames.
 void PictureCommands::PlayFrameAnimation(bool loop, std::string_view file) {
   EndFrameAnimation();
   TArcLoad* archive = player_.ResourceArchive();
   if (!archive || !archive->OpenEntry(file, true)) return;
-  // The file is read whole, bounded by its entry; the reader checks every count, size and offset
-  // against these bytes.
   std::vector<uint8_t> bytes;
   if (archive->EntrySize <= kMaxFrameAnimationEntry) {
     bytes.resize(archive->EntrySize);
@@ -45,16 +33,38 @@ void PictureCommands::PlayFrameAnimation(bool loop, std::string_view file) {
     bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
   }
   archive->CloseEntry();
-  if (!DecodedSizeAllowed(bytes)) return;
-  std::optional<FrameAnimation> animation = ReadFrameAnimation(bytes);
+  std::optional<FrameAnimation> animation = ReadFrameAnimationHeader(bytes);
   if (!animation) return;
+  FrameAnimationPicture first = animation->first;
+  if (!DecodeFrameAnimationPicture(bytes, animation->width, animation->height, -1, first)) return;
+  frame_bytes_ = std::move(bytes);
   frame_animation_ = std::move(animation);
   frame_loop_ = loop;
   frame_file_ = std::string(file);
   frame_shown_ = -1;
-  DrawAnimationFrame(frame_animation_->first);
+  DrawAnimationFrame(first);
+  frame_next_ = std::move(first);  // its buffer is reused for frame 0
+  DecodeNextFrame();
   frame_changed_ms_ = player_.NowMs();
   player_.SetState(kStateFrameAnimation);
+}
+
+// The picture after the one shown (frame 0 after the last when looping), into frame_next_; a
+// picture that does not decode leaves it empty, which ends the animation when that picture is due.
+void PictureCommands::DecodeNextFrame() {
+  const int count = static_cast<int>(frame_animation_->frames.size());
+  int next = frame_shown_ + 1;
+  if (next >= count) {
+    if (!frame_loop_) return;
+    next = 0;
+  }
+  const FrameAnimationPicture& where = frame_animation_->frames[static_cast<size_t>(next)];
+  frame_next_.data_offset = where.data_offset;
+  frame_next_.data_size = where.data_size;
+  if (!DecodeFrameAnimationPicture(frame_bytes_, frame_animation_->width, frame_animation_->height, next,
+                                   frame_next_)) {
+    frame_next_.pixels.clear();
+  }
 }
 
 // The first picture stays for one tick; every frame then stays for its duration. The last frame is shown for its
@@ -69,17 +79,15 @@ void PictureCommands::StepFrameAnimation() {
   const int64_t duration =
       frame_shown_ < 0 ? kFrameTickMs : int64_t{frames[static_cast<size_t>(frame_shown_)].duration} * kFrameTickMs;
   if (static_cast<int64_t>(player_.NowMs() - frame_changed_ms_) < duration) return;
-  int next = frame_shown_ + 1;
-  if (next >= count) {
-    if (!frame_loop_) {
-      EndFrameAnimation();
-      player_.SetState(kStateReading);
-      return;
-    }
-    next = 0;
+  const bool at_end = frame_shown_ + 1 >= count;
+  if ((at_end && !frame_loop_) || frame_next_.pixels.empty()) {
+    EndFrameAnimation();
+    player_.SetState(kStateReading);
+    return;
   }
-  frame_shown_ = next;
-  DrawAnimationFrame(frames[static_cast<size_t>(next)]);
+  frame_shown_ = at_end ? 0 : frame_shown_ + 1;
+  DrawAnimationFrame(frame_next_);
+  DecodeNextFrame();
   frame_changed_ms_ = player_.NowMs();
 }
 
@@ -106,6 +114,8 @@ void PictureCommands::DrawAnimationFrame(const FrameAnimationPicture& picture) {
 
 void PictureCommands::EndFrameAnimation() {
   frame_animation_.reset();
+  frame_bytes_ = std::vector<uint8_t>();
+  frame_next_ = {};
   frame_file_.clear();
   frame_shown_ = -1;
 }

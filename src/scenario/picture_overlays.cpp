@@ -178,6 +178,21 @@ void PictureCommands::RestoreArea(const Rect& area) {
   RestoreBackground(area);
 }
 
+void PictureCommands::DrawOverlaysOntoBackground() {
+  if (!box_) return;
+  for (const OverlayRecord& rec : overlays_) {
+    const std::string_view file = FieldText(rec.file);
+    const std::string_view name = FieldText(rec.name);
+    if (rec.kind == kStillOverlay) {
+      TBal* bal = box_->FindBalloon(file);
+      const int pattern = bal != nullptr ? bal->FindPattern(name) : -1;
+      if (pattern >= 0) box_->DrawPattern(bg_, bal, 0, 0, pattern);
+    } else if (rec.kind == kPictureOverlay) {
+      if (TDIBUnit* picture = SetPicture(*box_, file, name)) box_->Draw(bg_, picture, picture->PosX, picture->PosY);
+    }
+  }
+}
+
 // ---- running animations
 
 TBal* PictureCommands::FindOrLoadAnimationFile(std::string_view file) {
@@ -256,6 +271,15 @@ void PictureCommands::StepAnimations() {
   }
   box_->AnimBackground = saved;
   if (stepped) player_.MarkDirty();
+}
+
+void PictureCommands::WaitForLastAnimation() {
+  waited_animation_.clear();
+  for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it) {
+    if (it->kind != kAnimationOverlay) continue;
+    waited_animation_ = OverlayKey(FieldText(it->file), FieldText(it->name));
+    return;
+  }
 }
 
 // Waits until the animation has ended. A looping animation never ends, so the wait also ends once

@@ -195,8 +195,8 @@ void PictureCommands::Scroll(int x_limit, int y_limit, int dx, int dy) {
 }
 
 // Slot 0 moves by its steps and is drawn onto the screen at its new place; a step that would pass
-// its limit stops exactly there. When both steps are 0 the picture at its last place joins the
-// background, the screen shows the background again and the state from before the scroll returns.
+// its limit stops exactly there. When both steps are 0 the scene is composed again around the
+// picture at its last place, the screen shows it and the state from before the scroll returns.
 void PictureCommands::StepScroll() {
   auto move = [](int16_t& pos, int& step, int limit) {
     if (step == 0) return;
@@ -213,14 +213,13 @@ void PictureCommands::StepScroll() {
   player_.MarkDirty();
   TDIBUnit* picture = units_[0];
   if (scroll_dx_ == 0 && scroll_dy_ == 0) {
-    // Mend: the background (and the clean composition the overlays are erased from) takes slot 0
-    // at its new place, so the screen redrawn from it keeps the scrolled view instead of jumping
-    // back, and agrees with a restore, which composes slot 0 at its saved position.
-    if (box_ && picture && picture->HasImage) {
-      for (TDIBUnit* unit : {bg_, work_}) {
-        box_->Draw(unit, picture, slots_[0].x + picture->PosX, slots_[0].y + picture->PosY);
-      }
-    }
+    // The scene is composed again with slot 0 at its new place: every slot into the work unit (the
+    // clean composition the overlays are erased from), that into the background with the stills
+    // and set pictures over it, as a restore composes a game saved here; the screen then shows the
+    // scrolled scene instead of jumping back or losing the slots above slot 0.
+    Compose();
+    if (box_) box_->CopyAll(bg_, work_);
+    DrawOverlaysOntoBackground();
     CopyBackgroundToScreen();
     player_.SetState(scroll_saved_state_);
     return;

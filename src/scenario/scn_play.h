@@ -248,6 +248,8 @@ class TScnPlay {
   void CallSkipOrAutoChanged();
   void CallFileLoaded();
   bool CallExternalCommand(std::string_view text);
+  // Writes a line about the scenario to the log (the Notice hook, else standard error).
+  void Notice(std::string_view line);
   // Recomputes the hovered button and hot zone for the last mouse position.
   void RecomputeHover();
   // Goes on reading after a wait: state 1, reveal speed for the next text, proceed hook.
@@ -273,6 +275,9 @@ class TScnPlay {
   void HideWindowOnRequest();
   // Left click or Enter on the focused button, unless the click-veto hook refuses it.
   void ClickFocusedButton();
+  // Something in the button selection can end it: a usable button, an open script menu (menu 1
+  // too while a restore left it hidden), or a link word with its click hook.
+  bool SelectionHasChoices() const;
   bool RunState(int& passes_wanted);
   void EndOfFrame();
   void ClampSpeed(int& target, int value);

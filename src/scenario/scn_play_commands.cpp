@@ -387,6 +387,7 @@ class TScnPlay::CommandHandlers {
     p.pictures_->SetCloseSubWindow(false);
     p.screen_dirty_ = true;
     p.state_ = kStateAnimationWait;
+    p.pictures_->WaitForLastAnimation();
     if (p.hooks.WaitBegan) p.hooks.WaitBegan(p, kWaitBeganAnimation);
     return ReadOutcome::kAgain;
   }

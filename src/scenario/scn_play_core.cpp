@@ -3,7 +3,10 @@
 // Sections: construction and archives; Reset, StartFile, Stop, SetPaused; Update and the state
 // machine; Advance; input; settings; helpers shared with the components.
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
+#include "common/text.h"
 #include "formats/archive.h"
 #include "platform/input_script.h"
 #include "platform/services.h"
@@ -69,6 +72,7 @@ void TScnPlay::Reset() {
   auto_mode_ = false;
   menus_->DestroyAll();
   menus_->selected_item = 0;
+  menus_->ClearSeenFilters();
   backlog_->Clear();
   click_.pending = false;
   swallow_click_ = false;
@@ -106,6 +110,7 @@ void TScnPlay::Stop() {
   running_ = false;
   menus_->DestroyAll();
   menus_->selected_item = 0;
+  menus_->ClearSeenFilters();
 }
 
 void TScnPlay::SetPaused(bool flag) {
@@ -202,6 +207,15 @@ bool TScnPlay::RunState(int& again) {
       pictures_->StepAnimationWait();
       break;
     case kStateButtonSelection:
+      // A selection with nothing to choose would wait forever ('?' records make no button when the
+      // compositor lacks their "SELECT" boxes; a restored button may have lost its resource): the
+      // scenario reads on behind it, and the log says where.
+      if (!SelectionHasChoices()) {
+        Notice(FileName() + ", offset " + std::to_string(Position()) +
+               ": a button selection with no button, choice or menu to choose from reads on");
+        state_ = kStateReading;
+        again = 1;
+      }
       break;
     case kStateClickWait:
       windows_->ClickWait();
@@ -309,6 +323,13 @@ void TScnPlay::HideWindowOnRequest() {
       windows_->CurrentIndex() == 0) {
     windows_->Hide();
   }
+}
+
+bool TScnPlay::SelectionHasChoices() const {
+  for (int i = 0; i < static_cast<int>(buttons_->List().size()); ++i)
+    if (buttons_->Usable(i)) return true;
+  if (menus_->AnyOpen()) return true;
+  return hooks.HotZoneClick && !buttons_->HotZones().empty();
 }
 
 void TScnPlay::ClickFocusedButton() {
@@ -472,6 +493,14 @@ void TScnPlay::CallSkipOrAutoChanged() {
 
 void TScnPlay::CallFileLoaded() {
   if (hooks.FileLoaded) hooks.FileLoaded(image_.CurrentFile());
+}
+
+void TScnPlay::Notice(std::string_view line) {
+  if (hooks.Notice) {
+    hooks.Notice(line);
+  } else {
+    std::fprintf(stderr, "%s\n", Cp932ToUtf8Lossy(line).c_str());
+  }
 }
 
 bool TScnPlay::CallExternalCommand(std::string_view text) {

@@ -39,6 +39,9 @@ struct ScnPlayHooks {
   std::function<void(int shown)> WindowShownByPlayer;              // hidden (0) or shown (1) by the player
   std::function<int(std::span<const uint8_t> voice)> VoiceVolume;  // volume for a voice, 0 muted
   std::function<void(std::string& text)> TextFilter;               // may rewrite text or a speaker name
+  // A line for the log (CP932) about a fault of the scenario the player worked around; when empty
+  // the line goes to standard error.
+  std::function<void(std::string_view line)> Notice;
 
   // Hook points no screen uses; they stay empty.
   std::function<bool(std::string_view text)> ExternalWait;  // '.' 34; false refuses (the player waits)

@@ -32,8 +32,8 @@ const std::string& TScnPlay::LastRestoreError() const { return save_->LastRestor
 
 const std::string& TScnPlay::LastLoad() const { return save_->LastLoad(); }
 
-// Everything that runs stops: sounds, animations, buttons, pictures, link words, menus; the
-// player is left stopped with no calls, no history and no voice.
+// Everything that runs stops: sounds, animations, buttons, pictures, link words, menus and their
+// seen-filters; the player is left stopped with no calls, no history and no voice.
 void TScnPlay::StopForRestore() {
   sound_->StopAll();
   pictures_->ReleaseAnimations();
@@ -42,6 +42,9 @@ void TScnPlay::StopForRestore() {
   pictures_->ReleaseSlots();
   buttons_->ReleaseHotZones();
   menus_->DestroyAll();
+  // The file does not hold the seen-filters; a restored menu 1 sets them again from the records
+  // before it (ScriptMenus::Restore1).
+  menus_->ClearSeenFilters();
   paused_ = false;
   running_ = false;
   call_stack_.clear();
@@ -67,6 +70,8 @@ void TScnPlay::PrepareAfterRestore() {
 
 void TScnPlay::ResumeAfterRestore(int state) {
   state_ = state;
+  // The animations have started again at their first frame; a wait for one goes on with it.
+  if (state_ == kStateAnimationWait) pictures_->WaitForLastAnimation();
   if (hooks.ExternalCommand) hooks.ExternalCommand("SetDate");
   pictures_->SetCloseSubWindow(false);
   pictures_->SetKeepWindow(false);

@@ -397,9 +397,11 @@ void ScriptButtons::Hover(int x, int y) {
       case 3: {
         const int region = box->FindItemAt(look.bal, 0, x - b.x, y - b.y);
         hit_here = region >= 0;
-        if (hit_here && region != b.right) {
+        if (hit_here) {
           b.right = region;
-          // Written through the bounded store: a slot outside the registers changes nothing.
+          // Every move over a region writes it, so that the register holds the hovered region
+          // again after the scenario changed it. Written through the bounded store: a slot outside
+          // the registers changes nothing.
           player_.SetRegister(b.register_slot, static_cast<int16_t>(region));
         }
         break;
@@ -463,11 +465,17 @@ void ScriptButtons::ClearFocus() {
   player_.MarkDirty();
 }
 
+bool ScriptButtons::KeyFocusable(int index) const {
+  if (!Usable(index)) return false;
+  const int kind = buttons_[index].kind;
+  return kind != 3 && !(kind == 2 && clicked_ >= 0);
+}
+
 void ScriptButtons::FocusNext() {
   const int n = static_cast<int>(buttons_.size());
   for (int step = 1; step <= n; ++step) {
     const int index = focused_ < 0 ? step - 1 : (focused_ + step) % n;
-    if (Usable(index)) return Focus(index);
+    if (KeyFocusable(index)) return Focus(index);
   }
 }
 
@@ -475,7 +483,7 @@ void ScriptButtons::FocusPrevious() {
   const int n = static_cast<int>(buttons_.size());
   for (int step = 1; step <= n; ++step) {
     const int index = focused_ < 0 ? n - step : ((focused_ - step) % n + n) % n;
-    if (Usable(index)) return Focus(index);
+    if (KeyFocusable(index)) return Focus(index);
   }
 }
 

@@ -91,6 +91,9 @@ class ScriptButtons {
   void Add(tagSBUTTON button, ButtonLook look);
   void Focus(int index);
   void ClearFocus();
+  // The keys focus what the mouse can: never a region button (it has no look of its own), nor an
+  // animated button once one has been clicked (hover skips them too).
+  bool KeyFocusable(int index) const;
   // Draws the button's normal or focused look over what lay under it.
   void DrawLook(int index, bool focused);
   // Puts back what lay under the button.

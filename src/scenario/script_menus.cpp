@@ -141,6 +141,7 @@ std::string_view RecordText(std::span<const uint8_t> record) {
 
 }  // namespace
 
+// The walk and its limits are described with the declaration.
 void ScriptMenus::Restore1(std::string_view name, bool shown) {
   // The system records of the resident file before the read position, each checked against the
   // bytes it has.

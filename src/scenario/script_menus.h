@@ -24,8 +24,16 @@ class ScriptMenus {
   void Close2();                      // '.' 23
   void DestroyAll();                  // both menus, without restoring the screen
   // A restored game's menu 1: the save holds only its name and shown flag, so the item records
-  // ('.' 26 to 33, 41) between the menu's opening record in the resident file and the read position
-  // are applied again, and the seen-filters as they stood at that opening.
+  // ('.' 26 to 28, 30, 33, 41) between the menu's last opening record in the resident file and the
+  // read position are applied again, and the seen-filter records before that opening.
+  //
+  // Limits: the resident file is walked from its start to the read position in file order, without
+  // following control flow. A record in a branch that was not taken (skipped by an if or else) or
+  // behind a jump that passed over it is applied as if it had run; a record that ran several times
+  // (a loop) is applied once, in file order rather than the order it ran in; records that ran in
+  // another file (a called file, or the file before a jump into this one) do not come back, nor do
+  // items changed by clicks. Without an opening record in the file the menu opens with the
+  // seen-filters as they are (cleared by the restore).
   void Restore1(std::string_view name, bool shown);
   void EnableItem(std::string_view item);  // '.' 27
   // '.' 28: empty: none; "ALL": all; "*prefix": items starting with prefix; else the named item.
@@ -56,9 +64,12 @@ class ScriptMenus {
   TMenuMan* Menu1() const { return menu1_.get(); }
   TMenuMan* Menu2() const { return menu2_.get(); }
 
-  // '.' 26 and '.' 30 seen-filters, and the selected-menu-item value ('.' 29).
+  // '.' 26 and '.' 30 seen-filters, and the selected-menu-item value ('.' 29). The filters belong
+  // to the game that set them: Reset, Stop and a restore clear them (ClearSeenFilters); a new
+  // background does not.
   bool picture_filter = false;
   bool scenario_filter = false;
+  void ClearSeenFilters() { picture_filter = scenario_filter = false; }
   int selected_item = 0;
 
  private:

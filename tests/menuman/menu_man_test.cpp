@@ -464,6 +464,29 @@ TEST_F(MenuTest, AVerticalDragKeepsTheGrabOffset) {
   EXPECT_EQ(menu->Item(kBar)->knob_offset, 40);
 }
 
+// Both sliders round a dragged place to the nearest value: 3.7 steps along the track give 4.
+TEST_F(MenuTest, BothSlidersRoundADragToTheNearestValue) {
+  struct Case {
+    const char* name;
+    int item;
+    Point press;  // 4 pixels into the knob at value 0
+    Point to;     // 37 pixels along the track (10 pixels a value) with the grab offset
+  };
+  for (const Case& c : {Case{"horizontal", kVolume, {24, 66}, {20 + 37 + 4, 66}},
+                        Case{"vertical", kBar, {146, 44}, {146, 40 + 37 + 4}}}) {
+    SCOPED_TRACE(c.name);
+    auto menu = LoadStandard();
+    SetRanges(*menu);
+    menu->Draw();
+    menu->OnMouseMove(0, c.press.x, c.press.y);
+    ASSERT_EQ(menu->Focus(), c.item);
+    ASSERT_TRUE(menu->MouseDown(0, 0, c.press.x, c.press.y));
+    menu->OnMouseMove(0, c.to.x, c.to.y);
+    EXPECT_EQ(menu->GetValue(c.item), 4);
+    EXPECT_EQ(menu->Item(c.item)->knob_offset, 40);
+  }
+}
+
 TEST_F(MenuTest, ASliderWithoutTrackOrRangeDoesNotMove) {
   MenuParts parts;
   parts.emplace_back("NH_K", MenuPicture(30, 10, 8, 8, {200, 200, 200}));

@@ -116,17 +116,39 @@ TEST_F(FrameAnimationTest, LoopingStartsAgainAtFrameZeroUntilARightClick) {
   EXPECT_TRUE(ShowsFrame(1));  // nothing moves any more
 }
 
+void PutI32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+// Pictures are decoded one frame before they are shown, not all when the animation starts: a file
+// whose last frame is damaged plays its first frames and ends when the damaged one is due, with the
+// frame before it left on the background.
+TEST_F(FrameAnimationTest, ADamagedLaterFrameEndsTheAnimationWhenItIsDue) {
+  std::vector<uint8_t> bytes = ThreeFramesFile();
+  // The last picture's block keeps its header but loses the rest of its data.
+  PutI32(bytes, kFrameAnimationTableOffset + 2 * kFrameAnimationRecordSize + 12, 9);
+  resources["fan"] = bytes;
+  Run("@frameanim \"fan\"\n@wait 0\n");
+  ASSERT_EQ(player->State(), kStateFrameAnimation);
+  EXPECT_TRUE(ShowsFrame(0));
+  const int expected[] = {0, 1, 1};
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    ASSERT_EQ(player->State(), kStateFrameAnimation) << i;
+    EXPECT_TRUE(ShowsFrame(expected[i])) << i;
+  }
+  Frame();
+  EXPECT_EQ(player->State(), kStateReading);
+  EXPECT_TRUE(ShowsFrame(1));
+}
+
 TEST_F(FrameAnimationTest, MissingEntryIsReportedAndChangesNothing) {
   Run("@frameanim \"nofan\"\n@wait 0\n");
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_NE(messages.messages[0].find("nofan"), std::string::npos);
   EXPECT_NE(player->State(), kStateFrameAnimation);
   EXPECT_TRUE(ShowsBackground(0, 0, 800, 420));
-}
-
-void PutI32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
-  for (int i = 0; i < 4; ++i)
-    bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
 }
 
 struct DamageCase {

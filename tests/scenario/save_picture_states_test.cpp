@@ -1,7 +1,7 @@
 // Saved games in the picture states: overlays and a running animation, mid-transition, mid window
 // effect, a column reveal and a scroll restore so that the same following input gives the same
-// screens; frame animations and animation waits restore without harm; a finished scroll keeps its
-// view.
+// screens; frame animations restore without harm, animation waits wait again, and a finished
+// scroll keeps its view.
 #include <cstring>
 #include <optional>
 #include <string>
@@ -64,6 +64,15 @@ std::vector<uint8_t> WidePicture() {
   return EncodePicture(unit, PictureFormat::BM);
 }
 
+// 120x80 in warm diagonal bands, for a slot above the background.
+std::vector<uint8_t> SmallPicture() {
+  TDIBUnit unit;
+  unit.CreateBlank(120, 80, 24);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x) PutPixel(unit, x, y, 240, static_cast<uint8_t>(((x + y) % 16) * 12), 30);
+  return EncodePicture(unit, PictureFormat::BM);
+}
+
 // Two 32x32 frames of three ticks each: a red, then a green block over a see-through field.
 std::vector<uint8_t> BlockFrames() {
   FrameAnimation animation;
@@ -113,6 +122,7 @@ class PictureSaveStages : public ::testing::Test {
     for (MessageStage* s : {&saved, &restored}) {
       s->resources[kRoomEntry] = RoomPicture();
       s->resources["BG\\wide.bmp"] = WidePicture();
+      s->resources["BG\\small.bmp"] = SmallPicture();
       s->resources["PAnm\\fx.bal"] = EffectsFile();
       s->resources["PARTS.mbf"] = PartsSet();
       s->resources["blocks"] = BlockFrames();
@@ -225,13 +235,17 @@ INSTANTIATE_TEST_SUITE_P(
         PictureStateCase{"Scrolled",
                          "@picture 0 \"BG\\\\wide\"\n@show 0\n@scroll -200 0 -7 0\n@overlay anim \"fx.glow\"\n"
                          "#1 一ページ目\n",
+                         0, kStatePageWait, 0, kStatePageWait},
+        // The end of the scroll composes slot 3 and the overlays over the moved background again.
+        PictureStateCase{"ScrolledUnderASlotAndOverlays",
+                         "@picture 0 \"BG\\\\wide\"\n@picture 3 \"BG\\\\small\" 500 60\n@show 0\n"
+                         "@overlay anim \"fx.glow\"\n@overlay still \"fx.sign\"\n@overlay part \"PARTS.star\"\n"
+                         "@scroll -200 0 -7 0\n#1 一ページ目\n",
                          0, kStatePageWait, 0, kStatePageWait}),
     [](const ::testing::TestParamInfo<PictureStateCase>& param_info) { return std::string(param_info.param.name); });
 
-// A frame animation or an animation wait cannot be resumed where it was (a frame animation's
-// frames are not in the file, animations start again at their first frame): the restored game
-// ends the frame animation, and the wait for the restarted animation, and reads on to the same
-// page as the saved game.
+// A frame animation cannot be resumed where it was (its frames are not in the file): the restored
+// game ends it and reads on to the same page as the saved game.
 struct UnresumableCase {
   const char* name;
   const char* record;
@@ -254,11 +268,6 @@ TEST_P(UnresumableState, RestoredGameReadsOnToTheSamePages) {
   EXPECT_EQ(restored.player->State(), c.state);
   ASSERT_GT(restored.FramesUntil(kStatePageWait, 20), 0);
   EXPECT_NE(restored.Shown().find("続き"), std::string::npos) << restored.Shown();
-  if (c.state == kStateAnimationWait) {
-    // The saved game waits for its animation's end and comes to the same page.
-    ASSERT_GT(saved.FramesUntil(kStatePageWait), 0);
-    EXPECT_EQ(saved.Shown(), restored.Shown());
-  }
   restored.Click();
   ASSERT_GT(restored.FramesUntil(kStatePageWait), 0);
   EXPECT_EQ(restored.Shown(), "二ページ目。");
@@ -266,9 +275,38 @@ TEST_P(UnresumableState, RestoredGameReadsOnToTheSamePages) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, UnresumableState,
-    ::testing::Values(UnresumableCase{"LoopingFrameAnimation", "@frameanim \"blocks\" loop\n", kStateFrameAnimation},
-                      UnresumableCase{"AnimationWait", "@overlay anim \"fx.once\" wait\n", kStateAnimationWait}),
+    ::testing::Values(UnresumableCase{"LoopingFrameAnimation", "@frameanim \"blocks\" loop\n", kStateFrameAnimation}),
     [](const ::testing::TestParamInfo<UnresumableCase>& param_info) { return std::string(param_info.param.name); });
+
+// A game saved while it waits for a one-shot animation restores with the animation started again
+// at its first frame and waits for it again, as long as a wait from its start lasts; then both
+// games read on to the same page.
+TEST_F(PictureSaveStages, AGameSavedWhileWaitingForAnAnimationWaitsForItAgain) {
+  StartBoth(std::string(kOpening) + "@overlay anim \"fx.once\" wait\n" + kFollowing);
+  ASSERT_GT(saved.FramesUntil(kStateAnimationWait), 0);
+  int whole_wait = 1;
+  saved.Frame();
+  ASSERT_EQ(saved.player->State(), kStateAnimationWait);
+  const std::optional<SaveImage> image = SaveAndRestore();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->block.state, kStateAnimationWait);
+  for (; saved.player->State() == kStateAnimationWait && whole_wait < 50; ++whole_wait) saved.Frame();
+  int restored_wait = 0;
+  for (; restored.player->State() == kStateAnimationWait && restored_wait < 50; ++restored_wait) {
+    EXPECT_NE(restored.player->Pictures().FindAnimation("fx.once"), nullptr);
+    restored.Frame();
+  }
+  // The restarted animation runs from its first frame: one frame more than the saved game's wait,
+  // whose first frame already stepped the animation at its end.
+  EXPECT_EQ(restored_wait, whole_wait + 1);
+  ASSERT_GT(saved.FramesUntil(kStatePageWait), 0);
+  ASSERT_GT(restored.FramesUntil(kStatePageWait), 0);
+  EXPECT_NE(restored.Shown().find("続き"), std::string::npos) << restored.Shown();
+  EXPECT_EQ(saved.Shown(), restored.Shown());
+  restored.Click();
+  ASSERT_GT(restored.FramesUntil(kStatePageWait), 0);
+  EXPECT_EQ(restored.Shown(), "二ページ目。");
+}
 
 // A file from elsewhere may carry the state of a running picture effect, whose counters it does
 // not hold: the restored game reads on from the saved position.
@@ -288,22 +326,30 @@ TEST_F(PictureSaveStages, FileInARunningEffectStateReadsOn) {
 }
 
 // At its end a scroll leaves the picture where it stopped: the background takes it there too, so
-// the screen redrawn from the background does not jump back.
+// the screen redrawn from the background does not jump back, and the slots above it are composed
+// over it again.
 TEST_F(PictureSaveStages, FinishedScrollKeepsThePictureAtItsNewPlace) {
-  saved.Start("@picture 0 \"BG\\\\wide\"\n@show 0\n@scroll -200 0 -7 0\n@wait 0\n");
+  saved.Start("@picture 0 \"BG\\\\wide\"\n@picture 3 \"BG\\\\small\" 500 60\n@show 0\n@scroll -200 0 -7 0\n@wait 0\n");
   ASSERT_GT(saved.FramesUntil(kStateScrolling), 0);
   ASSERT_GT(saved.FramesUntil(kStateReading), 0);
   const TDIBUnit* picture = nullptr;
+  const TDIBUnit* small = nullptr;
   const TDIBUnit* work = nullptr;
   for (const auto& unit : saved.box.Units) {
     if (unit->Name == "PIC0") picture = unit.get();
+    if (unit->Name == "PIC3") small = unit.get();
     if (unit->Name == "Work") work = unit.get();
   }
   ASSERT_NE(picture, nullptr);
+  ASSERT_NE(small, nullptr);
   ASSERT_NE(work, nullptr);
   for (int y : {0, 200, 599}) {
     EXPECT_TRUE(RowShows(*saved.box.Screen, *picture, 200, y)) << y;
     EXPECT_TRUE(RowShows(*work, *picture, 200, y)) << y;
+  }
+  for (const TDIBUnit* unit : {static_cast<const TDIBUnit*>(saved.box.Screen.get()), work}) {
+    for (int y = 0; y < 80; ++y)
+      EXPECT_EQ(std::memcmp(unit->PixelAt(500, 60 + y), small->PixelAt(0, y), 120 * 3), 0) << unit->Name << " " << y;
   }
 }
 

@@ -135,6 +135,30 @@ TEST_F(ScriptButtonsTest, ChoicesUseTheirBoxesAndFocusByMouseAndByKeysAlike) {
   EXPECT_TRUE(MatchesGolden(*Crop(240, 140, 560, 250), "choices/choice_second_focused", GoldenUpdate::kCompareOnly));
 }
 
+// A selection with nothing to choose never waits: choices without their "SELECT" boxes make no
+// button, and the scenario reads on behind the selection, with a line in the log naming the file
+// and the position.
+TEST_F(ScriptButtonsTest, ASelectionWithNothingToChooseReadsOnAndSaysWhere) {
+  struct Case {
+    const char* name;
+    const char* records;
+  };
+  for (const Case& c : {Case{"choices without boxes", "@choice \"琥珀色\" \"a\"\n@choice \"土色\" \"a\"\n@select\n"},
+                        Case{"nothing defined", "@select\n"}}) {
+    SCOPED_TRACE(c.name);
+    MessageStage stage;
+    stage.resources = resources;
+    std::vector<std::string> notices;
+    stage.player->hooks.Notice = [&notices](std::string_view line) { notices.emplace_back(line); };
+    stage.Start(std::string(c.records) + "#1 選ばずに続く。\n*a\n#2 選んだ。\n");
+    ASSERT_GE(stage.FramesUntil(kStatePageWait, 20), 0);
+    EXPECT_EQ(stage.Shown(), "選ばずに続く。");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].starts_with("Main, offset ")) << notices[0];
+    EXPECT_NE(notices[0].find("button selection"), std::string::npos) << notices[0];
+  }
+}
+
 TEST_F(ScriptButtonsTest, AClickOrEnterEndsTheSelectionAndJumpsToTheTarget) {
   struct Case {
     bool by_keys;
@@ -203,6 +227,44 @@ TEST_F(ScriptButtonsTest, EveryKindOfButtonDrawsItsNormalAndFocusedLook) {
   EXPECT_EQ(player->State(), kStateButtonSelection);
 }
 
+// Hovering a region writes it into the register again after the scenario changed the register,
+// also when the pointer has not left that region.
+TEST_F(ScriptButtonsTest, ARegionButtonRewritesItsRegisterOnTheSameRegion) {
+  Start(
+      "@defreg $.Region 7\n@button 100 300 \"anim\" \".a\" \"Aknob.bal\"\n"
+      "@regionbutton $.Region \"knob.bal\" \"region\" \".r\"\n@select\n");
+  ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
+  Move(60, 10);
+  EXPECT_EQ(player->Register(7), 1);
+  player->SetRegister(7, 5);  // as an 'R' record of the scenario would
+  Move(61, 11);
+  EXPECT_EQ(player->Register(7), 1);
+}
+
+// The keys never focus a region button (invisible) nor an animated button once one was clicked.
+TEST_F(ScriptButtonsTest, KeysSkipRegionButtonsAndClickedAnimatedButtons) {
+  Start(
+      "@defreg $.Region 7\n@buttons.layout 20 20 0 0\n@button 0 0 \"text\" \".t\" \"選択パネル\"\n"
+      "@button 100 300 \"anim\" \".a\" \"Aknob.bal\"\n"
+      "@regionbutton $.Region \"knob.bal\" \"region\" \".r\"\n@select\n");
+  ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
+  ASSERT_EQ(player->Buttons().List().size(), 3u);
+  auto focused_after = [this](int key, int presses) {
+    std::vector<std::string> labels;
+    for (int i = 0; i < presses; ++i) {
+      Key(key);
+      labels.push_back(player->Buttons().HasFocus() ? player->Buttons().List()[player->Buttons().Focused()].label : "");
+    }
+    return labels;
+  };
+  EXPECT_EQ(focused_after(platform::vk::kDown, 4), (std::vector<std::string>{"text", "anim", "text", "anim"}));
+  EXPECT_EQ(focused_after(platform::vk::kUp, 2), (std::vector<std::string>{"text", "anim"}));
+  Key(platform::vk::kEnter);  // clicks "anim", whose target keeps the selection
+  ASSERT_EQ(player->State(), kStateButtonSelection);
+  EXPECT_EQ(focused_after(platform::vk::kDown, 3), (std::vector<std::string>{"text", "text", "text"}));
+  EXPECT_EQ(focused_after(platform::vk::kUp, 2), (std::vector<std::string>{"text", "text"}));
+}
+
 TEST_F(ScriptButtonsTest, ARegionButtonWritesOnlyThroughTheRegisterStore) {
   Start("@button 0 0 \"anim\" \".a\" \"Aknob.bal\"\n@select\n");
   ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
@@ -220,11 +282,13 @@ TEST_F(ScriptButtonsTest, ButtonsNamingMissingThingsDrawNothingAndCannotBeClicke
       "@button 10 10 \"m\" \"x\" \"Mnothere.mbf\"\n@button 10 10 \"a\" \"x\" \"Anothere.bal\"\n"
       "@button 10 10 \"o\" \"x\" \"Oknob.bal\"\n"  // not loaded yet
       "@button 10 10 \"t\" \"x\" \"NoSuchBox\"\n@regionbutton #0 \"nothere.bal\" \"r\" \"x\"\n"
-      "@choice \"c\" \"x\"\n@select\n*x\n@wait 0\n");
-  ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
+      "@choice \"c\" \"x\"\n@select\n#1 続き。\n*x\n@wait 0\n");
+  // Nothing was made, so the selection read on.
+  ASSERT_GE(FramesUntil(kStatePageWait), 0);
   EXPECT_TRUE(player->Buttons().List().empty());
   EXPECT_TRUE(ShowsBackground(0, 0, 800, 400));
-  // Restored records whose resources are gone: kept for the save, never focused.
+  // Restored records whose resources are gone: kept for the save, never focused, and a selection
+  // with only them reads on.
   std::vector<tagSBUTTON> saved(2);
   saved[0].resource = "gone.bal";
   saved[0].kind = 1;
@@ -234,11 +298,14 @@ TEST_F(ScriptButtonsTest, ButtonsNamingMissingThingsDrawNothingAndCannotBeClicke
   saved[1].bottom = 600;
   player->Buttons().Restore(saved);
   ASSERT_EQ(player->Buttons().List().size(), 2u);
-  Move(400, 300);
-  Key(platform::vk::kDown);
-  Key(platform::vk::kEnter);
+  player->SetState(kStateButtonSelection);
+  player->MouseMove(0, 400, 300);
+  player->KeyDown(platform::vk::kDown, 0);
+  player->KeyDown(platform::vk::kEnter, 0);
   EXPECT_FALSE(player->Buttons().HasFocus());
-  EXPECT_EQ(player->State(), kStateButtonSelection);
+  Frame();
+  EXPECT_FALSE(player->Buttons().HasFocus());
+  EXPECT_NE(player->State(), kStateButtonSelection);
   EXPECT_TRUE(ShowsBackground(0, 0, 800, 400));
 }
 
@@ -258,8 +325,8 @@ TEST_F(ScriptButtonsTest, ARestoredTextButtonIsDrawnAgainAndWorks) {
 // A game restored in a run that never defined these buttons: the set and the animation are loaded
 // as their defining records load them.
 TEST_F(ScriptButtonsTest, RestoredSetAndAnimatedButtonsLoadWhatTheyDrawFrom) {
-  Start("@select\n");
-  ASSERT_GE(FramesUntil(kStateButtonSelection), 0);
+  Start("#1 一ページ目。\n");
+  ASSERT_GE(FramesUntil(kStatePageWait), 0);
   ASSERT_EQ(box.FindBalloon("knob.bal"), nullptr);
   std::vector<tagSBUTTON> saved(2);
   saved[0].resource = "glass.mbf";

@@ -112,7 +112,13 @@ TEST_F(ScriptMenusTest, OpensFromTheFirstArchiveThenTheSecondAndNothingWhenMissi
     if (c.in_main) stage.resources["Data\\album.mbf"] = AlbumSet();
     if (c.in_second) stage.resources2["Data\\album.mbf"] = AlbumSet();
     stage.Start(MenuScenario("", c.open));
-    ASSERT_GE(stage.FramesUntil(kStateButtonSelection), 0);
+    // Without a menu the selection has nothing to choose and reads on.
+    if (c.opens) {
+      ASSERT_GE(stage.FramesUntil(kStateButtonSelection), 0);
+    } else {
+      stage.Frames(3);
+      EXPECT_NE(stage.player->State(), kStateButtonSelection);
+    }
     EXPECT_EQ(stage.player->Menus().AnyOpen(), c.opens);
     // The base picture lies over the scene, which stays around it.
     EXPECT_EQ(stage.ShowsBackground(220, 170, 580, 410), !c.opens);
@@ -196,6 +202,51 @@ TEST_F(ScriptMenusTest, SeenFiltersDisableItemsNotYetSeen) {
     ASSERT_GE(stage.FramesUntil(kStateButtonSelection), 0);
     ASSERT_NE(stage.player->Menus().Menu1(), nullptr);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(stage.player->Menus().Menu1()->GetEnabled(i), c.enabled[i]) << kItems[i];
+  }
+}
+
+// The seen-filters belong to the game that set them: a new game, Stop and a restore clear them,
+// so that a menu opened afterwards has every item enabled (and transitions do not wait for a click).
+TEST_F(ScriptMenusTest, TheSeenFiltersEndWithTheirGame) {
+  enum class End { kNewGame, kStop, kRestore };
+  struct Case {
+    const char* name;
+    End end;
+  };
+  for (const Case& c : {Case{"new game", End::kNewGame}, Case{"stop", End::kStop}, Case{"restore", End::kRestore}}) {
+    SCOPED_TRACE(c.name);
+    MessageStage stage;
+    MessageStage other;
+    for (MessageStage* s : {&stage, &other}) {
+      s->resources = resources;
+      s->sources = sources;
+      s->sources["Album"] = MenuScenario("");
+    }
+    stage.Start("@menu.seenpictures on\n@menu.seenfiles on\n#1 一ページ目。\n");
+    ASSERT_GE(stage.FramesUntil(kStatePageWait), 0);
+    ASSERT_TRUE(stage.player->Menus().picture_filter && stage.player->Menus().scenario_filter);
+    switch (c.end) {
+      case End::kNewGame:
+        ASSERT_TRUE(stage.player->StartFile("Album"));
+        break;
+      case End::kStop:
+        stage.player->Stop();
+        break;
+      case End::kRestore: {
+        other.Start("@jump \"@Album\"\n");
+        ASSERT_GE(other.FramesUntil(kStateButtonSelection), 0);
+        other.player->BuildSaveImage();
+        const std::vector<uint8_t> image(other.player->SaveImage().begin(), other.player->SaveImage().end());
+        ASSERT_TRUE(stage.player->RestoreImage(image)) << stage.player->LastRestoreError();
+        break;
+      }
+    }
+    EXPECT_FALSE(stage.player->Menus().picture_filter);
+    EXPECT_FALSE(stage.player->Menus().scenario_filter);
+    if (c.end == End::kStop) continue;
+    ASSERT_GE(stage.FramesUntil(kStateButtonSelection), 0);
+    ASSERT_NE(stage.player->Menus().Menu1(), nullptr);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(stage.player->Menus().Menu1()->GetEnabled(i)) << kItems[i];
   }
 }
 
