@@ -30,9 +30,6 @@ constexpr int kInterfaceVolume = 50;
 constexpr int kMuteMusic = 0x01;
 constexpr int kMuteEffects = 0x04;
 
-// The library takes CP932 paths; the engine's paths are the file system's (UTF-8) names.
-std::string LibraryPath(const std::string& native) { return Utf8ToCp932(native).value_or(native); }
-
 // The loose file's name: the bytes from offset 16 up to the first NUL or the end of the operands.
 std::string LooseName(std::span<const uint8_t> voice) {
   if (voice.size() <= kVoiceClipOffset) return {};
@@ -71,7 +68,7 @@ void ScenarioSound::Attach(SoundLibrary* library, const platform::Files* files) 
 void ScenarioSound::StartLibrary(std::string_view music_file_path, const SoundSettings& settings) {
   if (!library_) return;
   library_->Init();
-  library_->LoadWSM(LibraryPath(std::string(music_file_path)));
+  library_->LoadWSM(music_file_path);
   // Fix: the system file's values reach the library clamped to the ranges it takes.
   library_->SetWSMVolume(std::clamp(settings.music_volume, 0, kMusicVolumeMax));
   library_->SetWavVolume(std::clamp(settings.effect_volume, 0, kEffectVolumeMax));
@@ -88,7 +85,7 @@ void ScenarioSound::LoadInterfaceSounds(TArcLoad& main_archive) {
   for (const auto& [entry, name] : kClips) {
     if (!main_archive.OpenEntry(entry, true)) continue;
     main_archive.CloseEntry();
-    library_->LoadStaticWav(LibraryPath(main_archive.ArchivePath), static_cast<int>(main_archive.EntryOffset),
+    library_->LoadStaticWav(main_archive.ArchivePath, static_cast<int>(main_archive.EntryOffset),
                             static_cast<int>(main_archive.EntrySize), name);
   }
 }
@@ -139,8 +136,8 @@ void ScenarioSound::PlayArchiveEffect(std::string_view entry, std::string_view c
   TArcLoad* main = player_.ResourceArchive();
   if (!main || !main->OpenEntry("SE\\" + std::string(entry), false)) return;
   main->CloseEntry();
-  library_->PlayWav(LibraryPath(main->ArchivePath), channel, static_cast<int>(main->EntryOffset),
-                    static_cast<int>(main->EntrySize), std::min(volume, kEffectClipVolumeMax), flag);
+  library_->PlayWav(main->ArchivePath, channel, static_cast<int>(main->EntryOffset), static_cast<int>(main->EntrySize),
+                    std::min(volume, kEffectClipVolumeMax), flag);
 }
 
 // ---- voices
@@ -166,7 +163,7 @@ bool ScenarioSound::PlayLooseVoice(std::span<const uint8_t> voice) {
   std::error_code error;
   const uintmax_t length = std::filesystem::file_size(*path, error);
   if (error || length == 0 || length > INT32_MAX) return false;
-  voice_playing_ = library_->PlayVoice(LibraryPath(path->string()), 0, static_cast<int>(length), 100) == 0;
+  voice_playing_ = library_->PlayVoice(path->string(), 0, static_cast<int>(length), 100) == 0;
   return voice_playing_;
 }
 
@@ -179,9 +176,8 @@ bool ScenarioSound::PlayVoiceOperands(std::span<const uint8_t> voice) {
   voice_playing_ = false;
   const int volume = RuleVolume(voice);
   if (volume < 1) return false;
-  voice_playing_ =
-      library_->PlayVoice(LibraryPath(voice_pack_path_), static_cast<int>(operands.PeekLE(kVoiceClipOffset, 4)),
-                          static_cast<int>(size), volume) == 0;
+  voice_playing_ = library_->PlayVoice(voice_pack_path_, static_cast<int>(operands.PeekLE(kVoiceClipOffset, 4)),
+                                       static_cast<int>(size), volume) == 0;
   return voice_playing_;
 }
 

@@ -6,7 +6,8 @@
 
 namespace tessel {
 
-// Paths and names are CP932 bytes, as the engine holds them; results as the library gives them.
+// Paths are the system's own (UTF-8); channel and clip names are CP932 bytes, as the engine holds
+// them; results as the library gives them.
 class SoundLibrary {
  public:
   virtual ~SoundLibrary() = default;

@@ -232,7 +232,7 @@ TEST_F(Control, ResetStopsMusicEffectsAndVoice) {
 }
 
 // The real library on SDL's dummy driver: bad files and ranges play nothing.
-class BadInput : public ::testing::Test {
+class RealLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -242,9 +242,27 @@ class BadInput : public ::testing::Test {
   TempFolder folder_;
 };
 
-TEST_F(BadInput, NothingPlays) {
+// The Ogg stream with the sample rate of its identification header replaced (and its first page's
+// checksum made right again, so that the stream still opens).
+std::vector<uint8_t> OggWithRate(std::vector<uint8_t> ogg, uint32_t rate) {
+  const size_t segments = ogg[26];
+  size_t page_size = 27 + segments;
+  for (size_t i = 0; i < segments; ++i) page_size += ogg[27 + i];
+  const size_t packet = 27 + segments;  // "\x01vorbis", version, channels, then the rate
+  for (int i = 0; i < 4; ++i) ogg[packet + 12 + i] = static_cast<uint8_t>(rate >> (8 * i));
+  std::fill(ogg.begin() + 22, ogg.begin() + 26, uint8_t{0});
+  uint32_t crc = 0;
+  for (size_t i = 0; i < page_size; ++i) {
+    crc ^= static_cast<uint32_t>(ogg[i]) << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) ogg[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  return ogg;
+}
+
+TEST_F(RealLibrary, BadInputPlaysNothing) {
   std::string error;
-  std::vector<MusicTrack> tracks = {{1, 0, 0, SineOgg(440, 0.2)}};
+  std::vector<MusicTrack> tracks = {{1, 0, 0, SineOgg(440, 0.2)}, {2, 0, 0, OggWithRate(SineOgg(440, 0.2), 1)}};
   const auto music = WriteMusicFile(tracks, &error);
   ASSERT_TRUE(music);
   const std::string good = folder_.Write("good.wsm", *music).string();
@@ -257,9 +275,22 @@ TEST_F(BadInput, NothingPlays) {
   noise.resize(500, 0x55);
   const std::string bad = folder_.Write("noise.ogg", noise).string();
   const int size = static_cast<int>(ogg.size());
+  // Clips that claim rates outside 8 kHz .. 192 kHz, or decode past the bound of 64 MiB.
+  struct Clip {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Clip refused[] = {{"ogg_rate_1.ogg", OggWithRate(ogg, 1)},
+                          {"ogg_rate_7999.ogg", OggWithRate(ogg, 7999)},
+                          {"ogg_rate_192001.ogg", OggWithRate(ogg, 192001)},
+                          {"wav_rate_1.wav", SineWav(0.1, 4000, 0.5, 1)},
+                          {"wav_rate_7999.wav", SineWav(440, 0.2, 0.5, 7999)},
+                          {"wav_rate_192001.wav", SineWav(440, 0.02, 0.5, 192001)},
+                          {"wav_past_the_bound.wav", SineWav(440, 400, 0.5, 8000)}};
 
   ASSERT_EQ(SL_LoadWSM(good.c_str()), 0);
-  EXPECT_NE(SL_PlayWSM(2), 0) << "a track that does not exist";
+  EXPECT_NE(SL_PlayWSM(2), 0) << "a track at 1 Hz";
+  EXPECT_NE(SL_PlayWSM(3), 0) << "a track that does not exist";
   EXPECT_NE(SL_LoadWSM(cut.c_str()), 0);
   EXPECT_NE(SL_PlayWSM(1), 0) << "a damaged music file has no tracks";
   EXPECT_NE(SL_LoadWSM((folder_.path() / "none.wsm").c_str()), 0);
@@ -269,6 +300,13 @@ TEST_F(BadInput, NothingPlays) {
   EXPECT_NE(SL_PlayVoice(clip.c_str(), 0, size + 1, 100), 0);
   EXPECT_NE(SL_PlayVoice(bad.c_str(), 0, 500, 100), 0) << "bytes that do not decode";
   EXPECT_NE(SL_PlayVoice((folder_.path() / "none.ogg").c_str(), 0, 10, 100), 0);
+  for (const Clip& c : refused) {
+    const std::string path = folder_.Write(c.name, c.bytes).string();
+    const int length = static_cast<int>(c.bytes.size());
+    EXPECT_NE(SL_PlayVoice(path.c_str(), 0, length, 100), 0) << "voice " << c.name;
+    EXPECT_NE(SL_PlayWav(path.c_str(), "x", 0, length, 50, 0), 0) << "effect " << c.name;
+    EXPECT_NE(SL_LoadStaticWav(path.c_str(), 0, length, "click"), 0) << "interface sound " << c.name;
+  }
   EXPECT_EQ(SL_IsVoicePlaying(), 0);
   EXPECT_NE(SL_PlayWav(clip.c_str(), "x", 0x7FFFFFF0, 100, 50, 0), 0);
   EXPECT_NE(SL_PlayWav(bad.c_str(), nullptr, 0, 500, 50, 0), 0);
@@ -276,6 +314,26 @@ TEST_F(BadInput, NothingPlays) {
   EXPECT_NE(SL_PlayStaticWav("click", 50), 0);
   EXPECT_NE(SL_FadeOutWav("x", 100, 0, -5), 0);
   EXPECT_EQ(SL_PlayVoice(clip.c_str(), 0, size, 100), 0) << "the good clip still plays";
+  const std::string edge = folder_.Write("wav_rate_8000.wav", SineWav(440, 0.2, 0.5, 8000)).string();
+  EXPECT_EQ(SL_PlayVoice(edge.c_str(), 0, static_cast<int>(fs::file_size(edge)), 100), 0) << "8 kHz plays";
+}
+
+// Paths are the system's own: a folder whose name CP932 cannot hold ("é") or would change ("〜",
+// U+301C, comes back from CP932 as U+FF5E) is reached by its absolute path.
+TEST_F(RealLibrary, PathsAreTheSystemsOwn) {
+  std::string error;
+  std::vector<MusicTrack> tracks = {{1, 0, 0, SineOgg(440, 0.2)}};
+  const auto music = WriteMusicFile(tracks, &error);
+  ASSERT_TRUE(music) << error;
+  const fs::path folder = folder_.path() / "〜café";
+  const std::string wsm = folder_.Write(folder.filename().string() + "/tessel.wsm", *music).string();
+  const auto ogg = SineOgg(440, 0.2);
+  const std::string clip = folder_.Write(folder.filename().string() + "/voice.ogg", ogg).string();
+  ASSERT_EQ(fs::path(clip).parent_path(), folder);
+  EXPECT_EQ(SL_LoadWSM(wsm.c_str()), 0);
+  EXPECT_EQ(SL_PlayWSM(1), 0);
+  EXPECT_EQ(SL_PlayVoice(clip.c_str(), 0, static_cast<int>(ogg.size()), 100), 0);
+  EXPECT_EQ(SL_PlayWav(clip.c_str(), "x", 0, static_cast<int>(ogg.size()), 50, 0), 0);
 }
 
 TEST(NoDevice, EverythingPlaysNothing) {

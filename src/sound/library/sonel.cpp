@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/text.h"
 #include "formats/music_file.h"
 #include "formats/voice_pack.h"
+#include "sound/library/clip_decoder.h"
 #include "sound/library/music_stream.h"
 
 namespace {
@@ -87,11 +87,10 @@ Library& Lib() {
   return *library;
 }
 
-// The engine hands CP932 names; the file system holds UTF-8 (a name that is not CP932 is kept).
-std::filesystem::path FileName(const char* cp932) {
-  if (!cp932) return {};
-  auto utf8 = tessel::Cp932ToUtf8(cp932);
-  return std::filesystem::path(utf8 ? *utf8 : std::string(cp932));
+// Paths are the system's own (UTF-8 here) and go to the file system unchanged; only names inside
+// the data (clip and channel names) are the engine's CP932 bytes, which are compared, never opened.
+std::filesystem::path FileName(const char* native) {
+  return native ? std::filesystem::path(native) : std::filesystem::path();
 }
 
 std::string Name(const char* cp932) { return cp932 ? std::string(cp932) : std::string(); }
@@ -100,7 +99,8 @@ std::string Name(const char* cp932) { return cp932 ? std::string(cp932) : std::s
 
 // The bytes at `offset` and `size` of the file; none when the range does not lie within it.
 std::optional<std::vector<uint8_t>> ReadRange(const std::filesystem::path& path, int64_t offset, int64_t size) {
-  if (path.empty() || offset < 0 || size <= 0) return std::nullopt;
+  if (path.empty() || offset < 0 || size <= 0 || static_cast<uint64_t>(size) > tessel::kMaxClipBytes)
+    return std::nullopt;
   std::error_code error;
   const uintmax_t file_size = std::filesystem::file_size(path, error);
   if (error || static_cast<uintmax_t>(offset) > file_size || static_cast<uintmax_t>(size) > file_size - offset)
@@ -114,14 +114,22 @@ std::optional<std::vector<uint8_t>> ReadRange(const std::filesystem::path& path,
   return bytes;
 }
 
-// Decodes WAV or Ogg bytes to a chunk in the device's format; null for anything else or bytes that
-// do not decode.
+// Decodes WAV or Ogg bytes to a chunk in the device's format (the chunk owns its samples); null for
+// anything else, bytes that do not decode, or a clip past the bounds of DecodeClipFrames.
 Mix_Chunk* DecodeClip(std::span<const uint8_t> bytes) {
-  if (!tessel::IsOggData(bytes) && !tessel::IsWaveData(bytes)) return nullptr;
-  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return nullptr;
-  return Mix_LoadWAV_RW(rw, 1);
+  const std::vector<int16_t> frames = tessel::DecodeClipFrames(bytes, Lib().frequency);
+  if (frames.empty()) return nullptr;
+  const size_t length = frames.size() * sizeof(int16_t);
+  auto* samples = static_cast<Uint8*>(SDL_malloc(length));
+  if (!samples) return nullptr;
+  std::memcpy(samples, frames.data(), length);
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(samples, static_cast<Uint32>(length));
+  if (!chunk) {
+    SDL_free(samples);
+    return nullptr;
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk frees the samples with the chunk
+  return chunk;
 }
 
 Mix_Chunk* LoadClip(const char* path, int32_t offset, int32_t size) {

@@ -1,8 +1,9 @@
 // The sound library's exported operations (libsonel.so, installed beside the game): music tracks of
 // the music file, effect clips, two resident interface clips and the voice, over SDL_mixer.
 //
-// Strings are CP932 file paths or names. Numbers are 32-bit signed. Unless a line says otherwise a
-// result of 0 means done and nonzero means nothing happened; callers may ignore it.
+// File paths are the system's own (UTF-8 bytes here), handed to the file system unchanged; channel
+// and clip names are the engine's CP932 bytes, compared exactly. Numbers are 32-bit signed. Unless a line says
+// otherwise a result of 0 means done and nonzero means nothing happened; callers may ignore it.
 #pragma once
 #include <stdint.h>
 
