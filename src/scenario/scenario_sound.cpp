@@ -182,11 +182,11 @@ bool ScenarioSound::PlayVoiceOperands(std::span<const uint8_t> voice) {
 }
 
 bool ScenarioSound::Replay() {
-  // Fix: the first clip of a pack lies at offset 0, so the size (not the offset) tells whether there
-  // is a voice; and a loose-file voice is replayed from its file, not from the pack.
+  // The voice pack's header keeps every clip off offset 0, so offset 0 means "no voice", as the
+  // history's voice buttons read it. A loose-file voice is replayed from its file, not from the pack.
   const ByteReader last(last_voice_);
   if (last.PeekLE(kVoiceSourceOffset, 1) != kVoiceLooseFile &&
-      (voice_pack_path_.empty() || last.PeekLE(kVoiceSizeOffset, 4) == 0)) {
+      (voice_pack_path_.empty() || last.PeekLE(kVoiceClipOffset, 4) == 0)) {
     return voice_playing_;
   }
   return PlayVoiceOperands(last_voice_);

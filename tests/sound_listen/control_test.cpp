@@ -6,6 +6,7 @@
 
 #include "formats/archive.h"
 #include "formats/music_file.h"
+#include "formats/voice_pack.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -134,8 +135,8 @@ std::vector<uint8_t> LooseVoice(std::string_view name) {
 TEST_F(Control, VoicesFollowTheVolumeRuleAndReplayWithoutTheSwitch) {
   player_->hooks.VoiceVolume = [](std::span<const uint8_t> v) { return v[kVoiceClassOffset] == 0 ? 70 : 0; };
   Sound().Voice(PackVoice(1, 100, 50));
-  Sound().Voice(PackVoice(0, 0, 40));  // the first clip of the pack
-  EXPECT_EQ(library_.calls, Calls{"PlayVoice pack.vpk|0|40|70"});
+  Sound().Voice(PackVoice(0, 36, 40));
+  EXPECT_EQ(library_.calls, Calls{"PlayVoice pack.vpk|36|40|70"});
   library_.calls.clear();
   library_.voice_enabled = 0;
   Sound().Voice(PackVoice(0, 200, 30));
@@ -147,7 +148,7 @@ TEST_F(Control, VoicesFollowTheVolumeRuleAndReplayWithoutTheSwitch) {
 
 TEST_F(Control, AFailedVoiceIsNotWaitedFor) {
   library_.play_voice_result = 1;
-  Sound().Voice(PackVoice(0, 0, 40));
+  Sound().Voice(PackVoice(0, 36, 40));
   EXPECT_FALSE(Sound().Replay());
   library_.play_voice_result = 0;
   EXPECT_TRUE(Sound().Replay());
@@ -181,10 +182,15 @@ TEST_F(Control, LooseVoiceFilesPlayWholeFromTheInstallationOnly) {
 
 TEST_F(Control, ARestoredReferenceBecomesTheLastVoice) {
   Sound().Voice(PackVoice(0, 10, 20));
+  Sound().SetReplayReference(PackVoice(0, 48, 33));
+  library_.calls.clear();
+  Sound().Replay();
+  EXPECT_EQ(library_.calls, Calls{"PlayVoice pack.vpk|48|33|100"});
+  // Offset 0 is no clip of a pack (its header lies there): nothing to replay.
   Sound().SetReplayReference(PackVoice(0, 0, 33));
   library_.calls.clear();
   Sound().Replay();
-  EXPECT_EQ(library_.calls, Calls{"PlayVoice pack.vpk|0|33|100"});
+  EXPECT_TRUE(library_.calls.empty());
 }
 
 TEST_F(Control, SettingsReachTheLibraryClamped) {
@@ -307,6 +313,22 @@ TEST_F(RealLibrary, BadInputPlaysNothing) {
     EXPECT_NE(SL_PlayWav(path.c_str(), "x", 0, length, 50, 0), 0) << "effect " << c.name;
     EXPECT_NE(SL_LoadStaticWav(path.c_str(), 0, length, "click"), 0) << "interface sound " << c.name;
   }
+  // A scenario built against a pack whose clips lay elsewhere: the pack rebuilt in another order
+  // holds no clip at the range the scenario names.
+  const std::vector<VoiceClip> clips = {{"a", SineOgg(440, 0.2)}, {"b", SineOgg(660, 0.3)}};
+  const std::vector<VoiceClip> reordered = {clips[1], clips[0]};
+  const auto pack = WriteVoicePack(clips, &error);
+  const auto rebuilt = WriteVoicePack(reordered, &error);
+  ASSERT_TRUE(pack && rebuilt) << error;
+  const std::string pack_path = folder_.Write("tessel.vpk", pack->pack).string();
+  const std::string rebuilt_path = folder_.Write("rebuilt.vpk", rebuilt->pack).string();
+  for (const VoicePackIndexEntry& e : pack->index) {
+    const auto offset = static_cast<int32_t>(e.offset), length = static_cast<int32_t>(e.size);
+    EXPECT_EQ(SL_PlayVoice(pack_path.c_str(), offset, length, 100), 0) << e.name;
+    EXPECT_NE(SL_PlayVoice(rebuilt_path.c_str(), offset, length, 100), 0) << e.name << " in the rebuilt pack";
+  }
+  EXPECT_NE(SL_PlayVoice(pack_path.c_str(), 0, static_cast<int>(pack->pack.size()), 100), 0) << "the whole pack";
+  SL_StopVoice();
   EXPECT_EQ(SL_IsVoicePlaying(), 0);
   EXPECT_NE(SL_PlayWav(clip.c_str(), "x", 0x7FFFFFF0, 100, 50, 0), 0);
   EXPECT_NE(SL_PlayWav(bad.c_str(), nullptr, 0, 500, 50, 0), 0);

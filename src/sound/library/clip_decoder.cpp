@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "formats/music_file.h"
@@ -46,14 +45,8 @@ std::vector<int16_t> Drain(SDL_AudioStream* converter, size_t max_frames) {
 }
 
 std::vector<int16_t> DecodeOgg(std::span<const uint8_t> bytes, int device_rate, size_t max_frames) {
-  auto read_at = [bytes](uint64_t offset, std::span<uint8_t> out) -> size_t {
-    if (offset >= bytes.size()) return 0;
-    const size_t n = std::min<uint64_t>(out.size(), bytes.size() - offset);
-    std::memcpy(out.data(), bytes.data() + offset, n);
-    return n;
-  };
   // The decoder refuses rates outside kMinClipRate .. kMaxClipRate and more than two channels.
-  const auto decoder = TrackDecoder::Open(read_at, 0, bytes.size(), 0, 0);
+  const auto decoder = TrackDecoder::Open(ReadAtMemory(bytes), 0, bytes.size(), 0, 0);
   if (!decoder) return {};
   Converter converter(SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(decoder->channels()), decoder->rate(),
                                          AUDIO_S16SYS, kDeviceChannels, device_rate));

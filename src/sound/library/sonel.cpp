@@ -138,6 +138,26 @@ Mix_Chunk* LoadClip(const char* path, int32_t offset, int32_t size) {
   return bytes ? DecodeClip(*bytes) : nullptr;
 }
 
+// A voice pack (a file that starts with its magic) plays only whole clips of its directory, so that a
+// scenario built against a pack whose clips lay elsewhere plays nothing instead of the wrong clip.
+// Any other file (a loose voice) plays the range asked for.
+bool IsWholeClipOfPack(const std::filesystem::path& path, int32_t offset, int32_t size) {
+  std::error_code error;
+  const uintmax_t file_size = std::filesystem::file_size(path, error);
+  std::ifstream in(path, std::ios::binary);
+  if (error || !in) return false;
+  auto read_at = [&in](uint64_t at, std::span<uint8_t> out) -> size_t {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0));
+  };
+  std::array<uint8_t, sizeof(tessel::kVoicePackMagic)> magic{};
+  if (!tessel::IsVoicePackData(std::span<const uint8_t>(magic).first(read_at(0, magic)))) return true;
+  const tessel::VoicePackDirectory dir = tessel::ReadVoicePackDirectory(file_size, read_at);
+  return dir.Find(static_cast<uint32_t>(offset), static_cast<uint32_t>(size)) != nullptr;
+}
+
 // ---- music
 
 // Where the music is decoded: here, in the mixer's callback, a block at a time as frames are due
@@ -478,6 +498,7 @@ int32_t SL_PlayVoice(const char* path, int32_t offset, int32_t size, int32_t vol
   Library& lib = Lib();
   if (!lib.open || !lib.voice_enabled || volume < 1) return 1;
   Mix_HaltChannel(kVoiceChannel);
+  if (offset < 0 || size <= 0 || !IsWholeClipOfPack(FileName(path), offset, size)) return 1;
   Mix_Chunk* chunk = LoadClip(path, offset, size);
   if (!chunk) return 1;
   SweepChannels();
