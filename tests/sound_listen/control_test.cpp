@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "scenario/backlog.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
@@ -178,6 +179,40 @@ TEST_F(Control, LooseVoiceFilesPlayWholeFromTheInstallationOnly) {
     Sound().Replay();
     EXPECT_EQ(library_.CallsStartingWith("PlayVoice"), c.calls) << "replay " << c.name;
   }
+}
+
+// A loose file's voice keeps its whole name: the history line holds it, so that after a load (whose
+// save keeps 20 bytes of the reference) and after replaying a history line (whose view puts back the
+// 20 bytes it saved) replay still finds the file, at the volume the rule gives.
+TEST_F(Control, ALooseVoiceKeepsItsWholeNameThroughTheHistoryAndALoad) {
+  folder_.Write("voice/a.ogg", std::string(1234, 'x'));
+  const std::string played = "PlayVoice " + (folder_.path() / "voice" / "a.ogg").string() + "|0|1234|70";
+  player_->hooks.VoiceVolume = [](std::span<const uint8_t> v) { return v[kVoiceClassOffset] == 0 ? 70 : 0; };
+  Sound().Voice(LooseVoice("voice/a.ogg"));
+  player_->History().AddSpeaker("x", Sound().ReplayReference());
+  const std::vector<uint8_t> saved(Sound().ReplayReference().begin(), Sound().ReplayReference().begin() + 20);
+
+  // The history view: a line's voice plays, then closing puts back the 20 bytes it saved.
+  Sound().ReplayVoice(PackVoice(0, 100, 50));
+  Sound().SetReplayReference(saved);
+  library_.calls.clear();
+  Sound().Replay();
+  EXPECT_EQ(library_.calls, Calls{played}) << "after the history view";
+
+  // A load into a game with another voice: the saved 20 bytes, the saved history.
+  Sound().Voice(PackVoice(0, 100, 50));
+  Sound().SetReplayReference(saved);
+  library_.calls.clear();
+  Sound().Replay();
+  EXPECT_EQ(library_.calls, Calls{played}) << "after a load";
+
+  // The voice command plays the loose file at full volume; the rule mutes only its replay.
+  player_->hooks.VoiceVolume = [](std::span<const uint8_t>) { return 0; };
+  library_.calls.clear();
+  Sound().Voice(LooseVoice("voice/a.ogg"));
+  Sound().Replay();
+  EXPECT_EQ(library_.CallsStartingWith("PlayVoice"),
+            Calls{"PlayVoice " + (folder_.path() / "voice" / "a.ogg").string() + "|0|1234|100"});
 }
 
 TEST_F(Control, ARestoredReferenceBecomesTheLastVoice) {
