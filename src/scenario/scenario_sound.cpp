@@ -246,6 +246,9 @@ bool ScenarioSound::VoicePlaying() {
 
 // ---- interface sounds
 
+// The click and focus sounds are effects: the library plays them on the effect channels at the effect
+// volume, and not at all while effects are switched off (kept so on purpose: the configuration's one
+// effect switch silences every effect the player hears, menus included).
 void ScenarioSound::PlayInterfaceSound(InterfaceSound sound) {
   if (library_) library_->PlayStaticWav(sound == InterfaceSound::kClick ? "click" : "focus", kInterfaceVolume);
 }

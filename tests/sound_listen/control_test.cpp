@@ -375,6 +375,17 @@ TEST_F(RealLibrary, BadInputPlaysNothing) {
   EXPECT_EQ(SL_PlayVoice(edge.c_str(), 0, static_cast<int>(fs::file_size(edge)), 100), 0) << "8 kHz plays";
 }
 
+// The interface clips are effects: silent while effects are off, heard again when they are back on.
+TEST_F(RealLibrary, InterfaceSoundsFollowTheEffectSwitch) {
+  const auto wav = SineWav(800, 0.05);
+  const std::string clip = folder_.Write("click.wav", wav).string();
+  ASSERT_EQ(SL_LoadStaticWav(clip.c_str(), 0, static_cast<int>(wav.size()), "click"), 0);
+  SL_SetWavEnabled(0);
+  EXPECT_NE(SL_PlayStaticWav("click", 50), 0);
+  SL_SetWavEnabled(1);
+  EXPECT_EQ(SL_PlayStaticWav("click", 50), 0);
+}
+
 // Paths are the system's own: a folder whose name CP932 cannot hold ("é") or would change ("〜",
 // U+301C, comes back from CP932 as U+FF5E) is reached by its absolute path.
 TEST_F(RealLibrary, PathsAreTheSystemsOwn) {

@@ -41,7 +41,9 @@ SONEL_API int32_t SL_SetWSMVolume(int32_t volume);  // 0 .. 99
 
 // Decodes the clip at `offset` and `size` in `path` and keeps it under `name`.
 SONEL_API int32_t SL_LoadStaticWav(const char* path, int32_t offset, int32_t size, const char* name);
-SONEL_API int32_t SL_PlayStaticWav(const char* name, int32_t volume);  // volume 1 .. 100
+// Plays the resident clip at `volume` (1 .. 100) on an effect channel: like every effect it is scaled
+// by the effect volume and silent while effects are disabled.
+SONEL_API int32_t SL_PlayStaticWav(const char* name, int32_t volume);
 // Plays the clip at `offset` and `size` in `path`; with a channel name (not null, not empty) the clip
 // replaces the clip playing under that name and can be faded by it. `flag` 2 loops the clip until it
 // is faded or stopped; any other flag plays it once.
