@@ -49,6 +49,7 @@ int SonelLibrary::PlayVoice(std::string_view path, int offset, int size, int vol
 }
 int SonelLibrary::StopVoice() { return SL_StopVoice(); }
 int SonelLibrary::IsVoicePlaying() { return SL_IsVoicePlaying(); }
+int SonelLibrary::VoiceLengthMs() { return SL_GetVoiceLength(); }
 int SonelLibrary::GetVoiceEnabled() { return SL_GetVoiceEnabled(); }
 int SonelLibrary::SetVoiceEnabled(int enabled) { return SL_SetVoiceEnabled(enabled); }
 int SonelLibrary::SetVoiceVolume(int volume) { return SL_SetVoiceVolume(volume); }

@@ -35,6 +35,8 @@ class SoundLibrary {
   virtual int PlayVoice(std::string_view path, int offset, int size, int volume) = 0;
   virtual int StopVoice() = 0;
   virtual int IsVoicePlaying() = 0;
+  // The length in milliseconds of the voice last started; 0 when unknown.
+  virtual int VoiceLengthMs() { return 0; }
   virtual int GetVoiceEnabled() = 0;
   virtual int SetVoiceEnabled(int enabled) = 0;
   virtual int SetVoiceVolume(int volume) = 0;
@@ -67,6 +69,7 @@ class SonelLibrary : public SoundLibrary {
   int PlayVoice(std::string_view path, int offset, int size, int volume) override;
   int StopVoice() override;
   int IsVoicePlaying() override;
+  int VoiceLengthMs() override;
   int GetVoiceEnabled() override;
   int SetVoiceEnabled(int enabled) override;
   int SetVoiceVolume(int volume) override;

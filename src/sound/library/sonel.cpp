@@ -77,7 +77,8 @@ struct Library {
   bool wav_enabled = true;
   int wav_volume = 99;  // 0 .. 99
   bool voice_enabled = true;
-  int voice_volume = 100;  // 0 .. 100
+  int voice_volume = 100;       // 0 .. 100
+  int32_t voice_length_ms = 0;  // of the voice last started
 };
 
 // Never destroyed: the audio thread may still call the music hook while the process exits when a
@@ -352,6 +353,7 @@ int32_t SL_Quit(void) {
   lib.wav_enabled = lib.voice_enabled = true;
   lib.wav_volume = 99;
   lib.voice_volume = 100;
+  lib.voice_length_ms = 0;
   lib.open = false;
   return 0;
 }
@@ -499,10 +501,14 @@ int32_t SL_PlayVoice(const char* path, int32_t offset, int32_t size, int32_t vol
   if (!lib.open || !lib.voice_enabled || volume < 1) return 1;
   Mix_HaltChannel(kVoiceChannel);
   if (offset < 0 || size <= 0 || !IsWholeClipOfPack(FileName(path), offset, size)) return 1;
+  lib.voice_length_ms = 0;
   Mix_Chunk* chunk = LoadClip(path, offset, size);
   if (!chunk) return 1;
+  const int64_t frames = chunk->alen / (kChannels * sizeof(int16_t));
   SweepChannels();
-  return PlayOnChannel(chunk, true, kVoiceChannel, std::min(volume, 100), 0) < 0 ? 1 : 0;
+  if (PlayOnChannel(chunk, true, kVoiceChannel, std::min(volume, 100), 0) < 0) return 1;
+  lib.voice_length_ms = static_cast<int32_t>(frames * 1000 / lib.frequency);
+  return 0;
 }
 
 int32_t SL_StopVoice(void) {
@@ -512,6 +518,8 @@ int32_t SL_StopVoice(void) {
 }
 
 int32_t SL_IsVoicePlaying(void) { return Lib().open && Mix_Playing(kVoiceChannel) ? 1 : 0; }
+
+int32_t SL_GetVoiceLength(void) { return Lib().voice_length_ms; }
 
 int32_t SL_GetVoiceEnabled(void) { return Lib().voice_enabled ? 1 : 0; }
 

@@ -61,6 +61,9 @@ SONEL_API int32_t SL_SetWavVolume(int32_t volume);  // 0 .. 99
 SONEL_API int32_t SL_PlayVoice(const char* path, int32_t offset, int32_t size, int32_t volume);
 SONEL_API int32_t SL_StopVoice(void);
 SONEL_API int32_t SL_IsVoicePlaying(void);  // nonzero while the voice plays
+// The length in milliseconds of the voice last started (0 when none): a caller that runs on a clock
+// of its own (a headless run) counts the voice as playing for that long on its clock.
+SONEL_API int32_t SL_GetVoiceLength(void);
 SONEL_API int32_t SL_GetVoiceEnabled(void);
 SONEL_API int32_t SL_SetVoiceEnabled(int32_t enabled);
 SONEL_API int32_t SL_SetVoiceVolume(int32_t volume);  // 0 .. 100
