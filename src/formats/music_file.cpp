@@ -103,13 +103,17 @@ MusicDirectory ReadMusicDirectory(uint64_t file_size, const ReadAtFn& read_at) {
   return dir;
 }
 
-MusicDirectory ReadMusicFile(std::span<const uint8_t> bytes) {
-  return ReadMusicDirectory(bytes.size(), [bytes](uint64_t offset, std::span<uint8_t> out) -> size_t {
+ReadAtFn ReadAtMemory(std::span<const uint8_t> bytes) {
+  return [bytes](uint64_t offset, std::span<uint8_t> out) -> size_t {
     if (offset >= bytes.size()) return 0;
     const size_t n = std::min<uint64_t>(out.size(), bytes.size() - offset);
     std::memcpy(out.data(), bytes.data() + offset, n);
     return n;
-  });
+  };
+}
+
+MusicDirectory ReadMusicFile(std::span<const uint8_t> bytes) {
+  return ReadMusicDirectory(bytes.size(), ReadAtMemory(bytes));
 }
 
 std::span<const uint8_t> MusicTrackBytes(std::span<const uint8_t> bytes, const MusicTrackEntry& entry) {

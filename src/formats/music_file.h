@@ -54,6 +54,8 @@ bool LoopPointsValid(uint32_t loop_start, uint32_t loop_end);
 // Reads up to `out.size()` bytes at `offset` of a file into `out`; returns how many it read (fewer
 // only at the end of the file or on a read error).
 using ReadAtFn = std::function<size_t(uint64_t offset, std::span<uint8_t> out)>;
+// A read-at function over bytes in memory (which must outlive it).
+ReadAtFn ReadAtMemory(std::span<const uint8_t> bytes);
 
 // Reads and checks the directory of a file of `file_size` bytes: the magic, the count against the
 // size, every number, offset, size and loop pair, and that each track starts with "OggS". Reads only

@@ -1,10 +1,14 @@
 // Writer of the voice pack and reader and writer of its index.
 #include "formats/voice_pack.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <set>
 
+#include "common/byte_reader.h"
+#include "common/byte_writer.h"
 #include "formats/music_file.h"
 
 namespace tessel {
@@ -63,6 +67,76 @@ bool IsVoiceClipName(std::string_view name) {
   return true;
 }
 
+uint32_t VoiceClipId(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return hash;
+}
+
+bool IsVoicePackData(std::span<const uint8_t> bytes) {
+  return bytes.size() >= sizeof(kVoicePackMagic) &&
+         std::memcmp(bytes.data(), kVoicePackMagic, sizeof(kVoicePackMagic)) == 0;
+}
+
+const VoicePackClip* VoicePackDirectory::Find(uint32_t offset, uint32_t size) const {
+  for (const VoicePackClip& clip : clips)
+    if (clip.offset == offset && clip.size == size) return &clip;
+  return nullptr;
+}
+
+VoicePackDirectory ReadVoicePackDirectory(uint64_t file_size, const ReadAtFn& read_at) {
+  VoicePackDirectory dir;
+  std::array<uint8_t, kVoicePackHeaderSize> header{};
+  const size_t got = read_at(0, std::span<uint8_t>(header).first(std::min<uint64_t>(file_size, header.size())));
+  if (!IsVoicePackData(std::span<const uint8_t>(header).first(got))) {
+    dir.error = "not a voice pack (no \"TVPK\" at the start)";
+    return dir;
+  }
+  if (got < header.size()) {
+    dir.error = "file ends inside the header";
+    return dir;
+  }
+  ByteReader header_reader(header);
+  header_reader.Skip(sizeof(kVoicePackMagic));
+  const uint32_t version = header_reader.ReadU32LE();
+  const uint32_t count = header_reader.ReadU32LE();
+  if (version != kVoicePackVersion) {
+    dir.error = "voice pack version " + std::to_string(version) + " (this reader knows version 1)";
+    return dir;
+  }
+  // Compare by division so that a huge count cannot overflow the directory's size.
+  if (count > (file_size - kVoicePackHeaderSize) / kVoicePackEntrySize) {
+    dir.error = "directory of " + std::to_string(count) + " clips does not fit in the file";
+    return dir;
+  }
+  const uint64_t data_start = kVoicePackHeaderSize + uint64_t{count} * kVoicePackEntrySize;
+  const uint64_t end = std::min<uint64_t>(file_size, kVoicePackMaxSize);
+  std::vector<uint8_t> entries(static_cast<size_t>(count) * kVoicePackEntrySize);
+  if (!entries.empty() && read_at(kVoicePackHeaderSize, entries) != entries.size()) {
+    dir.error = "file cannot be read inside the directory";
+    return dir;
+  }
+  ByteReader reader(entries);
+  dir.clips.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    VoicePackClip clip;
+    clip.offset = reader.ReadU32LE();
+    clip.size = reader.ReadU32LE();
+    clip.id = reader.ReadU32LE();
+    if (clip.size == 0 || clip.offset < data_start || clip.offset > end || clip.size > end - clip.offset) {
+      dir.error = "clip entry " + std::to_string(i + 1) + ": empty or outside the pack's clips";
+      dir.clips.clear();
+      return dir;
+    }
+    dir.clips.push_back(clip);
+  }
+  return dir;
+}
+
+VoicePackDirectory ReadVoicePack(std::span<const uint8_t> pack) {
+  return ReadVoicePackDirectory(pack.size(), ReadAtMemory(pack));
+}
+
 std::optional<VoicePackImage> WriteVoicePack(std::span<const VoiceClip> clips, std::string* error) {
   auto fail = [error](std::string message) -> std::optional<VoicePackImage> {
     if (error) *error = std::move(message);
@@ -70,6 +144,7 @@ std::optional<VoicePackImage> WriteVoicePack(std::span<const VoiceClip> clips, s
   };
   VoicePackImage image;
   std::set<std::string> names;
+  uint64_t offset = kVoicePackHeaderSize + uint64_t{clips.size()} * kVoicePackEntrySize;
   for (const VoiceClip& clip : clips) {
     if (!IsVoiceClipName(clip.name))
       return fail("clip name '" + clip.name + "' is empty, not UTF-8 or holds a tab or line break");
@@ -77,11 +152,22 @@ std::optional<VoicePackImage> WriteVoicePack(std::span<const VoiceClip> clips, s
     if (clip.bytes.empty()) return fail("clip '" + clip.name + "' is empty");
     if (!IsOggData(clip.bytes) && !IsWaveData(clip.bytes))
       return fail("clip '" + clip.name + "' is neither Ogg (\"OggS\") nor WAV (\"RIFF\"..\"WAVE\")");
-    if (clip.bytes.size() > kVoicePackMaxSize - image.pack.size()) return fail("voice pack would pass 2 GiB");
-    image.index.push_back(
-        {clip.name, static_cast<uint32_t>(image.pack.size()), static_cast<uint32_t>(clip.bytes.size())});
-    image.pack.insert(image.pack.end(), clip.bytes.begin(), clip.bytes.end());
+    if (offset > kVoicePackMaxSize || clip.bytes.size() > kVoicePackMaxSize - offset)
+      return fail("voice pack would pass 2 GiB");
+    image.index.push_back({clip.name, static_cast<uint32_t>(offset), static_cast<uint32_t>(clip.bytes.size())});
+    offset += clip.bytes.size();
   }
+  ByteWriter out;
+  out.WriteBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(kVoicePackMagic), sizeof(kVoicePackMagic)));
+  out.WriteU32LE(kVoicePackVersion);
+  out.WriteU32LE(static_cast<uint32_t>(clips.size()));
+  for (const VoicePackIndexEntry& entry : image.index) {
+    out.WriteU32LE(entry.offset);
+    out.WriteU32LE(entry.size);
+    out.WriteU32LE(VoiceClipId(entry.name));
+  }
+  for (const VoiceClip& clip : clips) out.WriteBytes(clip.bytes);
+  image.pack = std::move(out.bytes());
   return image;
 }
 
@@ -118,6 +204,8 @@ VoicePackIndex ReadVoicePackIndex(std::string_view text) {
         index.error = where + "clip name repeated";
       } else if (!offset || !size || *size == 0) {
         index.error = where + "offset or size is not a decimal number below 2^31 (size above 0)";
+      } else if (*offset < kVoicePackHeaderSize) {
+        index.error = where + "offset lies inside the pack's header (below 12)";
       } else if (*size > kVoicePackMaxSize - *offset) {
         index.error = where + "clip ends past 2 GiB";
       } else {
@@ -133,7 +221,8 @@ VoicePackIndex ReadVoicePackIndex(std::string_view text) {
 }
 
 std::optional<std::span<const uint8_t>> VoiceClipBytes(std::span<const uint8_t> pack, uint32_t offset, uint32_t size) {
-  if (size == 0 || offset > pack.size() || size > pack.size() - offset) return std::nullopt;
+  const VoicePackDirectory dir = ReadVoicePack(pack);
+  if (!dir.Find(offset, size) || offset > pack.size() || size > pack.size() - offset) return std::nullopt;
   return pack.subspan(offset, size);
 }
 

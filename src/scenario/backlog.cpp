@@ -51,9 +51,13 @@ void Backlog::AddSpeaker(std::string_view name, std::span<const uint8_t> voice) 
                          std::any_of(voice.begin() + 16, voice.begin() + 20, [](uint8_t b) { return b != 0; });
   // "%【" name "】", a zero byte, then "#" and the reference: 7 bytes around the name.
   constexpr size_t kAroundName = 7;
+  // A loose file's whole name goes with the reference when the line can hold it.
+  const size_t reference_size =
+      has_voice && voice.size() <= kHistoryLineSize - kAroundName ? voice.size() : kVoiceReferenceSize;
   // Fix: a voiced line's name is cut so that the reference still fits the 64-byte line; a name of up
   // to 58 bytes would push it out and the line could not be replayed.
-  const size_t max_name = has_voice ? kHistoryLineSize - kAroundName - kVoiceReferenceSize : kMaxSpeakerName;
+  const size_t max_name =
+      has_voice ? std::min(kMaxSpeakerName, kHistoryLineSize - kAroundName - reference_size) : kMaxSpeakerName;
   std::array<uint8_t, kHistoryLineSize> line{};
   size_t p = 0;
   line[p++] = '%';
@@ -67,7 +71,7 @@ void Backlog::AddSpeaker(std::string_view name, std::span<const uint8_t> voice) 
   line[p++] = 0;
   if (has_voice) {
     line[p++] = '#';
-    std::memcpy(line.data() + p, voice.data(), kVoiceReferenceSize);
+    std::memcpy(line.data() + p, voice.data(), reference_size);
   }
   Add(line);
 }
@@ -114,18 +118,38 @@ std::string_view LineText(std::span<const uint8_t, kHistoryLineSize> line, size_
   return std::string_view(start, zero ? static_cast<const char*>(zero) - start : kHistoryLineSize - from);
 }
 
-// The voice reference of a speaker line: after the name's zero byte, "#" and 20 bytes.
+// The voice reference of a speaker line: after the name's zero byte, "#" and 20 bytes, or for a
+// loose file's voice whose name goes on past them, up to and with the name's zero byte.
 std::optional<std::span<const uint8_t>> SpeakerVoice(std::span<const uint8_t, kHistoryLineSize> line) {
   const size_t name_end = 1 + LineText(line, 1).size();  // the zero byte after "】"
   // "#" and the whole reference must end within the line (restored lines can hold any bytes).
   if (name_end + 2 + kVoiceReferenceSize > kHistoryLineSize) return std::nullopt;
   if (line[name_end + 1] != '#') return std::nullopt;
-  return line.subspan(name_end + 2, kVoiceReferenceSize);
+  const auto reference = std::span<const uint8_t>(line).subspan(name_end + 2);
+  size_t size = kVoiceReferenceSize;
+  if (reference[kVoiceSourceOffset] == kVoiceLooseFile &&
+      std::find(reference.begin() + kVoiceClipOffset, reference.begin() + kVoiceReferenceSize, uint8_t{0}) ==
+          reference.begin() + kVoiceReferenceSize) {
+    const auto zero = std::find(reference.begin() + kVoiceReferenceSize, reference.end(), uint8_t{0});
+    if (zero != reference.end()) size = static_cast<size_t>(zero - reference.begin()) + 1;
+  }
+  return reference.first(size);
 }
 
 bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 }  // namespace
+
+std::optional<std::vector<uint8_t>> Backlog::FindVoice(std::span<const uint8_t> prefix) const {
+  for (int i = count_ - 1; i >= 0; --i) {
+    const auto line = Line(i);
+    if (!line || (*line)[0] != '%') continue;
+    const auto voice = SpeakerVoice(*line);
+    if (voice && voice->size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), voice->begin()))
+      return std::vector<uint8_t>(voice->begin(), voice->end());
+  }
+  return std::nullopt;
+}
 
 BacklogScrollBar& Backlog::ScrollBar() {
   if (!bar_) {
@@ -335,8 +359,9 @@ void Backlog::RestoreKeyFocus() {
 void Backlog::ReplayHovered() {
   const int hovered = HoveredButton();
   if (hovered < 0) return;
-  player_.Sound().SetReplayReference(buttons_[hovered].voice);
-  player_.Sound().Replay();
+  // The line's voice plays without becoming the last voice, which replay after the view closes (and
+  // a save) still names.
+  player_.Sound().ReplayVoice(buttons_[hovered].voice);
 }
 
 void Backlog::OnScrollEvent(int event) {

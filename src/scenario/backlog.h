@@ -38,8 +38,13 @@ class Backlog {
   // ---- history ring
   void AddText(std::string_view text);  // at most 63 bytes kept
   void AddPageSeparator();              // "/"
-  // "%【name】" (name cut to 58 bytes), then "#" and the voice reference when one is attached.
+  // "%【name】" (name cut to 58 bytes), then "#" and the voice reference when one is attached. A
+  // loose-file voice's reference longer than 20 bytes (its whole name) is kept whole when it fits
+  // the line beside a name cut shorter; otherwise its first 20 bytes are kept.
   void AddSpeaker(std::string_view name, std::span<const uint8_t> voice);
+  // The voice reference of the newest speaker line whose reference begins with `prefix` and is
+  // longer (a loose file's whole name); none when no line has one.
+  std::optional<std::vector<uint8_t>> FindVoice(std::span<const uint8_t> prefix) const;
   void Clear();
   int Count() const { return count_; }
   uint32_t WriteIndex() const { return write_index_; }

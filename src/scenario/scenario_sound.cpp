@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "formats/archive.h"
 #include "platform/files.h"
+#include "scenario/backlog.h"
 #include "scenario/scn_play.h"
 #include "sound/sound_library.h"
 
@@ -30,15 +31,39 @@ constexpr int kInterfaceVolume = 50;
 constexpr int kMuteMusic = 0x01;
 constexpr int kMuteEffects = 0x04;
 
-// The library takes CP932 paths; the engine's paths are the file system's (UTF-8) names.
-std::string LibraryPath(const std::string& native) { return Utf8ToCp932(native).value_or(native); }
-
-// The loose file's name: the bytes from offset 16 up to the first NUL or the end of the operands.
+// The loose file's name: the bytes from offset 16 up to the first NUL; empty when there is no NUL
+// (a name cut short, which must not open another file).
 std::string LooseName(std::span<const uint8_t> voice) {
   if (voice.size() <= kVoiceClipOffset) return {};
   auto rest = voice.subspan(kVoiceClipOffset);
   auto end = std::find(rest.begin(), rest.end(), uint8_t{0});
-  return std::string(rest.begin(), end);
+  return end == rest.end() ? std::string() : std::string(rest.begin(), end);
+}
+
+// The reference of voice operands: their first 20 bytes; a loose-file voice keeps the rest of its
+// name and its zero byte.
+std::vector<uint8_t> ReferenceOf(std::span<const uint8_t> operands) {
+  std::vector<uint8_t> reference(
+      operands.begin(), operands.begin() + static_cast<ptrdiff_t>(std::min(operands.size(), kVoiceReferenceBytes)));
+  reference.resize(kVoiceReferenceBytes, 0);
+  if (operands.size() > kVoiceReferenceBytes && operands[kVoiceSourceOffset] == kVoiceLooseFile) {
+    const auto rest = operands.subspan(kVoiceReferenceBytes);
+    auto end = std::find(rest.begin(), rest.end(), uint8_t{0});
+    if (end != rest.end()) ++end;
+    reference.insert(reference.end(), rest.begin(), end);
+  }
+  return reference;
+}
+
+// True for a loose-file reference whose name was cut (no zero byte after it).
+bool LooseNameCut(std::span<const uint8_t> reference) {
+  return reference.size() > kVoiceSourceOffset && reference[kVoiceSourceOffset] == kVoiceLooseFile &&
+         std::find(reference.begin() + std::min(reference.size(), kVoiceClipOffset), reference.end(), uint8_t{0}) ==
+             reference.end();
+}
+
+bool StartsWith(std::span<const uint8_t> bytes, std::span<const uint8_t> prefix) {
+  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
 // A loose voice name must stay inside the installation folder: not absolute (a leading "/" or "\",
@@ -71,7 +96,7 @@ void ScenarioSound::Attach(SoundLibrary* library, const platform::Files* files) 
 void ScenarioSound::StartLibrary(std::string_view music_file_path, const SoundSettings& settings) {
   if (!library_) return;
   library_->Init();
-  library_->LoadWSM(LibraryPath(std::string(music_file_path)));
+  library_->LoadWSM(music_file_path);
   // Fix: the system file's values reach the library clamped to the ranges it takes.
   library_->SetWSMVolume(std::clamp(settings.music_volume, 0, kMusicVolumeMax));
   library_->SetWavVolume(std::clamp(settings.effect_volume, 0, kEffectVolumeMax));
@@ -88,7 +113,7 @@ void ScenarioSound::LoadInterfaceSounds(TArcLoad& main_archive) {
   for (const auto& [entry, name] : kClips) {
     if (!main_archive.OpenEntry(entry, true)) continue;
     main_archive.CloseEntry();
-    library_->LoadStaticWav(LibraryPath(main_archive.ArchivePath), static_cast<int>(main_archive.EntryOffset),
+    library_->LoadStaticWav(main_archive.ArchivePath, static_cast<int>(main_archive.EntryOffset),
                             static_cast<int>(main_archive.EntrySize), name);
   }
 }
@@ -139,8 +164,8 @@ void ScenarioSound::PlayArchiveEffect(std::string_view entry, std::string_view c
   TArcLoad* main = player_.ResourceArchive();
   if (!main || !main->OpenEntry("SE\\" + std::string(entry), false)) return;
   main->CloseEntry();
-  library_->PlayWav(LibraryPath(main->ArchivePath), channel, static_cast<int>(main->EntryOffset),
-                    static_cast<int>(main->EntrySize), std::min(volume, kEffectClipVolumeMax), flag);
+  library_->PlayWav(main->ArchivePath, channel, static_cast<int>(main->EntryOffset), static_cast<int>(main->EntrySize),
+                    std::min(volume, kEffectClipVolumeMax), flag);
 }
 
 // ---- voices
@@ -151,12 +176,12 @@ int ScenarioSound::RuleVolume(std::span<const uint8_t> voice) const {
 
 void ScenarioSound::Voice(std::span<const uint8_t> operands) {
   last_voice_.assign(operands.begin(), operands.end());
-  SetReplayReference(operands);  // agrees with the last voice, which keeps all the operands
+  replay_ = ReferenceOf(operands);
   if (player_.SkipThisFrame() || !library_ || library_->GetVoiceEnabled() == 0) return;
-  PlayVoiceOperands(last_voice_);
+  PlayVoiceOperands(last_voice_, false);
 }
 
-bool ScenarioSound::PlayLooseVoice(std::span<const uint8_t> voice) {
+bool ScenarioSound::PlayLooseVoice(std::span<const uint8_t> voice, int volume) {
   voice_playing_ = false;
   const std::string name = LooseName(voice);
   // Fix: a name that is absolute or climbs out of the installation folder plays nothing.
@@ -166,34 +191,38 @@ bool ScenarioSound::PlayLooseVoice(std::span<const uint8_t> voice) {
   std::error_code error;
   const uintmax_t length = std::filesystem::file_size(*path, error);
   if (error || length == 0 || length > INT32_MAX) return false;
-  voice_playing_ = library_->PlayVoice(LibraryPath(path->string()), 0, static_cast<int>(length), 100) == 0;
+  if (volume < 1) return false;
+  voice_playing_ = library_->PlayVoice(path->string(), 0, static_cast<int>(length), volume) == 0;
   return voice_playing_;
 }
 
-bool ScenarioSound::PlayVoiceOperands(std::span<const uint8_t> voice) {
+bool ScenarioSound::PlayVoiceOperands(std::span<const uint8_t> voice, bool replay) {
   if (!library_) return voice_playing_ = false;
   const ByteReader operands(voice);
-  if (operands.PeekLE(kVoiceSourceOffset, 1) == kVoiceLooseFile) return PlayLooseVoice(voice);
+  // The voice command plays a loose file at full volume; its replay follows the volume rule.
+  if (operands.PeekLE(kVoiceSourceOffset, 1) == kVoiceLooseFile)
+    return PlayLooseVoice(voice, replay ? RuleVolume(voice) : 100);
   const uint32_t size = operands.PeekLE(kVoiceSizeOffset, 4);
   if (voice_pack_path_.empty() || size == 0) return voice_playing_;  // the flag stays as it was
   voice_playing_ = false;
   const int volume = RuleVolume(voice);
   if (volume < 1) return false;
-  voice_playing_ =
-      library_->PlayVoice(LibraryPath(voice_pack_path_), static_cast<int>(operands.PeekLE(kVoiceClipOffset, 4)),
-                          static_cast<int>(size), volume) == 0;
+  voice_playing_ = library_->PlayVoice(voice_pack_path_, static_cast<int>(operands.PeekLE(kVoiceClipOffset, 4)),
+                                       static_cast<int>(size), volume) == 0;
   return voice_playing_;
 }
 
-bool ScenarioSound::Replay() {
-  // Fix: the first clip of a pack lies at offset 0, so the size (not the offset) tells whether there
-  // is a voice; and a loose-file voice is replayed from its file, not from the pack.
-  const ByteReader last(last_voice_);
-  if (last.PeekLE(kVoiceSourceOffset, 1) != kVoiceLooseFile &&
-      (voice_pack_path_.empty() || last.PeekLE(kVoiceSizeOffset, 4) == 0)) {
+bool ScenarioSound::Replay() { return ReplayVoice(last_voice_); }
+
+bool ScenarioSound::ReplayVoice(std::span<const uint8_t> voice) {
+  // The voice pack's header keeps every clip off offset 0, so offset 0 means "no voice", as the
+  // history's voice buttons read it. A loose-file voice is replayed from its file, not from the pack.
+  const ByteReader operands(voice);
+  if (operands.PeekLE(kVoiceSourceOffset, 1) != kVoiceLooseFile &&
+      (voice_pack_path_.empty() || operands.PeekLE(kVoiceClipOffset, 4) == 0)) {
     return voice_playing_;
   }
-  return PlayVoiceOperands(last_voice_);
+  return PlayVoiceOperands(voice, true);
 }
 
 void ScenarioSound::StopVoice() {
@@ -217,6 +246,9 @@ bool ScenarioSound::VoicePlaying() {
 
 // ---- interface sounds
 
+// The click and focus sounds are effects: the library plays them on the effect channels at the effect
+// volume, and not at all while effects are switched off (kept so on purpose: the configuration's one
+// effect switch silences every effect the player hears, menus included).
 void ScenarioSound::PlayInterfaceSound(InterfaceSound sound) {
   if (library_) library_->PlayStaticWav(sound == InterfaceSound::kClick ? "click" : "focus", kInterfaceVolume);
 }
@@ -249,12 +281,17 @@ void ScenarioSound::SetEffectVolume(int volume) {
 // ---- the voice reference
 
 void ScenarioSound::SetReplayReference(std::span<const uint8_t> reference) {
-  replay_.fill(0);
-  std::copy_n(reference.begin(), std::min(reference.size(), replay_.size()), replay_.begin());
-  // The last voice keeps its loose file name (longer than the reference) while the two agree.
-  std::array<uint8_t, 20> last{};
-  std::copy_n(last_voice_.begin(), std::min(last_voice_.size(), last.size()), last.begin());
-  if (last != replay_) last_voice_.assign(replay_.begin(), replay_.end());
+  std::vector<uint8_t> full = ReferenceOf(reference);
+  std::vector<uint8_t> last = ReferenceOf(last_voice_);
+  if (LooseNameCut(full)) {
+    if (StartsWith(last, full)) {
+      full = last;
+    } else if (auto found = player_.History().FindVoice(full)) {
+      full = ReferenceOf(*found);
+    }
+  }
+  replay_ = full;
+  if (last != replay_) last_voice_ = replay_;
 }
 
 bool ScenarioSound::HasReplayReference() const {

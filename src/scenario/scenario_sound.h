@@ -34,6 +34,7 @@ inline constexpr size_t kVoiceSourceOffset = 10;
 inline constexpr size_t kVoiceSizeOffset = 12;
 inline constexpr size_t kVoiceClipOffset = 16;  // the clip offset, or the loose file's name
 inline constexpr uint8_t kVoiceLooseFile = 255;
+inline constexpr size_t kVoiceReferenceBytes = 20;  // what the save state keeps of a voice
 
 class ScenarioSound {
  public:
@@ -62,6 +63,8 @@ class ScenarioSound {
   void StopVoice();
   // Plays the last voice again; true while it plays.
   bool Replay();
+  // Plays `voice` (a history line's reference) as replay does, leaving the last voice as it is.
+  bool ReplayVoice(std::span<const uint8_t> voice);
   void StopAll();  // music, effects and voice (Stop, Reset)
   // Polls the voice; true while it plays.
   bool VoicePlaying();
@@ -77,11 +80,14 @@ class ScenarioSound {
   void SetMusicVolume(int volume);
   void SetEffectVolume(int volume);
 
-  // The voice reference of the current message, for replay and the history.
+  // The voice reference of the current message, for replay and the history: the first 20 operand
+  // bytes, and for a loose-file voice its whole name up to its zero byte when that is longer (the
+  // save state keeps the first 20 bytes; the history line keeps the name when it fits).
   std::span<const uint8_t> ReplayReference() const { return replay_; }
-  void ClearReplayReference() { replay_.fill(0); }
-  // A reference that differs from the last voice (a restored game, a history line) becomes the last
-  // voice, so that replay plays it.
+  void ClearReplayReference() { replay_.assign(kVoiceReferenceBytes, 0); }
+  // A reference that differs from the last voice (a restored game) becomes the last voice, so that
+  // replay plays it. A loose-file reference cut to 20 bytes (a save keeps no more) takes its whole
+  // name from the last voice or the newest history line that begins with it.
   void SetReplayReference(std::span<const uint8_t> reference);
   bool HasReplayReference() const;
 
@@ -91,8 +97,9 @@ class ScenarioSound {
 
  private:
   // Plays `voice` as the voice command's last steps (or replay's); returns voice playing.
-  bool PlayVoiceOperands(std::span<const uint8_t> voice);
-  bool PlayLooseVoice(std::span<const uint8_t> voice);
+  bool PlayVoiceOperands(std::span<const uint8_t> voice, bool replay);
+  // The loose file of `voice` played whole at `volume`.
+  bool PlayLooseVoice(std::span<const uint8_t> voice, int volume);
   // Plays the main archive's entry "SE\" + `entry` on the effect channels; a missing entry plays nothing.
   void PlayArchiveEffect(std::string_view entry, std::string_view channel, int volume, int flag);
   int RuleVolume(std::span<const uint8_t> voice) const;
@@ -103,7 +110,7 @@ class ScenarioSound {
   int current_track_ = 0;
   std::string voice_pack_path_;
   std::vector<uint8_t> last_voice_;
-  std::array<uint8_t, 20> replay_{};
+  std::vector<uint8_t> replay_ = std::vector<uint8_t>(kVoiceReferenceBytes, 0);
   bool voice_playing_ = false;
 };
 

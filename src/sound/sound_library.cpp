@@ -30,6 +30,7 @@ struct SonelOperations {
   X(SL_PlayVoice)                  \
   X(SL_StopVoice)                  \
   X(SL_IsVoicePlaying)             \
+  X(SL_GetVoiceLength)             \
   X(SL_GetVoiceEnabled)            \
   X(SL_SetVoiceEnabled)            \
   X(SL_SetVoiceVolume)
@@ -112,6 +113,7 @@ int SonelLibrary::PlayVoice(std::string_view path, int offset, int size, int vol
 }
 int SonelLibrary::StopVoice() { return Call(ops_->SL_StopVoice); }
 int SonelLibrary::IsVoicePlaying() { return Call(ops_->SL_IsVoicePlaying); }
+int SonelLibrary::VoiceLengthMs() { return Call(ops_->SL_GetVoiceLength); }
 int SonelLibrary::GetVoiceEnabled() { return Call(ops_->SL_GetVoiceEnabled); }
 int SonelLibrary::SetVoiceEnabled(int enabled) { return Call(ops_->SL_SetVoiceEnabled, enabled); }
 int SonelLibrary::SetVoiceVolume(int volume) { return Call(ops_->SL_SetVoiceVolume, volume); }

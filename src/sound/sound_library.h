@@ -12,7 +12,8 @@ namespace tessel {
 // The sound library's file, installed beside the program.
 inline constexpr std::string_view kSoundLibraryFile = "libsonel.so";
 
-// Paths and names are CP932 bytes, as the engine holds them; results as the library gives them.
+// Paths are the system's own (UTF-8); channel and clip names are CP932 bytes, as the engine holds
+// them; results as the library gives them.
 class SoundLibrary {
  public:
   virtual ~SoundLibrary() = default;
@@ -46,6 +47,8 @@ class SoundLibrary {
   virtual int PlayVoice(std::string_view path, int offset, int size, int volume) = 0;
   virtual int StopVoice() = 0;
   virtual int IsVoicePlaying() = 0;
+  // The length in milliseconds of the voice last started; 0 when unknown.
+  virtual int VoiceLengthMs() { return 0; }
   virtual int GetVoiceEnabled() = 0;
   virtual int SetVoiceEnabled(int enabled) = 0;
   virtual int SetVoiceVolume(int volume) = 0;
@@ -84,6 +87,7 @@ class SonelLibrary : public SoundLibrary {
   int PlayVoice(std::string_view path, int offset, int size, int volume) override;
   int StopVoice() override;
   int IsVoicePlaying() override;
+  int VoiceLengthMs() override;
   int GetVoiceEnabled() override;
   int SetVoiceEnabled(int enabled) override;
   int SetVoiceVolume(int volume) override;

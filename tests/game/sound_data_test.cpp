@@ -46,10 +46,15 @@ TEST(SoundData, VoicePackHoldsEveryClipOfItsIndex) {
   const std::vector<uint8_t> text = ReadData("tessel.vpk.idx");
   const VoicePackIndex index = ReadVoicePackIndex(std::string(text.begin(), text.end()));
   ASSERT_TRUE(index.ok()) << index.error;
+  const VoicePackDirectory dir = ReadVoicePack(pack);
+  ASSERT_TRUE(dir.ok()) << dir.error;
+  ASSERT_EQ(dir.clips.size(), index.entries.size());
   std::vector<std::string> names;
-  uint32_t end = 0;
-  for (const VoicePackIndexEntry& e : index.entries) {
+  uint32_t end = static_cast<uint32_t>(kVoicePackHeaderSize + dir.clips.size() * kVoicePackEntrySize);
+  for (size_t i = 0; i < index.entries.size(); ++i) {
+    const VoicePackIndexEntry& e = index.entries[i];
     names.push_back(e.name);
+    EXPECT_EQ(dir.clips[i], (VoicePackClip{e.offset, e.size, VoiceClipId(e.name)})) << e.name;
     auto clip = VoiceClipBytes(pack, e.offset, e.size);
     ASSERT_TRUE(clip) << e.name;
     EXPECT_TRUE(IsOggData(*clip)) << e.name;

@@ -6,9 +6,11 @@
 
 #include "formats/archive.h"
 #include "formats/music_file.h"
+#include "formats/voice_pack.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "scenario/backlog.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
@@ -134,8 +136,8 @@ std::vector<uint8_t> LooseVoice(std::string_view name) {
 TEST_F(Control, VoicesFollowTheVolumeRuleAndReplayWithoutTheSwitch) {
   player_->hooks.VoiceVolume = [](std::span<const uint8_t> v) { return v[kVoiceClassOffset] == 0 ? 70 : 0; };
   Sound().Voice(PackVoice(1, 100, 50));
-  Sound().Voice(PackVoice(0, 0, 40));  // the first clip of the pack
-  EXPECT_EQ(library_.calls, Calls{"PlayVoice pack.vpk|0|40|70"});
+  Sound().Voice(PackVoice(0, 36, 40));
+  EXPECT_EQ(library_.calls, Calls{"PlayVoice pack.vpk|36|40|70"});
   library_.calls.clear();
   library_.voice_enabled = 0;
   Sound().Voice(PackVoice(0, 200, 30));
@@ -147,7 +149,7 @@ TEST_F(Control, VoicesFollowTheVolumeRuleAndReplayWithoutTheSwitch) {
 
 TEST_F(Control, AFailedVoiceIsNotWaitedFor) {
   library_.play_voice_result = 1;
-  Sound().Voice(PackVoice(0, 0, 40));
+  Sound().Voice(PackVoice(0, 36, 40));
   EXPECT_FALSE(Sound().Replay());
   library_.play_voice_result = 0;
   EXPECT_TRUE(Sound().Replay());
@@ -179,12 +181,51 @@ TEST_F(Control, LooseVoiceFilesPlayWholeFromTheInstallationOnly) {
   }
 }
 
+// A loose file's voice keeps its whole name: the history line holds it, so that after a load (whose
+// save keeps 20 bytes of the reference) and after replaying a history line (whose view puts back the
+// 20 bytes it saved) replay still finds the file, at the volume the rule gives.
+TEST_F(Control, ALooseVoiceKeepsItsWholeNameThroughTheHistoryAndALoad) {
+  folder_.Write("voice/a.ogg", std::string(1234, 'x'));
+  const std::string played = "PlayVoice " + (folder_.path() / "voice" / "a.ogg").string() + "|0|1234|70";
+  player_->hooks.VoiceVolume = [](std::span<const uint8_t> v) { return v[kVoiceClassOffset] == 0 ? 70 : 0; };
+  Sound().Voice(LooseVoice("voice/a.ogg"));
+  player_->History().AddSpeaker("x", Sound().ReplayReference());
+  const std::vector<uint8_t> saved(Sound().ReplayReference().begin(), Sound().ReplayReference().begin() + 20);
+
+  // The history view: a line's voice plays, then closing puts back the 20 bytes it saved.
+  Sound().ReplayVoice(PackVoice(0, 100, 50));
+  Sound().SetReplayReference(saved);
+  library_.calls.clear();
+  Sound().Replay();
+  EXPECT_EQ(library_.calls, Calls{played}) << "after the history view";
+
+  // A load into a game with another voice: the saved 20 bytes, the saved history.
+  Sound().Voice(PackVoice(0, 100, 50));
+  Sound().SetReplayReference(saved);
+  library_.calls.clear();
+  Sound().Replay();
+  EXPECT_EQ(library_.calls, Calls{played}) << "after a load";
+
+  // The voice command plays the loose file at full volume; the rule mutes only its replay.
+  player_->hooks.VoiceVolume = [](std::span<const uint8_t>) { return 0; };
+  library_.calls.clear();
+  Sound().Voice(LooseVoice("voice/a.ogg"));
+  Sound().Replay();
+  EXPECT_EQ(library_.CallsStartingWith("PlayVoice"),
+            Calls{"PlayVoice " + (folder_.path() / "voice" / "a.ogg").string() + "|0|1234|100"});
+}
+
 TEST_F(Control, ARestoredReferenceBecomesTheLastVoice) {
   Sound().Voice(PackVoice(0, 10, 20));
+  Sound().SetReplayReference(PackVoice(0, 48, 33));
+  library_.calls.clear();
+  Sound().Replay();
+  EXPECT_EQ(library_.calls, Calls{"PlayVoice pack.vpk|48|33|100"});
+  // Offset 0 is no clip of a pack (its header lies there): nothing to replay.
   Sound().SetReplayReference(PackVoice(0, 0, 33));
   library_.calls.clear();
   Sound().Replay();
-  EXPECT_EQ(library_.calls, Calls{"PlayVoice pack.vpk|0|33|100"});
+  EXPECT_TRUE(library_.calls.empty());
 }
 
 TEST_F(Control, SettingsReachTheLibraryClamped) {
@@ -232,7 +273,7 @@ TEST_F(Control, ResetStopsMusicEffectsAndVoice) {
 }
 
 // The real library on SDL's dummy driver: bad files and ranges play nothing.
-class BadInput : public ::testing::Test {
+class RealLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -242,9 +283,27 @@ class BadInput : public ::testing::Test {
   TempFolder folder_;
 };
 
-TEST_F(BadInput, NothingPlays) {
+// The Ogg stream with the sample rate of its identification header replaced (and its first page's
+// checksum made right again, so that the stream still opens).
+std::vector<uint8_t> OggWithRate(std::vector<uint8_t> ogg, uint32_t rate) {
+  const size_t segments = ogg[26];
+  size_t page_size = 27 + segments;
+  for (size_t i = 0; i < segments; ++i) page_size += ogg[27 + i];
+  const size_t packet = 27 + segments;  // "\x01vorbis", version, channels, then the rate
+  for (int i = 0; i < 4; ++i) ogg[packet + 12 + i] = static_cast<uint8_t>(rate >> (8 * i));
+  std::fill(ogg.begin() + 22, ogg.begin() + 26, uint8_t{0});
+  uint32_t crc = 0;
+  for (size_t i = 0; i < page_size; ++i) {
+    crc ^= static_cast<uint32_t>(ogg[i]) << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) ogg[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  return ogg;
+}
+
+TEST_F(RealLibrary, BadInputPlaysNothing) {
   std::string error;
-  std::vector<MusicTrack> tracks = {{1, 0, 0, SineOgg(440, 0.2)}};
+  std::vector<MusicTrack> tracks = {{1, 0, 0, SineOgg(440, 0.2)}, {2, 0, 0, OggWithRate(SineOgg(440, 0.2), 1)}};
   const auto music = WriteMusicFile(tracks, &error);
   ASSERT_TRUE(music);
   const std::string good = folder_.Write("good.wsm", *music).string();
@@ -257,9 +316,22 @@ TEST_F(BadInput, NothingPlays) {
   noise.resize(500, 0x55);
   const std::string bad = folder_.Write("noise.ogg", noise).string();
   const int size = static_cast<int>(ogg.size());
+  // Clips that claim rates outside 8 kHz .. 192 kHz, or decode past the bound of 64 MiB.
+  struct Clip {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Clip refused[] = {{"ogg_rate_1.ogg", OggWithRate(ogg, 1)},
+                          {"ogg_rate_7999.ogg", OggWithRate(ogg, 7999)},
+                          {"ogg_rate_192001.ogg", OggWithRate(ogg, 192001)},
+                          {"wav_rate_1.wav", SineWav(0.1, 4000, 0.5, 1)},
+                          {"wav_rate_7999.wav", SineWav(440, 0.2, 0.5, 7999)},
+                          {"wav_rate_192001.wav", SineWav(440, 0.02, 0.5, 192001)},
+                          {"wav_past_the_bound.wav", SineWav(440, 400, 0.5, 8000)}};
 
   ASSERT_EQ(SL_LoadWSM(good.c_str()), 0);
-  EXPECT_NE(SL_PlayWSM(2), 0) << "a track that does not exist";
+  EXPECT_NE(SL_PlayWSM(2), 0) << "a track at 1 Hz";
+  EXPECT_NE(SL_PlayWSM(3), 0) << "a track that does not exist";
   EXPECT_NE(SL_LoadWSM(cut.c_str()), 0);
   EXPECT_NE(SL_PlayWSM(1), 0) << "a damaged music file has no tracks";
   EXPECT_NE(SL_LoadWSM((folder_.path() / "none.wsm").c_str()), 0);
@@ -269,6 +341,29 @@ TEST_F(BadInput, NothingPlays) {
   EXPECT_NE(SL_PlayVoice(clip.c_str(), 0, size + 1, 100), 0);
   EXPECT_NE(SL_PlayVoice(bad.c_str(), 0, 500, 100), 0) << "bytes that do not decode";
   EXPECT_NE(SL_PlayVoice((folder_.path() / "none.ogg").c_str(), 0, 10, 100), 0);
+  for (const Clip& c : refused) {
+    const std::string path = folder_.Write(c.name, c.bytes).string();
+    const int length = static_cast<int>(c.bytes.size());
+    EXPECT_NE(SL_PlayVoice(path.c_str(), 0, length, 100), 0) << "voice " << c.name;
+    EXPECT_NE(SL_PlayWav(path.c_str(), "x", 0, length, 50, 0), 0) << "effect " << c.name;
+    EXPECT_NE(SL_LoadStaticWav(path.c_str(), 0, length, "click"), 0) << "interface sound " << c.name;
+  }
+  // A scenario built against a pack whose clips lay elsewhere: the pack rebuilt in another order
+  // holds no clip at the range the scenario names.
+  const std::vector<VoiceClip> clips = {{"a", SineOgg(440, 0.2)}, {"b", SineOgg(660, 0.3)}};
+  const std::vector<VoiceClip> reordered = {clips[1], clips[0]};
+  const auto pack = WriteVoicePack(clips, &error);
+  const auto rebuilt = WriteVoicePack(reordered, &error);
+  ASSERT_TRUE(pack && rebuilt) << error;
+  const std::string pack_path = folder_.Write("tessel.vpk", pack->pack).string();
+  const std::string rebuilt_path = folder_.Write("rebuilt.vpk", rebuilt->pack).string();
+  for (const VoicePackIndexEntry& e : pack->index) {
+    const auto offset = static_cast<int32_t>(e.offset), length = static_cast<int32_t>(e.size);
+    EXPECT_EQ(SL_PlayVoice(pack_path.c_str(), offset, length, 100), 0) << e.name;
+    EXPECT_NE(SL_PlayVoice(rebuilt_path.c_str(), offset, length, 100), 0) << e.name << " in the rebuilt pack";
+  }
+  EXPECT_NE(SL_PlayVoice(pack_path.c_str(), 0, static_cast<int>(pack->pack.size()), 100), 0) << "the whole pack";
+  SL_StopVoice();
   EXPECT_EQ(SL_IsVoicePlaying(), 0);
   EXPECT_NE(SL_PlayWav(clip.c_str(), "x", 0x7FFFFFF0, 100, 50, 0), 0);
   EXPECT_NE(SL_PlayWav(bad.c_str(), nullptr, 0, 500, 50, 0), 0);
@@ -276,6 +371,37 @@ TEST_F(BadInput, NothingPlays) {
   EXPECT_NE(SL_PlayStaticWav("click", 50), 0);
   EXPECT_NE(SL_FadeOutWav("x", 100, 0, -5), 0);
   EXPECT_EQ(SL_PlayVoice(clip.c_str(), 0, size, 100), 0) << "the good clip still plays";
+  const std::string edge = folder_.Write("wav_rate_8000.wav", SineWav(440, 0.2, 0.5, 8000)).string();
+  EXPECT_EQ(SL_PlayVoice(edge.c_str(), 0, static_cast<int>(fs::file_size(edge)), 100), 0) << "8 kHz plays";
+}
+
+// The interface clips are effects: silent while effects are off, heard again when they are back on.
+TEST_F(RealLibrary, InterfaceSoundsFollowTheEffectSwitch) {
+  const auto wav = SineWav(800, 0.05);
+  const std::string clip = folder_.Write("click.wav", wav).string();
+  ASSERT_EQ(SL_LoadStaticWav(clip.c_str(), 0, static_cast<int>(wav.size()), "click"), 0);
+  SL_SetWavEnabled(0);
+  EXPECT_NE(SL_PlayStaticWav("click", 50), 0);
+  SL_SetWavEnabled(1);
+  EXPECT_EQ(SL_PlayStaticWav("click", 50), 0);
+}
+
+// Paths are the system's own: a folder whose name CP932 cannot hold ("é") or would change ("〜",
+// U+301C, comes back from CP932 as U+FF5E) is reached by its absolute path.
+TEST_F(RealLibrary, PathsAreTheSystemsOwn) {
+  std::string error;
+  std::vector<MusicTrack> tracks = {{1, 0, 0, SineOgg(440, 0.2)}};
+  const auto music = WriteMusicFile(tracks, &error);
+  ASSERT_TRUE(music) << error;
+  const fs::path folder = folder_.path() / "〜café";
+  const std::string wsm = folder_.Write(folder.filename().string() + "/tessel.wsm", *music).string();
+  const auto ogg = SineOgg(440, 0.2);
+  const std::string clip = folder_.Write(folder.filename().string() + "/voice.ogg", ogg).string();
+  ASSERT_EQ(fs::path(clip).parent_path(), folder);
+  EXPECT_EQ(SL_LoadWSM(wsm.c_str()), 0);
+  EXPECT_EQ(SL_PlayWSM(1), 0);
+  EXPECT_EQ(SL_PlayVoice(clip.c_str(), 0, static_cast<int>(ogg.size()), 100), 0);
+  EXPECT_EQ(SL_PlayWav(clip.c_str(), "x", 0, static_cast<int>(ogg.size()), 50, 0), 0);
 }
 
 TEST(NoDevice, EverythingPlaysNothing) {

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "scenario/backlog.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
 #include "screens/system_file.h"
@@ -244,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(Sound, VolumeRule,
 struct ReplayCase {
   const char* name;
   std::vector<uint8_t> (*voice)(const std::vector<VoicePackIndexEntry>&);
-  double hz;  // 0: nothing is heard
+  double hz;              // 0: nothing is heard
+  uint8_t mute_bits = 0;  // of the voice settings the volume rule reads
 };
 
 class ReplayAfterLoad : public Listening, public ::testing::WithParamInterface<ReplayCase> {};
@@ -253,14 +255,22 @@ class ReplayAfterLoad : public Listening, public ::testing::WithParamInterface<R
 TEST_P(ReplayAfterLoad, PlaysTheLastVoice) {
   const std::vector<uint8_t> voice = GetParam().voice(voice_index_);
   Sound().Voice(voice);
+  player_->History().AddSpeaker("美咲", Sound().ReplayReference());
   Sound().StopVoice();
+  // What a save keeps: the history and 20 bytes of the voice reference.
+  const std::vector<uint8_t> history(player_->History().Lines().begin(), player_->History().Lines().end());
+  const uint32_t write_index = player_->History().WriteIndex();
+  const int count = player_->History().Count();
+  const std::vector<uint8_t> saved(Sound().ReplayReference().begin(), Sound().ReplayReference().begin() + 20);
   // A new player, as after loading the game in a new run.
   player_ = std::make_unique<TScnPlay>(clock_, messages_);
   player_->hooks.VoiceVolume = [this](std::span<const uint8_t> v) { return system_file_.VoiceVolumeFor(v); };
   Sound().Attach(&library_, &files_);
   Sound().SetVoicePackPath((folder_.path() / "tessel.vpk").string());
-  Sound().SetReplayReference(voice);
-  if (voice.size() > 20) Sound().Voice(voice);  // a loose name longer than the reference: the same run
+  std::copy(history.begin(), history.end(), player_->History().Lines().begin());
+  player_->History().SetIndexes(write_index, count);
+  system_file_.SetMuteBits(GetParam().mute_bits);
+  Sound().SetReplayReference(saved);
   Sound().StopVoice();
   const bool playing = Sound().Replay();
   EXPECT_EQ(playing, GetParam().hz > 0);
@@ -280,6 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplayCase{"second_clip", [](const auto& index) { return VoiceOperands(0, index[1].offset, index[1].size); },
                    kVoice1Hz},
         ReplayCase{"loose_file", [](const auto&) { return VoiceOperands(0, 0, 0, "voices\\loose.ogg"); }, kLooseHz},
+        ReplayCase{"loose_file_muted", [](const auto&) { return VoiceOperands(0, 0, 0, "voices\\loose.ogg"); }, 0,
+                   0x02},
         ReplayCase{"loose_file_outside", [](const auto&) { return VoiceOperands(0, 0, 0, "voices/../../x.ogg"); }, 0},
         ReplayCase{"no_voice", [](const auto&) { return VoiceOperands(0, 0, 0); }, 0}),
     [](const auto& p) { return std::string(p.param.name); });

@@ -97,28 +97,35 @@ TEST_F(SoundToolsTest, VpkBuildWritesPackAndIndexAndListChecksThem) {
   const auto built = test::RunTool("tessel-vpk", {"build", Path("tessel.vpk"), ogg, wav});
   ASSERT_EQ(built.status, 0) << built.output;
 
-  const std::string expected_pack = "OggS oneRIFF\x04\0\0\0WAVE"s;
+  // The header (magic, version 1, two clips), the directory (offset, size, FNV-1a id of the name)
+  // and the clips from offset 36.
   const std::vector<uint8_t> pack = Read("tessel.vpk");
-  EXPECT_EQ(std::string(pack.begin(), pack.end()), expected_pack);
+  const VoicePackDirectory dir = ReadVoicePack(pack);
+  ASSERT_TRUE(dir.ok()) << dir.error;
+  EXPECT_EQ(std::string(pack.begin(), pack.begin() + 12), "TVPK\x01\0\0\0\x02\0\0\0"s);
+  EXPECT_EQ(dir.clips, (std::vector<VoicePackClip>{{36, 8, VoiceClipId("v0001")}, {44, 12, VoiceClipId("台詞")}}));
+  EXPECT_EQ(std::string(pack.begin() + 36, pack.end()), "OggS oneRIFF\x04\0\0\0WAVE"s);
   const std::vector<uint8_t> index = Read("tessel.vpk.idx");
   const std::string index_text(index.begin(), index.end());
-  EXPECT_EQ(index_text, "v0001\t0\t8\n台詞\t8\t12\n");
+  EXPECT_EQ(index_text, "v0001\t36\t8\n台詞\t44\t12\n");
 
   const auto listed = test::RunTool("tessel-vpk", {"list", Path("tessel.vpk.idx")});
   EXPECT_EQ(listed.status, 0) << listed.output;
   EXPECT_EQ(listed.output, index_text);
 
-  File("tessel.vpk", "OggS one");  // the pack lost its second clip
-  const auto short_pack = test::RunTool("tessel-vpk", {"list", Path("tessel.vpk.idx")});
-  EXPECT_EQ(short_pack.status, 1);
-  EXPECT_NE(short_pack.output.find("'台詞' lies past the end"), std::string::npos) << short_pack.output;
+  // The pack rebuilt with its clips in another order no longer matches the index.
+  ASSERT_EQ(test::RunTool("tessel-vpk", {"build", Path("other.vpk"), wav, ogg}).status, 0);
+  std::filesystem::copy_file(Path("other.vpk"), Path("tessel.vpk"), std::filesystem::copy_options::overwrite_existing);
+  const auto reordered = test::RunTool("tessel-vpk", {"list", Path("tessel.vpk.idx")});
+  EXPECT_EQ(reordered.status, 1);
+  EXPECT_NE(reordered.output.find("clip 'v0001' is not where"), std::string::npos) << reordered.output;
 }
 
 TEST_F(SoundToolsTest, VpkRefusesBadInputWithAMessage) {
   const std::string a = File("a/x.ogg", "OggS a");
   const std::string b = File("b/x.ogg", "OggS b");
   const std::string avi = File("clip.avi", "RIFF\0\0\0\0AVI "sv);
-  const std::string bad_index = File("bad.idx", "x\t0\t4\ny\t4\n");
+  const std::string bad_index = File("bad.idx", "x\t12\t4\ny\t16\n");
   const Refusal cases[] = {
       {{"build", Path("o.vpk"), a, b}, 1, "'x' given twice"},
       {{"build", Path("o.vpk"), avi}, 1, "neither Ogg"},

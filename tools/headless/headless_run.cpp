@@ -18,6 +18,7 @@
 #include "shell/frame_loop.h"
 #include "shell/process_entry.h"
 #include "shell/state_json.h"
+#include "sound/game_clock_voices.h"
 #include "sound/sound_library.h"
 #include "toolkit/png_io.h"
 
@@ -103,7 +104,10 @@ int RunHeadless(const HeadlessOptions& options, std::string_view tool) {
                               "tessel.lock");
   // Headless runs are heard nowhere unless SDL_AUDIODRIVER names a driver (the disk driver records).
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  SonelLibrary sound;
+  SonelLibrary library;
+  // The voice lasts its length on the fake clock, so that a run that waits for voices (auto mode)
+  // repeats exactly, however fast the machine runs.
+  GameClockVoices sound(library, clock);
   platform::Services services{clock, messages, presenter, input, display, install, files, lock, sound, options.seed};
 
   StartOptions start;

@@ -21,12 +21,13 @@ constexpr const char* kUsage =
     "usage: tessel-vpk build OUT CLIP...\n"
     "       tessel-vpk list FILE.idx\n"
     "\n"
-    "build  lays the clips end to end, in the order given, into the voice pack OUT and writes its\n"
+    "build  writes the voice pack OUT (a header with each clip's offset, size and name id, then the\n"
+    "       clips end to end in the order given) and its\n"
     "       index OUT.idx: one line \"name<TAB>offset<TAB>size\" per clip, the name being the clip's\n"
     "       file name without folder and extension (UTF-8). Every clip must be Ogg (\"OggS\") or\n"
     "       WAV (\"RIFF\"..\"WAVE\"); a name used twice is refused.\n"
     "list   checks the index and prints its lines; when the pack (FILE without \".idx\") lies\n"
-    "       beside it, also checks that every clip lies within the pack.\n"
+    "       beside it, also checks that the pack holds exactly these clips at these places.\n"
     "\n"
     "Each command accepts --help.\n";
 
@@ -62,9 +63,19 @@ int List(const std::string& index_path) {
     if (fs::is_regular_file(pack_path, ec)) {
       auto pack = tessel::tools::ReadWholeFile(pack_path);
       if (!pack) return Fail(kTool, "cannot read " + pack_path);
-      for (const tessel::VoicePackIndexEntry& e : index.entries)
-        if (!tessel::VoiceClipBytes(*pack, e.offset, e.size))
-          return Fail(kTool, "clip '" + e.name + "' lies past the end of " + pack_path);
+      const tessel::VoicePackDirectory dir = tessel::ReadVoicePack(*pack);
+      if (!dir.ok()) return Fail(kTool, pack_path + ": " + dir.error);
+      if (dir.clips.size() != index.entries.size())
+        return Fail(kTool, "the index lists " + std::to_string(index.entries.size()) + " clips, " + pack_path +
+                               " holds " + std::to_string(dir.clips.size()));
+      // The pack's directory names each clip by its id: an index of another build of the pack (its
+      // clips in another order, or others) does not match it.
+      for (size_t i = 0; i < index.entries.size(); ++i) {
+        const tessel::VoicePackIndexEntry& e = index.entries[i];
+        const tessel::VoicePackClip& clip = dir.clips[i];
+        if (clip.offset != e.offset || clip.size != e.size || clip.id != tessel::VoiceClipId(e.name))
+          return Fail(kTool, "clip '" + e.name + "' is not where " + pack_path + " holds it (another build?)");
+      }
     }
   }
   std::fputs(tessel::WriteVoicePackIndex(index.entries).c_str(), stdout);

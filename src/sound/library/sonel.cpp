@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/text.h"
 #include "formats/music_file.h"
 #include "formats/voice_pack.h"
+#include "sound/library/clip_decoder.h"
 #include "sound/library/music_stream.h"
 
 namespace {
@@ -77,7 +77,8 @@ struct Library {
   bool wav_enabled = true;
   int wav_volume = 99;  // 0 .. 99
   bool voice_enabled = true;
-  int voice_volume = 100;  // 0 .. 100
+  int voice_volume = 100;       // 0 .. 100
+  int32_t voice_length_ms = 0;  // of the voice last started
 };
 
 // Never destroyed: the audio thread may still call the music hook while the process exits when a
@@ -87,11 +88,10 @@ Library& Lib() {
   return *library;
 }
 
-// The engine hands CP932 names; the file system holds UTF-8 (a name that is not CP932 is kept).
-std::filesystem::path FileName(const char* cp932) {
-  if (!cp932) return {};
-  auto utf8 = tessel::Cp932ToUtf8(cp932);
-  return std::filesystem::path(utf8 ? *utf8 : std::string(cp932));
+// Paths are the system's own (UTF-8 here) and go to the file system unchanged; only names inside
+// the data (clip and channel names) are the engine's CP932 bytes, which are compared, never opened.
+std::filesystem::path FileName(const char* native) {
+  return native ? std::filesystem::path(native) : std::filesystem::path();
 }
 
 std::string Name(const char* cp932) { return cp932 ? std::string(cp932) : std::string(); }
@@ -100,7 +100,8 @@ std::string Name(const char* cp932) { return cp932 ? std::string(cp932) : std::s
 
 // The bytes at `offset` and `size` of the file; none when the range does not lie within it.
 std::optional<std::vector<uint8_t>> ReadRange(const std::filesystem::path& path, int64_t offset, int64_t size) {
-  if (path.empty() || offset < 0 || size <= 0) return std::nullopt;
+  if (path.empty() || offset < 0 || size <= 0 || static_cast<uint64_t>(size) > tessel::kMaxClipBytes)
+    return std::nullopt;
   std::error_code error;
   const uintmax_t file_size = std::filesystem::file_size(path, error);
   if (error || static_cast<uintmax_t>(offset) > file_size || static_cast<uintmax_t>(size) > file_size - offset)
@@ -114,20 +115,48 @@ std::optional<std::vector<uint8_t>> ReadRange(const std::filesystem::path& path,
   return bytes;
 }
 
-// Decodes WAV or Ogg bytes to a chunk in the device's format; null for anything else or bytes that
-// do not decode.
+// Decodes WAV or Ogg bytes to a chunk in the device's format (the chunk owns its samples); null for
+// anything else, bytes that do not decode, or a clip past the bounds of DecodeClipFrames.
 Mix_Chunk* DecodeClip(std::span<const uint8_t> bytes) {
-  if (!tessel::IsOggData(bytes) && !tessel::IsWaveData(bytes)) return nullptr;
-  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return nullptr;
-  return Mix_LoadWAV_RW(rw, 1);
+  const std::vector<int16_t> frames = tessel::DecodeClipFrames(bytes, Lib().frequency);
+  if (frames.empty()) return nullptr;
+  const size_t length = frames.size() * sizeof(int16_t);
+  auto* samples = static_cast<Uint8*>(SDL_malloc(length));
+  if (!samples) return nullptr;
+  std::memcpy(samples, frames.data(), length);
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(samples, static_cast<Uint32>(length));
+  if (!chunk) {
+    SDL_free(samples);
+    return nullptr;
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk frees the samples with the chunk
+  return chunk;
 }
 
 Mix_Chunk* LoadClip(const char* path, int32_t offset, int32_t size) {
   if (!Lib().open) return nullptr;
   auto bytes = ReadRange(FileName(path), offset, size);
   return bytes ? DecodeClip(*bytes) : nullptr;
+}
+
+// A voice pack (a file that starts with its magic) plays only whole clips of its directory, so that a
+// scenario built against a pack whose clips lay elsewhere plays nothing instead of the wrong clip.
+// Any other file (a loose voice) plays the range asked for.
+bool IsWholeClipOfPack(const std::filesystem::path& path, int32_t offset, int32_t size) {
+  std::error_code error;
+  const uintmax_t file_size = std::filesystem::file_size(path, error);
+  std::ifstream in(path, std::ios::binary);
+  if (error || !in) return false;
+  auto read_at = [&in](uint64_t at, std::span<uint8_t> out) -> size_t {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0));
+  };
+  std::array<uint8_t, sizeof(tessel::kVoicePackMagic)> magic{};
+  if (!tessel::IsVoicePackData(std::span<const uint8_t>(magic).first(read_at(0, magic)))) return true;
+  const tessel::VoicePackDirectory dir = tessel::ReadVoicePackDirectory(file_size, read_at);
+  return dir.Find(static_cast<uint32_t>(offset), static_cast<uint32_t>(size)) != nullptr;
 }
 
 // ---- music
@@ -324,6 +353,7 @@ int32_t SL_Quit(void) {
   lib.wav_enabled = lib.voice_enabled = true;
   lib.wav_volume = 99;
   lib.voice_volume = 100;
+  lib.voice_length_ms = 0;
   lib.open = false;
   return 0;
 }
@@ -470,10 +500,15 @@ int32_t SL_PlayVoice(const char* path, int32_t offset, int32_t size, int32_t vol
   Library& lib = Lib();
   if (!lib.open || !lib.voice_enabled || volume < 1) return 1;
   Mix_HaltChannel(kVoiceChannel);
+  if (offset < 0 || size <= 0 || !IsWholeClipOfPack(FileName(path), offset, size)) return 1;
+  lib.voice_length_ms = 0;
   Mix_Chunk* chunk = LoadClip(path, offset, size);
   if (!chunk) return 1;
+  const int64_t frames = chunk->alen / (kChannels * sizeof(int16_t));
   SweepChannels();
-  return PlayOnChannel(chunk, true, kVoiceChannel, std::min(volume, 100), 0) < 0 ? 1 : 0;
+  if (PlayOnChannel(chunk, true, kVoiceChannel, std::min(volume, 100), 0) < 0) return 1;
+  lib.voice_length_ms = static_cast<int32_t>(frames * 1000 / lib.frequency);
+  return 0;
 }
 
 int32_t SL_StopVoice(void) {
@@ -483,6 +518,8 @@ int32_t SL_StopVoice(void) {
 }
 
 int32_t SL_IsVoicePlaying(void) { return Lib().open && Mix_Playing(kVoiceChannel) ? 1 : 0; }
+
+int32_t SL_GetVoiceLength(void) { return Lib().voice_length_ms; }
 
 int32_t SL_GetVoiceEnabled(void) { return Lib().voice_enabled ? 1 : 0; }
 

@@ -1,8 +1,9 @@
 // The sound library's exported operations (libsonel.so, installed beside the game): music tracks of
 // the music file, effect clips, two resident interface clips and the voice, over SDL_mixer.
 //
-// Strings are CP932 file paths or names. Numbers are 32-bit signed. Unless a line says otherwise a
-// result of 0 means done and nonzero means nothing happened; callers may ignore it.
+// File paths are the system's own (UTF-8 bytes here), handed to the file system unchanged; channel
+// and clip names are the engine's CP932 bytes, compared exactly. Numbers are 32-bit signed. Unless a line says
+// otherwise a result of 0 means done and nonzero means nothing happened; callers may ignore it.
 #pragma once
 #include <stdint.h>
 
@@ -40,7 +41,9 @@ SONEL_API int32_t SL_SetWSMVolume(int32_t volume);  // 0 .. 99
 
 // Decodes the clip at `offset` and `size` in `path` and keeps it under `name`.
 SONEL_API int32_t SL_LoadStaticWav(const char* path, int32_t offset, int32_t size, const char* name);
-SONEL_API int32_t SL_PlayStaticWav(const char* name, int32_t volume);  // volume 1 .. 100
+// Plays the resident clip at `volume` (1 .. 100) on an effect channel: like every effect it is scaled
+// by the effect volume and silent while effects are disabled.
+SONEL_API int32_t SL_PlayStaticWav(const char* name, int32_t volume);
 // Plays the clip at `offset` and `size` in `path`; with a channel name (not null, not empty) the clip
 // replaces the clip playing under that name and can be faded by it. `flag` 2 loops the clip until it
 // is faded or stopped; any other flag plays it once.
@@ -58,6 +61,9 @@ SONEL_API int32_t SL_SetWavVolume(int32_t volume);  // 0 .. 99
 SONEL_API int32_t SL_PlayVoice(const char* path, int32_t offset, int32_t size, int32_t volume);
 SONEL_API int32_t SL_StopVoice(void);
 SONEL_API int32_t SL_IsVoicePlaying(void);  // nonzero while the voice plays
+// The length in milliseconds of the voice last started (0 when none): a caller that runs on a clock
+// of its own (a headless run) counts the voice as playing for that long on its clock.
+SONEL_API int32_t SL_GetVoiceLength(void);
 SONEL_API int32_t SL_GetVoiceEnabled(void);
 SONEL_API int32_t SL_SetVoiceEnabled(int32_t enabled);
 SONEL_API int32_t SL_SetVoiceVolume(int32_t volume);  // 0 .. 100
