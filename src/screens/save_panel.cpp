@@ -10,6 +10,7 @@
 #include "scenario/scn_play.h"
 #include "screens/save_slots.h"
 #include "screens/screen_host.h"
+#include "screens/screen_texts.h"
 
 namespace tessel {
 
@@ -20,7 +21,6 @@ constexpr std::string_view kPageMenuFolder = "Data\\";
 // Pages 0..9: "ファイルP1.mbf" .. "ファイルP9.mbf", then "ファイルPA.mbf".
 constexpr std::string_view kPageMenuStem = "ファイルP";
 constexpr std::string_view kPageLetters = "123456789A";
-constexpr std::string_view kSaveFailed = "セーブできませんでした。ディスクの空きと書き込み権限を確かめてください。";
 constexpr int kLastPage = kSavePages - 1;
 
 std::string Cp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string(utf8)); }
@@ -175,7 +175,7 @@ void TSavePanel::Execute() {
   if (save_mode_) {
     // The quick save and the automatic saves are shown, never written from here.
     if (slot > kLastManualSlot) return;
-    if (!host_.Player().SaveState(path.string())) host_.Notify(kSaveFailed);
+    if (!host_.Player().SaveState(path.string())) host_.Notify(texts::kSaveFailed);
     host_.SaveSystemFile();
     ShowPage();
     return;

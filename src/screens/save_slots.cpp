@@ -46,23 +46,6 @@ std::string FormatSlotTime(std::time_t time) {
   return text;
 }
 
-std::vector<std::string> SummaryLines(int8_t count, std::span<const uint8_t> records) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  for (int i = 0; i < std::min<int>(count, kShownSummaryLines) && at < records.size(); ++i) {
-    const int length = static_cast<int8_t>(records[at]);
-    if (length <= 0) break;
-    // The text follows the length byte and the byte after it, and ends at its zero byte or at the
-    // record's end, whichever comes first; a record that claims more than the header holds is cut.
-    const size_t record_end = std::min(records.size(), at + static_cast<size_t>(length));
-    const auto first = records.begin() + static_cast<std::ptrdiff_t>(std::min(at + 2, record_end));
-    const auto last = records.begin() + static_cast<std::ptrdiff_t>(record_end);
-    lines.emplace_back(first, std::find(first, last, uint8_t{0}));
-    at += static_cast<size_t>(length);
-  }
-  return lines;
-}
-
 std::optional<SlotView> ReadSlotView(const fs::path& path) {
   const std::optional<SlotTime> time = SavedSlotTime(path);
   if (!time) return std::nullopt;
@@ -71,7 +54,7 @@ std::optional<SlotView> ReadSlotView(const fs::path& path) {
   SlotView view;
   view.date = FormatSlotTime(time->seconds);
   view.title = header->title;
-  view.lines = SummaryLines(static_cast<int8_t>(header->summary_count), header->summary);
+  view.lines = SummaryLines(header->summary_count, header->summary);
   view.thumbnail = header->thumbnail;
   return view;
 }

@@ -20,8 +20,6 @@ inline constexpr int kSlotCount = 40;
 inline constexpr int kLastManualSlot = 35;
 inline constexpr int kSlotsPerPage = 4;
 inline constexpr int kSavePages = 10;
-// At most this many summary lines are shown for a slot.
-inline constexpr int kShownSummaryLines = 3;
 
 // "TSL_" + slot + ".Sav" in the folder.
 std::filesystem::path SlotFilePath(const std::filesystem::path& folder, int slot);
@@ -40,12 +38,6 @@ int NewestManualSlot(const std::filesystem::path& folder);
 
 // "yyyy/mm/dd hh:nn" in local time.
 std::string FormatSlotTime(std::time_t time);
-
-// The summary records as lines: `count` (a signed byte) says how many, at most three are taken;
-// each record is a length byte (signed, the record's whole size), one further byte and a
-// zero-terminated text. A record of length 0 or below, or one that runs past the bytes, ends the
-// list.
-std::vector<std::string> SummaryLines(int8_t count, std::span<const uint8_t> records);
 
 // What a row shows of a slot.
 struct SlotView {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "screens/screen_texts.h"
 
 namespace tessel::texts {
 
@@ -35,11 +36,6 @@ inline constexpr std::string_view kQuitDialogFile = "終了ダイアログ.mbf";
 inline constexpr std::string_view kRecollectionFlag = "SYS.回想モード";
 inline constexpr std::string_view kGivenNameVariable = "$Flg.fname00";
 inline constexpr std::string_view kSurnameVariable = "$Flg.lname00";
-// Shown over the game when a save or a load did not happen.
-inline constexpr std::string_view kSaveFailed =
-    "セーブできませんでした。ディスクの空きと書き込み権限を確かめてください。";
-inline constexpr std::string_view kLoadFailed =
-    "このセーブデータはロードできません（壊れているか、別のゲームのものです）。";
 
 // A text of this file (or any UTF-8 constant of the shell) as the CP932 bytes the engine keeps.
 inline std::string ToCp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string(utf8)); }

@@ -69,7 +69,8 @@ TEST(SaveSlots, SummaryRecordsBecomeAtMostThreeLines) {
       {"a text without its zero ends with its record", 1, no_zero_byte, {"abcd"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SummaryLines(c.count, c.records), c.lines) << c.name;
+    const std::span<const uint8_t, kSummaryBytes> summary(c.records.data(), kSummaryBytes);
+    EXPECT_EQ(SummaryLines(static_cast<uint8_t>(c.count), summary), c.lines) << c.name;
   }
 }
 
