@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "scenario/save_image.h"
 #include "scenario/scn_play.h"
+#include "screens/notice.h"
 #include "screens/system_file.h"
 #include "shell/game_flow.h"
 #include "shell/shell_texts.h"
@@ -207,6 +208,15 @@ TEST_F(KillTest, KilledWritesLeaveTheOldOrTheNewFile) {
               cut_kept_old, cut_found_new);
 }
 
+// Whether the notice over the game says that a save failed; it is taken down, so that the next
+// failure shows anew.
+bool ToldSaveFailed(ShellFixture& shell) {
+  TNotice* notice = shell.form->Flow().Notice();
+  const bool told = notice && notice->Visible() && notice->Text() == texts::kSaveFailed;
+  if (notice) notice->Hide();
+  return told;
+}
+
 // A full disk, made real with the file-size limit in a child that ignores SIGXFSZ as the game does:
 // the quick save fails with the message, and the old slot loads.
 TEST(SaveFailures, FullDiskKeepsTheOldSlotAndTellsThePlayer) {
@@ -223,13 +233,12 @@ TEST(SaveFailures, FullDiskKeepsTheOldSlotAndTellsThePlayer) {
     platform::IgnoreFileSizeLimitSignal();
     const rlimit limit{16 * 1024, 16 * 1024};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-    shell.messages.messages.clear();
     player.SetRegister(kVersionRegister, 7);
     shell.form->Flow().QuickSave();
+    const bool told_slot = ToldSaveFailed(shell);
     const bool system_written = shell.form->SaveSystemFile();
-    const std::vector<std::string> shown = shell.MessagesUtf8();
-    const bool told = shown.size() == 2 && shown[0] == texts::kSaveFailed && shown[1] == texts::kSaveFailed;
-    return !system_written && told ? 0 : 1;
+    const bool told_system = ToldSaveFailed(shell);
+    return !system_written && told_slot && told_system ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(platform::Files::ReadAll(slot), old_slot);
@@ -245,19 +254,20 @@ TEST(SaveFailures, WriteProtectedSlotIsRefusedWithTheMessage) {
   ASSERT_TRUE(shell.StartAndRun(30));
   const fs::path slot = SaveSlotPath(shell.SaveFolder(), 36);
   shell.form->Flow().QuickSave();
-  ASSERT_TRUE(shell.MessagesUtf8().empty());
+  ASSERT_FALSE(ToldSaveFailed(shell));
   const std::optional<std::vector<uint8_t>> old_slot = platform::Files::ReadAll(slot);
   fs::permissions(slot, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   shell.RunFrames(5);
   shell.form->Flow().QuickSave();
-  EXPECT_EQ(shell.MessagesUtf8(), (std::vector<std::string>{std::string(texts::kSaveFailed)}));
+  EXPECT_TRUE(ToldSaveFailed(shell));
   EXPECT_EQ(platform::Files::ReadAll(slot), old_slot);
   EXPECT_EQ(fs::status(slot).permissions() & fs::perms::owner_write, fs::perms::none);
   // The same for the system file.
   ASSERT_TRUE(shell.form->SaveSystemFile());
   fs::permissions(shell.SystemFilePath(), fs::perms::owner_read);
   EXPECT_FALSE(shell.form->SaveSystemFile());
-  EXPECT_EQ(shell.MessagesUtf8().size(), 2u);
+  EXPECT_TRUE(ToldSaveFailed(shell));
+  EXPECT_TRUE(shell.MessagesUtf8().empty()) << "no message box stops the game";
 }
 
 }  // namespace
