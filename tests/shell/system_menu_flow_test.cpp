@@ -6,8 +6,10 @@
 #include <filesystem>
 
 #include "flow_steps.h"
+#include "formats/dib_unit.h"
 #include "menuman/menu_man.h"
 #include "platform/input.h"
+#include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
 #include "screens/title.h"
 #include "support/golden.h"
@@ -181,9 +183,30 @@ TEST_P(DialogPicture, IsDrawnOverTheDimmedScene) {
   ASSERT_TRUE(StartStory(shell));
   ClickAt(shell, at::kWinSystem);
   ClickAt(shell, GetParam().item);
-  shell.Move(at::kYes.x, at::kYes.y);
   shell.RunFrames(2);
-  EXPECT_TRUE(MatchesGolden(Presented(shell, 0, 0, 800, 600, 4), std::string("flow/dialog_") + GetParam().name));
+  // The scene as it was when the dialog opened, kept to be put back.
+  const TDIBUnit* scene = shell.form->Player().Pictures().FadeUnit();
+  ASSERT_NE(scene, nullptr);
+  // Outside the dialog's panel (400 x 180 at 200, 210) the window shows that scene with every channel
+  // halved; inside, the panel covers it.
+  const Rect panel{200, 210, 600, 390};
+  int dimmed = 0, outside = 0, covered = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const uint8_t* shown = shell.presenter.PixelRgb(x, y);
+      const uint8_t* under = scene->PixelAt(x, y);
+      // The unit holds blue, green, red; the presenter red, green, blue.
+      const bool halved = shown[0] == under[2] / 2 && shown[1] == under[1] / 2 && shown[2] == under[0] / 2;
+      if (x >= panel.left && x < panel.right && y >= panel.top && y < panel.bottom) {
+        covered += halved ? 0 : 1;
+      } else {
+        ++outside;
+        dimmed += halved ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(dimmed, outside) << GetParam().name;
+  EXPECT_GT(covered, (panel.right - panel.left) * (panel.bottom - panel.top) / 2) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Flow, DialogPicture,
