@@ -131,7 +131,10 @@ class PictureCommands {
   int TransitionSteps() const { return transition_steps_; }
   const GPIC& Slot(int index) const { return slots_[index]; }  // 0..8 (8 is the top slot)
   const std::vector<OverlayRecord>& Overlays() const { return overlays_; }
-  const std::vector<std::string>& PictureSets() const { return picture_sets_; }
+  // Keys of the sets loaded by '.' 18, and the archive names they were loaded from (a saved game
+  // keeps the names and loads them again on restore).
+  std::vector<std::string> PictureSets() const;
+  std::vector<std::string> PictureSetEntries() const;
   int TransitionEffect() const { return effect_; }
   bool FrameAnimationLooping() const { return frame_loop_; }
 
@@ -181,7 +184,11 @@ class PictureCommands {
   std::array<TDIBUnit*, kPictureSlots> units_{};  // decoded pictures of the slots (compositor units)
   std::array<GPIC, kPictureSlots> slots_{};
   std::vector<OverlayRecord> overlays_;
-  std::vector<std::string> picture_sets_;  // keys of the sets loaded by '.' 18
+  struct LoadedSet {
+    std::string key;    // the archive name without its extension
+    std::string entry;  // the archive name
+  };
+  std::vector<LoadedSet> picture_sets_;  // the sets loaded by '.' 18
   bool keep_window_ = false;
   bool close_sub_window_ = false;
   int quality_ = 0;

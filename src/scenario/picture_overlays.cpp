@@ -331,9 +331,10 @@ void PictureCommands::RestoreOverlays(std::vector<OverlayRecord> overlays) {
 
 void PictureCommands::LoadPictureSet(std::string_view name) {
   std::string key(name.substr(0, name.rfind('.')));
-  if (std::find(picture_sets_.begin(), picture_sets_.end(), key) != picture_sets_.end()) return;
+  const auto listed = [&](const LoadedSet& set) { return set.key == key; };
+  if (std::any_of(picture_sets_.begin(), picture_sets_.end(), listed)) return;
   if (!box_) {
-    picture_sets_.push_back(std::move(key));
+    picture_sets_.push_back({std::move(key), std::string(name)});
     return;
   }
   if (box_->FindPictureSet(FileNamePart(key)) != nullptr) return;  // loaded by someone else
@@ -351,22 +352,34 @@ void PictureCommands::LoadPictureSet(std::string_view name) {
   const uint32_t size = archive->EntrySize;
   archive->ReleaseEntry();
   box_->LoadPictureSet(archive->ArchivePath, handle, size, key);
-  picture_sets_.push_back(std::move(key));
+  picture_sets_.push_back({std::move(key), std::string(name)});
 }
 
 void PictureCommands::ReleasePictureSet(std::string_view name) {
-  const std::string key(name.substr(0, name.rfind('.')));
-  auto it = std::find(picture_sets_.begin(), picture_sets_.end(), key);
+  const std::string_view key = name.substr(0, name.rfind('.'));
+  auto it = std::find_if(picture_sets_.begin(), picture_sets_.end(), [&](const LoadedSet& set) { return set.key == key; });
   if (it == picture_sets_.end()) return;
-  if (box_) box_->FreePictureSet(box_->FindPictureSet(FileNamePart(key)));
+  if (box_) box_->FreePictureSet(box_->FindPictureSet(FileNamePart(it->key)));
   picture_sets_.erase(it);
 }
 
 void PictureCommands::ReleasePictureSets() {
   if (box_) {
-    for (const std::string& key : picture_sets_) box_->FreePictureSet(box_->FindPictureSet(FileNamePart(key)));
+    for (const LoadedSet& set : picture_sets_) box_->FreePictureSet(box_->FindPictureSet(FileNamePart(set.key)));
   }
   picture_sets_.clear();
+}
+
+std::vector<std::string> PictureCommands::PictureSets() const {
+  std::vector<std::string> keys;
+  for (const LoadedSet& set : picture_sets_) keys.push_back(set.key);
+  return keys;
+}
+
+std::vector<std::string> PictureCommands::PictureSetEntries() const {
+  std::vector<std::string> entries;
+  for (const LoadedSet& set : picture_sets_) entries.push_back(set.entry);
+  return entries;
 }
 
 }  // namespace tessel

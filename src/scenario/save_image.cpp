@@ -264,6 +264,42 @@ bool ReadFields(std::span<const uint8_t> bytes, SaveImage& s, Fields fields, std
   return true;
 }
 
+// The list of picture sets after the voice reference (`rest`): none when the bytes do not begin
+// with its magic; false for a list with the magic that cannot be read whole.
+bool ReadPictureSetList(std::span<const uint8_t> rest, std::vector<std::string>& sets, std::string* error) {
+  sets.clear();
+  if (rest.size() < 4 || std::memcmp(rest.data(), kPictureSetListMagic, 4) != 0) return true;
+  ByteReader r(rest);
+  r.Skip(4);
+  const uint32_t count = r.ReadU32LE();
+  if (!r.ok()) return Refuse(error, "the picture-set list is cut short");
+  if (count > kMaxSavedPictureSets) return Refuse(error, "more than 64 picture sets");
+  if (rest.size() < PictureSetListSize(count)) return Refuse(error, "the picture-set list is cut short");
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::span<const uint8_t> name = r.ReadBytes(kSavedPictureSetNameSize);
+    const auto* end = static_cast<const uint8_t*>(std::memchr(name.data(), 0, name.size()));
+    if (end == nullptr) return Refuse(error, "picture-set name has no zero byte");
+    if (end != name.data()) sets.emplace_back(reinterpret_cast<const char*>(name.data()), end - name.data());
+  }
+  return true;
+}
+
+void WritePictureSetList(const std::vector<std::string>& sets, ByteWriter& w) {
+  std::vector<std::string_view> names;
+  for (const std::string& set : sets) {
+    if (!set.empty() && set.size() < kSavedPictureSetNameSize && names.size() < kMaxSavedPictureSets) {
+      names.push_back(set);
+    }
+  }
+  if (names.empty()) return;
+  w.WriteBytes(std::string_view(kPictureSetListMagic, 4));
+  w.WriteU32LE(static_cast<uint32_t>(names.size()));
+  for (std::string_view name : names) {
+    w.WriteBytes(name);
+    w.WriteZeros(kSavedPictureSetNameSize - name.size());
+  }
+}
+
 }  // namespace
 
 std::optional<SaveImage> ParseSaveImage(std::span<const uint8_t> bytes, std::string* error) {
@@ -276,6 +312,10 @@ std::optional<SaveImage> ParseSaveImage(std::span<const uint8_t> bytes, std::str
   const bool read = bytes.size() >= SaveImageSize(calls) ? ReadFields(bytes, s, fields, error)
                                                          : ReadFields(bytes, s, without_voice, error);
   if (!read || !CheckCounts(s, error)) return std::nullopt;
+  if (bytes.size() > SaveImageSize(calls) &&
+      !ReadPictureSetList(bytes.subspan(SaveImageSize(calls)), s.picture_sets, error)) {
+    return std::nullopt;
+  }
   return s;
 }
 
@@ -290,6 +330,7 @@ std::vector<uint8_t> WriteSaveImage(const SaveImage& image) {
     counted.block.call_count = static_cast<int32_t>(image.calls.size());
     SaveImageFields(out, counted);
   }
+  WritePictureSetList(image.picture_sets, w);
   return std::move(w.bytes());
 }
 

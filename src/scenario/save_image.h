@@ -32,6 +32,12 @@ inline constexpr int kMaxSummaryRecords = 3;
 // The kind byte of a summary record made from a text (as a page's text records have).
 inline constexpr uint8_t kSummaryTextKind = 9;
 inline constexpr size_t kColourTableBytes = 64;
+// After the voice reference, a file may list the picture sets the scenario had loaded: a magic, a
+// count and one 64-byte zero-terminated archive name each. Written only when a set is loaded, so a
+// game without any keeps the plain layout; a file without the list restores with none.
+inline constexpr char kPictureSetListMagic[4] = {'T', 'S', 'L', 'P'};
+inline constexpr size_t kMaxSavedPictureSets = 64;
+inline constexpr size_t kSavedPictureSetNameSize = 64;
 // Size of an image with no call record at all; every image holds 1 + pending calls records.
 inline constexpr size_t kSaveFixedSize = 118076;
 // Offsets in the image.
@@ -106,6 +112,8 @@ struct SaveImage {
   std::vector<SaveCallRecord> calls;
   SaveMenuRecord menu1;
   std::array<uint8_t, kVoiceReferenceSize> voice{};
+  // Archive names of the picture sets the scenario loaded (at most 64, each under 64 bytes).
+  std::vector<std::string> picture_sets;
 };
 
 // What the save/load screen shows of a slot.
@@ -122,8 +130,12 @@ struct SaveHeader {
 // The file's size for `call_records` records (the current position counts as one).
 constexpr size_t SaveImageSize(size_t call_records) { return kSaveFixedSize + kCallRecordSize * call_records; }
 
-// The largest file a reader takes in: one with the deepest call stack the player keeps.
-inline constexpr size_t kMaxSaveFileSize = SaveImageSize(4097);
+// The list of picture sets after the voice reference, for `count` sets.
+constexpr size_t PictureSetListSize(size_t count) { return 8 + kSavedPictureSetNameSize * count; }
+
+// The largest file a reader takes in: one with the deepest call stack the player keeps and the
+// longest list of picture sets.
+inline constexpr size_t kMaxSaveFileSize = SaveImageSize(4097) + PictureSetListSize(kMaxSavedPictureSets);
 
 // Parses a whole file; nullopt with a reason in `error` for a file that cannot be restored:
 // another magic, fewer bytes than the call count needs, a window, overlay or button count beyond
@@ -132,7 +144,9 @@ inline constexpr size_t kMaxSaveFileSize = SaveImageSize(4097);
 // above 3 (3), a file without the trailing voice reference (none), a current window at or past the
 // window count (the last window), a history write index of 256 or more (modulo 256) or a line
 // count above 256 (256); stale bytes in records beyond the counts, and in picture slots not in
-// use, are cleared.
+// use, are cleared. Bytes after the voice reference that do not begin with the picture-set list's
+// magic are ignored; a list with the magic that is cut short, counts more than 64 sets or holds a
+// name without its zero byte refuses the file.
 std::optional<SaveImage> ParseSaveImage(std::span<const uint8_t> bytes, std::string* error);
 // The file's bytes; block.call_count is taken from calls.
 std::vector<uint8_t> WriteSaveImage(const SaveImage& image);

@@ -28,7 +28,8 @@ namespace tessel {
 namespace {
 
 constexpr int kMusicRegister = 2047;
-static_assert(kMaxSaveFileSize == SaveImageSize(kMaxCallDepth + 1), "a reader takes in the deepest call stack");
+static_assert(kMaxSaveFileSize == SaveImageSize(kMaxCallDepth + 1) + PictureSetListSize(kMaxSavedPictureSets),
+              "a reader takes in the deepest call stack and the longest list of picture sets");
 
 // Modification time of a file as a packed date (high word) and time (low word), 0 when unknown.
 uint32_t PackedFileDate(const std::string& path) {
@@ -241,6 +242,7 @@ tessel::SaveImage SaveStateImage::Capture(std::optional<std::string_view> summar
   }
   const auto voice = p.Sound().ReplayReference();
   std::copy_n(voice.begin(), std::min(voice.size(), s.voice.size()), s.voice.begin());
+  s.picture_sets = p.Pictures().PictureSetEntries();
   return s;
 }
 
@@ -358,6 +360,9 @@ void SaveStateImage::Apply(const tessel::SaveImage& s) {
   // A frame animation of the game restored into ends; the saved one's frames are not in the file
   // (a game saved in state 16 reads on after its record).
   p.Pictures().EndFrameAnimation();
+  // The saved game's picture sets come back before anything that draws from them (overlays, the
+  // speaker's name picture); a game stopped since (a return to the title) released them.
+  for (const std::string& set : s.picture_sets) p.Pictures().LoadPictureSet(set);
   p.Pictures().RestoreSlots(block.slots);
   // The overlays go onto the background before it is copied to the screen and the windows are
   // drawn over it, as they lay in the saved game; drawn after the windows (the usual order), a

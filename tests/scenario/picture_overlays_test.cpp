@@ -291,8 +291,18 @@ TEST_F(OverlayTest, NamePlatesComeFromTheNamesSetTheScenarioLoads) {
   ASSERT_NE(name_box, nullptr);
   EXPECT_GT(CountColour(0, 400, 800, 600, 240, 200, 10), 96 * 20);
   EXPECT_EQ(player->Pictures().PictureSets(), std::vector<std::string>{"NAMES"});
+  player->BuildSaveImage();
+  const std::vector<uint8_t> image(player->SaveImage().begin(), player->SaveImage().end());
   player->Stop();
   EXPECT_EQ(box.FindPictureSet("NAMES"), nullptr);  // released with the game
+  // A saved game loaded after the stop (from the title) has its name plates again.
+  box.Fill(box.Screen.get(), 0, 0, 0);
+  ASSERT_EQ(CountColour(0, 400, 800, 600, 240, 200, 10), 0);
+  ASSERT_TRUE(player->RestoreImage(image)) << player->LastRestoreError();
+  EXPECT_NE(box.FindPictureSet("NAMES"), nullptr);
+  EXPECT_EQ(player->Pictures().PictureSets(), std::vector<std::string>{"NAMES"});
+  ASSERT_NE(Box()->NamePicture, nullptr);
+  EXPECT_GT(CountColour(0, 400, 800, 600, 240, 200, 10), 96 * 20);
 }
 
 TEST_F(OverlayTest, ScreenPictureAndBackgroundRestoreForTheShellsScreens) {

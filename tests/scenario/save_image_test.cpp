@@ -30,6 +30,8 @@ std::string LE(int64_t v, int width) {
   return s;
 }
 
+std::string Name64(const std::string& name) { return name + std::string(64 - name.size(), '\0'); }
+
 // ---- layout
 
 SaveImage DistinctImage() {
@@ -175,6 +177,19 @@ TEST(SaveImageLayout, FieldsLieAtTheirOffsetsThroughWriterAndParser) {
   EXPECT_EQ(header->date, 0x12345678u);
   EXPECT_EQ(header->summary_count, 2);
   EXPECT_EQ(header->thumbnail[L - 1], 0x72);
+
+  // Loaded picture sets follow the voice reference as a list; without any the file keeps the
+  // plain layout above.
+  SaveImage with_sets = DistinctImage();
+  with_sets.picture_sets = {"NAMES.mbf", "Data\\Album.mbf"};
+  const std::vector<uint8_t> listed = WriteSaveImage(with_sets);
+  ASSERT_EQ(listed.size(), bytes.size() + 8 + 2 * 64);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), listed.begin()));
+  EXPECT_EQ(std::string(listed.begin() + bytes.size(), listed.end()),
+            "TSLP" + LE(2, 4) + Name64("NAMES.mbf") + Name64("Data\\Album.mbf"));
+  const auto parsed_sets = ParseSaveImage(listed, &error);
+  ASSERT_TRUE(parsed_sets) << error;
+  EXPECT_EQ(parsed_sets->picture_sets, with_sets.picture_sets);
 }
 
 // ---- slot headers
@@ -420,6 +435,8 @@ struct DamageCase {
   std::function<void(std::vector<uint8_t>&)> damage;
 };
 
+void AppendBytes(std::vector<uint8_t>& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+
 void PutI32(std::vector<uint8_t>& b, size_t at, int32_t v) {
   const std::string s = LE(v, 4);
   std::memcpy(b.data() + at, s.data(), 4);
@@ -450,6 +467,10 @@ TEST_F(SaveStages, DamagedFilesAreRefusedAndTheGameGoesOnUnchanged) {
       {"negative offset", [](auto& b) { PutI32(b, kSaveCallsOffset + 128, -1); }},
       {"current file missing", [](auto& b) { std::memcpy(b.data() + kSaveCallsOffset, "Gone", 5); }},
       {"pending file missing", [](auto& b) { std::memcpy(b.data() + kSaveCallsOffset + 132, "Gone", 5); }},
+      {"picture-set list without its count", [](auto& b) { AppendBytes(b, "TSLP" + LE(1, 2)); }},
+      {"picture-set list shorter than its count", [](auto& b) { AppendBytes(b, "TSLP" + LE(2, 4) + Name64("A.mbf")); }},
+      {"picture-set count 65", [](auto& b) { AppendBytes(b, "TSLP" + LE(65, 4) + std::string(65 * 64, '\0')); }},
+      {"picture-set name without zero byte", [](auto& b) { AppendBytes(b, "TSLP" + LE(1, 4) + std::string(64, 'N')); }},
   };
   StartBoth(kMainSource);
   for (MessageStage* s : {&saved, &restored}) {
@@ -526,6 +547,8 @@ TEST_F(SaveStages, FilesTheRestoreTakesAreAcceptedAndMended) {
        [](const SaveImage&, TScnPlay& p) { EXPECT_EQ(p.State(), kStateReading); }},
       {"state code beyond every state reads on", [&](auto& b) { PutI32(b, block + 4, 1000); },
        [](const SaveImage&, TScnPlay& p) { EXPECT_EQ(p.State(), kStateReading); }},
+      {"bytes after the voice reference that are no picture-set list", [](auto& b) { AppendBytes(b, "junk"); },
+       [](const SaveImage& s, TScnPlay&) { EXPECT_TRUE(s.picture_sets.empty()); }},
   };
   StartBoth(kMainSource);
   ASSERT_GT(restored.FramesUntil(kStatePageWait), 0);
