@@ -41,17 +41,6 @@ bool SamePixels(const TDIBUnit& a, const TDIBUnit& b) {
   return std::memcmp(a.Pixels, b.Pixels, static_cast<size_t>(a.Stride) * a.Height) == 0;
 }
 
-// The same pixels everywhere but inside `left_out` (right and bottom exclusive).
-bool SameOutside(const TDIBUnit& a, const TDIBUnit& b, const Rect& left_out) {
-  for (int y = 0; y < a.Height; ++y) {
-    for (int x = 0; x < a.Width; ++x) {
-      if (x >= left_out.left && x < left_out.right && y >= left_out.top && y < left_out.bottom) continue;
-      if (std::memcmp(a.PixelAt(x, y), b.PixelAt(x, y), 3) != 0) return false;
-    }
-  }
-  return true;
-}
-
 // The sample story played to its first page wait, in a game of its own.
 bool WaitingStory(ShellFixture& shell) {
   StartOptions options;
@@ -285,9 +274,9 @@ TEST_F(SavePanelShell, AGameSavedFromTheSystemMenuLoadsFromTheTitleWithTheSameSc
   shell.Key(vk::kEnter);
   shell.RunFrames(3);
   ASSERT_EQ(shell.form->Mode(), kModeGame);
-  // The speaker's name box is left out: the name pictures' set ("NAMES.mbf", loaded by the
-  // scenario) is not part of a saved game, and a game loaded after the title shows the name as text.
-  EXPECT_TRUE(SameOutside(*before, *shell.form->Compositor().Screen, Rect{250, 434, 520, 474}));
+  // The same screen, the speaker's name plate too: the name pictures' set, which the scenario
+  // loaded and the return to the title released, comes back with the saved game.
+  EXPECT_TRUE(SamePixels(*before, *shell.form->Compositor().Screen));
 }
 
 }  // namespace
