@@ -17,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!image) return 0;
   if (!header || header->title != image->title.data() || header->summary_count != image->summary_count) std::abort();
   const std::vector<uint8_t> written = WriteSaveImage(*image);
-  // The voice reference may be missing from the input; bytes after the last record are not kept.
-  if (written.size() != SaveImageSize(image->calls.size()) || written.size() > size + kVoiceReferenceSize) std::abort();
+  // The voice reference may be missing from the input; bytes after the last record are kept only
+  // as the list of picture sets.
+  const size_t list = image->picture_sets.empty() ? 0 : PictureSetListSize(image->picture_sets.size());
+  if (written.size() != SaveImageSize(image->calls.size()) + list || written.size() > size + kVoiceReferenceSize) {
+    std::abort();
+  }
   const auto again = ParseSaveImage(written, &error);
   if (!again || WriteSaveImage(*again) != written) std::abort();
   return 0;
