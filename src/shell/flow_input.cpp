@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
+#include "screens/config_screen.h"
 #include "screens/name_dialog.h"
 #include "screens/task.h"
 #include "shell/game_flow.h"
@@ -98,6 +99,11 @@ bool GameFlow::MenuStackMouseMove(uint8_t shift, int x, int y) {
 
 bool GameFlow::KeyDown(int key, uint8_t shift) {
   if (screen_ && !screen_->Suspended() && screen_->KeyDown(key, shift)) {
+    RequestRedraw();
+    return true;
+  }
+  // The configuration screen's rows of settings before its menu's own keys.
+  if (mode_ == kModeConfig && config_ && config_->KeyDown(key)) {
     RequestRedraw();
     return true;
   }
