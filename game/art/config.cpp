@@ -81,7 +81,7 @@ void RegisterItem(const std::string& item, const std::string& label, const std::
 void RegisterButtons() {
   constexpr int kH36 = 36;
   const ButtonShape value{16, 8, false};
-  const ButtonShape small{15, 6, false};
+  const ButtonShape small{17, 6, false};
   struct Button {
     const char* item;
     const char* label;
