@@ -117,7 +117,10 @@ void TConfig::Open(const ConfigOptions& options) {
   menu_->OnMenuClose = [this](TMenuMan&) { menu_ = nullptr; };
   // Saving and loading from here only make sense over a running story.
   for (std::string_view item : {"select_01", "select_02", "select_03"}) menu_->SetEnabled(Find(item), over_story_);
-  if (tagTXTLAYOUT* sample = box.FindLayout(Cp932(kSampleWindow))) box.SetLayoutFont(sample, editing_font_);
+  // The sample's window shares its glyph cache with the windows of its size: it changes face only
+  // when it must.
+  tagTXTLAYOUT* sample = box.FindLayout(Cp932(kSampleWindow));
+  if (sample && sample->Font.Name != editing_font_) box.SetLayoutFont(sample, editing_font_);
   CheckSettings();
   menu_->cancel_on_right_click = true;
   Redraw();

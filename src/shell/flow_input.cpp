@@ -102,9 +102,9 @@ bool GameFlow::KeyDown(int key, uint8_t shift) {
     RequestRedraw();
     return true;
   }
-  // The configuration screen's rows of settings before its menu's own keys.
-  if (mode_ == kModeConfig && config_ && config_->KeyDown(key)) {
-    RequestRedraw();
+  // The open configuration screen takes every key: the story under it is paused.
+  if (mode_ == kModeConfig && config_ && config_->IsOpen()) {
+    if (config_->KeyDown(key)) RequestRedraw();
     return true;
   }
   // The newest menu of the stack is the one in front.

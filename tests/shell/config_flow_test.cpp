@@ -182,6 +182,11 @@ TEST(ConfigScreen, OverTheStoryItsSaveAndLoadWorkAndTheStoryGoesOnAsItWas) {
   ClickAt(shell, {760, 120});
   shell.RunFrames(3);
   EXPECT_EQ(player.Position(), position);
+  // Nor does a key the screen does not use (Ctrl would skip the page).
+  shell.Key(vk::kCtrl);
+  shell.RunFrames(3);
+  EXPECT_EQ(player.Position(), position);
+  EXPECT_FALSE(player.SkipActive());
 
   ClickPart(shell, "select_02");
   ASSERT_NE(flow.SavePanel(), nullptr);
