@@ -236,6 +236,22 @@ TEST(ConfigScreen, FromTheTitleItsSaveAndLoadAreDisabledAndItsTitleItemAsksFirst
   EXPECT_FALSE(Title(shell)->Suspended());
 }
 
+TEST(ConfigScreen, TheFirstFaceGoesNoFurtherUpAndClosingThenLeavesTheFontsAsTheyWere) {
+  ShellFixture shell;
+  ASSERT_TRUE(StartAtTitle(shell));
+  TDIBBox& box = shell.form->Compositor();
+  const std::string gothic = Cp932("ＭＳ ゴシック");
+  ASSERT_EQ(shell.form->FontName(), gothic);
+  ASSERT_TRUE(OpenConfigFromTitle(shell));
+  ClickPart(shell, "font_up");
+  EXPECT_FALSE(shell.form->Flow().Config()->FontChanged());
+  EXPECT_EQ(shell.form->Flow().Config()->EditingFont(), gothic);
+  ClickPart(shell, "Back");
+  for (const auto& layout : box.Layouts) EXPECT_EQ(layout->Font.Name, gothic);
+  // The file keeps no face of its own: the game goes on with its default.
+  EXPECT_EQ(ReadSystemFile(shell.SystemFilePath()).FontFace(), "");
+}
+
 TEST(ConfigScreen, WorksByKeysAlone) {
   ShellFixture shell;
   ASSERT_TRUE(StartAtTitle(shell));
