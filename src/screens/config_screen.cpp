@@ -1,3 +1,4 @@
+// The configuration screen: opening it, the checks of the stored settings and what each click applies.
 #include "screens/config_screen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Steps of the configuration screen for the shell tests (see config_steps.h).
 #include "config_steps.h"
 
 #include <gtest/gtest.h>
