@@ -42,6 +42,9 @@ class ScreenHost {
   virtual void Notify(std::string_view utf8_text) = 0;
   // Logs that a screen's data file (CP932 name) is missing or damaged; the screen opens without it.
   virtual void ReportMissing(std::string_view cp932_name) = 0;
+  // The display: full screen or a window. A display that refuses the change stays as it was.
+  virtual bool FullScreen() const = 0;
+  virtual void SetFullScreen(bool on) = 0;
 
   // ---- Moves between the screens
   virtual void StartNewGame() = 0;

@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
+#include "screens/config_screen.h"
 #include "screens/name_dialog.h"
 #include "screens/task.h"
 #include "shell/game_flow.h"
@@ -99,6 +100,11 @@ bool GameFlow::MenuStackMouseMove(uint8_t shift, int x, int y) {
 bool GameFlow::KeyDown(int key, uint8_t shift) {
   if (screen_ && !screen_->Suspended() && screen_->KeyDown(key, shift)) {
     RequestRedraw();
+    return true;
+  }
+  // The open configuration screen takes every key: the story under it is paused.
+  if (mode_ == kModeConfig && config_ && config_->IsOpen()) {
+    if (config_->KeyDown(key)) RequestRedraw();
     return true;
   }
   // The newest menu of the stack is the one in front.

@@ -10,6 +10,7 @@
 #include "scenario/picture_commands.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
+#include "screens/config_screen.h"
 #include "screens/name_dialog.h"
 #include "screens/notice.h"
 #include "screens/save_panel.h"
@@ -54,6 +55,7 @@ void GameFlow::Release() {
   screen_.reset();
   dialog_menu_.reset();
   menu_stack_.clear();
+  config_.reset();
   win_menu_.reset();
   sys_menu_.reset();
   ReleaseClosed();
@@ -308,14 +310,6 @@ void GameFlow::LeaveKeyMenu() {
   mode_ = previous_mode_;
   if (screen_) screen_->SetSuspended(false);
   RequestRedraw();
-}
-
-void GameFlow::OpenConfig() {
-  // The configuration screen arrives with its own screen; nothing opens until then.
-}
-
-void GameFlow::CloseConfig() {
-  // Nothing to close while there is no configuration screen.
 }
 
 // ---- the scenario's requests

@@ -6,7 +6,8 @@
 //
 // Sections: moves between screens (game_flow.cpp); the two permanent menus (system_menus.cpp); the
 // yes/no dialogs and the menu stack (flow_dialogs.cpp); the player's hooks (player_hooks.cpp); the
-// new game and its name dialog (new_game.cpp); the receivers of input (flow_input.cpp).
+// new game and its name dialog (new_game.cpp); the receivers of input (flow_input.cpp); the
+// configuration screen's opening and closing (config_flow.cpp).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,7 @@
 
 namespace tessel {
 
+class TConfig;
 class TMainForm;
 class TMenuMan;
 class TNameForm;
@@ -85,6 +87,8 @@ class GameFlow : public ScreenHost {
   void ShowArrowCursor() override;
   void Notify(std::string_view utf8_text) override;
   void ReportMissing(std::string_view cp932_name) override;
+  bool FullScreen() const override;
+  void SetFullScreen(bool on) override;
   void StartNewGame() override;
   void StartDream() override;
   bool LoadGame(const std::filesystem::path& path) override;
@@ -160,6 +164,8 @@ class GameFlow : public ScreenHost {
   TTask* Screen() const { return screen_.get(); }
   // The save/load panel, once it was first opened; it takes input only while open.
   TSavePanel* SavePanel() const { return save_panel_.get(); }
+  // The configuration screen, once it was first opened; it takes keys only while open.
+  TConfig* Config() const { return config_.get(); }
   // Menu stack, system menu, window menu: presses and moves as the main window's chain offers them.
   bool MenuStackMouseDown(int button, uint8_t shift, int x, int y);
   bool MenuStackMouseMove(uint8_t shift, int x, int y);
@@ -173,6 +179,7 @@ class GameFlow : public ScreenHost {
   ShellMode dialog_return_mode_ = kModeNone;
   std::unique_ptr<TTask> screen_;
   std::unique_ptr<TSavePanel> save_panel_;
+  std::unique_ptr<TConfig> config_;
   std::vector<tagMenuMan> menu_stack_;
   std::unique_ptr<TMenuMan> win_menu_;
   std::unique_ptr<TMenuMan> sys_menu_;

@@ -150,6 +150,9 @@ class TMainForm {
   const std::filesystem::path& SaveFolder() const { return save_folder_; }
   const std::vector<std::string>& FontNames() const { return font_names_; }
   const std::string& FontName() const { return font_name_; }
+  // The configuration screen chose `cp932_face`: every text window and the default font take it, and
+  // the system file keeps it (config_flow.cpp).
+  void ApplyFontFace(const std::string& cp932_face);
   int FontIndex() const { return font_index_; }
 
  private:

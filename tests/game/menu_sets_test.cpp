@@ -106,6 +106,33 @@ struct MenuCase {
   std::vector<uint32_t> kinds;     // the pictures each item has (kItemHas*)
 };
 
+// The configuration screen's set: each setting's values in order, the face buttons, the actions;
+// every item with its focus ring.
+MenuCase ConfigMenuCase() {
+  MenuCase c{"DATA\\コンフィグ.mbf", false, false, {}, {}};
+  auto add = [&](const std::string& item, uint32_t kind) {
+    c.items.push_back(item);
+    c.kinds.push_back(kind | kItemHasO);
+  };
+  auto numbered = [&](const std::string& prefix, int count) {
+    for (int n = 1; n <= count; ++n) add(prefix + (n < 10 ? "0" : "") + std::to_string(n), kNFS);
+  };
+  add("skip_01", kNFS);
+  add("skip_02", kNFS);
+  numbered("speed_", 4);
+  add("font_up", kNF);
+  add("font_dw", kNF);
+  numbered("wait_", 8);
+  for (const std::string group : {"sound", "effect1", "effect2", "voice_char1"}) {
+    add(group + "_on", kNFS);
+    add(group + "_off", kNFS);
+    numbered(group + "_", 10);
+  }
+  for (const char* item : {"effect3_01", "effect3_02", "screen_01", "screen_02"}) add(item, kNFS);
+  for (const char* item : {"select_01", "select_02", "select_03", "Title", "Back"}) add(item, kNFD);
+  return c;
+}
+
 const MenuCase kMenus[] = {
     {"data\\WinMenu.mbf",
      false,
@@ -129,6 +156,7 @@ const MenuCase kMenus[] = {
      false,
      {"cg", "bgm", "list", "re", "START", "LOAD", "QLOAD", "CONFIG", "OMAKE", "EXIT", "KEY"},
      {kNF, kNF, kNF, kNF, kNFD, kNFD, kNFD, kNFD, kNFD, kNFD, kNFD}},
+    ConfigMenuCase(),
 };
 
 TEST_F(MenuSets, ItemsComeInTheirScreensOrderWithTheirLooks) {
