@@ -68,8 +68,6 @@ void GameFlow::CloseConfig() {
     screen_->MouseMove(0, form_.LastMouseX(), form_.LastMouseY());
   }
   Player().SetPaused(sys_menu_pause_state_);
-  // The picture put back is presented whole at once.
-  form_.FormPaint();
   RequestRedraw();
   // The settings reach the disk now, not only at the next save or the end of the program.
   SaveSystemFile();

@@ -230,7 +230,12 @@ void TMainForm::StoreScreen() {
 }
 
 void TMainForm::RestoreStore() {
-  if (store_unit_ && box_->Screen) box_->CopyAll(box_->Screen.get(), store_unit_);
+  if (store_unit_ && box_->Screen) {
+    box_->CopyAll(box_->Screen.get(), store_unit_);
+    // The whole picture changed under whatever was presented: all of it goes out with the next frame.
+    TDIBUnit& screen = *box_->Screen;
+    screen.AddDirtyEdges(0, 0, screen.Width - 1, screen.Height - 1);
+  }
   RequestRedraw();
 }
 

@@ -19,6 +19,7 @@
 #include "scenario/save_image.h"
 #include "scenario/scn_play.h"
 #include "screens/save_slots.h"
+#include "flow_steps.h"
 #include "shell_fixture.h"
 
 namespace tessel::test {
@@ -222,7 +223,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavePanelEdges, ::testing::ValuesIn(kEdgeCases),
 
 TEST_F(SavePanelShell, TheRightButtonLeavesAndTheTitleComesBackAsItWas) {
   StartAtTitle();
+  shell.RunFrames(2);
   const std::unique_ptr<TDIBUnit> before = shell.form->Compositor().Screen->Clone();
+  const std::vector<uint8_t> presented = PresentedBytes(shell);
   Open(true);
   EXPECT_FALSE(SamePixels(*before, *shell.form->Compositor().Screen));
   shell.Click(kRowX, RowY(0), platform::button::kRight);
@@ -230,6 +233,9 @@ TEST_F(SavePanelShell, TheRightButtonLeavesAndTheTitleComesBackAsItWas) {
   EXPECT_EQ(shell.form->Mode(), kModeTitle);
   EXPECT_FALSE(Panel().IsOpen());
   EXPECT_TRUE(SamePixels(*before, *shell.form->Compositor().Screen));
+  // The window shows the title again, not the panel it showed last.
+  shell.Frame();
+  EXPECT_TRUE(PresentedBytes(shell) == presented);
 }
 
 // ---- A game saved from the system menu loads from the title with the same screen
