@@ -357,7 +357,8 @@ void PictureCommands::LoadPictureSet(std::string_view name) {
 
 void PictureCommands::ReleasePictureSet(std::string_view name) {
   const std::string_view key = name.substr(0, name.rfind('.'));
-  auto it = std::find_if(picture_sets_.begin(), picture_sets_.end(), [&](const LoadedSet& set) { return set.key == key; });
+  auto it =
+      std::find_if(picture_sets_.begin(), picture_sets_.end(), [&](const LoadedSet& set) { return set.key == key; });
   if (it == picture_sets_.end()) return;
   if (box_) box_->FreePictureSet(box_->FindPictureSet(FileNamePart(it->key)));
   picture_sets_.erase(it);

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "common/fixed_field.h"
+#include "flow_steps.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
 #include "platform/input.h"
 #include "scenario/save_image.h"
 #include "scenario/scn_play.h"
 #include "screens/save_slots.h"
-#include "flow_steps.h"
 #include "shell_fixture.h"
 
 namespace tessel::test {
