@@ -21,8 +21,8 @@
 #include "graphics/text_layout.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
-#include "scenario/message_windows.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/command_table.h"
+#include "scenario/records/command_table.h"
 #include "toolkit/scenario_compiler.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Tests of the command table: every row encodes and decodes back to itself, malformed records are
 // refused without reading outside them, and the encoder refuses values the player would misread.
-#include "formats/command_table.h"
+#include "scenario/records/command_table.h"
 
 #include <gtest/gtest.h>
 

@@ -10,14 +10,14 @@
 #include "formats/archive.h"
 #include "platform/input_script.h"
 #include "platform/services.h"
-#include "scenario/backlog.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/save_state.h"
-#include "scenario/scenario_sound.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
-#include "scenario/script_menus.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/buttons/script_menus.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/saves/save_state.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 

@@ -21,10 +21,10 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/services.h"
-#include "scenario/scenario_image.h"
-#include "scenario/scenario_marks.h"
-#include "scenario/scn_play_hooks.h"
-#include "scenario/variables.h"
+#include "scenario/core/scenario_marks.h"
+#include "scenario/core/scn_play_hooks.h"
+#include "scenario/records/scenario_image.h"
+#include "scenario/records/variables.h"
 
 namespace tessel {
 

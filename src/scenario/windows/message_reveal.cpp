@@ -9,9 +9,9 @@
 #include "common/text.h"
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
-#include "scenario/message_windows.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 namespace {

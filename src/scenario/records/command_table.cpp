@@ -1,7 +1,7 @@
 // The scenario command table and the generic record decoder and encoder driven by it.
 //
 // Sections: field builders, symbol words, field layouts, the table, decoding, encoding, helpers.
-#include "formats/command_table.h"
+#include "scenario/records/command_table.h"
 
 #include <algorithm>
 #include <cassert>
