@@ -37,7 +37,7 @@ class ScriptMenus;
 class Backlog;
 class ScenarioSound;
 class SaveStateImage;
-struct DecodedRecord;
+class RecordView;
 
 // State codes of the player.
 enum ScnState : int {
@@ -295,7 +295,7 @@ class TScnPlay {
   // per CommandHandler value, kept in CommandHandlers.
   class CommandHandlers;
   ReadOutcome ExecuteRecord(std::span<const uint8_t> record);
-  bool EvaluateCondition(const DecodedRecord& record);
+  bool EvaluateCondition(const RecordView& record);
 
   // scn_play_marks.cpp
   void ReadMark(uint32_t message);
