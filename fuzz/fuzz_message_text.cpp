@@ -64,7 +64,7 @@ void Drive(TScnPlay& player, uint8_t control) {
   for (int i = 0; i < 2000; ++i) {
     switch (player.State()) {
       case kStateRevealing:
-        windows.Reveal();
+        player.SetState(windows.Reveal(player.RevealSpeed(), player.SkipThisFrame()));
         break;
       case kStateClickWait:
       case kStatePageWait:

@@ -212,7 +212,6 @@ class TScnPlay {
   bool Animating() const { return animate_; }
   int RevealSpeed() const { return reveal_speed_; }
   void SetRevealSpeed(int speed) { reveal_speed_ = speed; }
-  int& RevealCounter() { return reveal_counter_; }
   // Reveal speed for the next text: the auto-mode speed in auto mode, else the normal one.
   int NextRevealSpeed() const { return auto_mode_ ? auto_text_speed_ : text_speed_; }
   void SetSkipThisFrame(bool flag) { skip_this_frame_ = flag; }
@@ -346,7 +345,6 @@ class TScnPlay {
   int auto_text_speed_ = 1;
   int auto_wait_ = 0;
   int reveal_speed_ = 0;
-  int reveal_counter_ = 0;
   bool screen_dirty_ = false;
   bool status_dirty_ = false;
   bool animate_ = false;

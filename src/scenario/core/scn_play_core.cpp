@@ -191,7 +191,7 @@ bool TScnPlay::RunState(int& again) {
       }
       break;
     case kStateRevealing:
-      windows_->Reveal();
+      state_ = windows_->Reveal(reveal_speed_, skip_this_frame_);
       if (text_speed_ == 0) again = 1;
       break;
     case kStateTransition:
@@ -364,7 +364,7 @@ void TScnPlay::Advance() {
       break;
   }
   if (state_ == kStateWaitPlayer) {
-    reveal_counter_ = 0;
+    windows_->RestartRevealPace();
     running_ = true;
     ProceedToReading(true);
   } else if (state_ == kStateRevealing) {
@@ -471,7 +471,7 @@ void TScnPlay::ClampSpeed(int& target, int value) {
   if (value < -1) value = 0;
   if (value > 100) value = 100;
   target = value;
-  reveal_counter_ = 0;
+  windows_->RestartRevealPace();
   skip_this_frame_ = false;
 }
 

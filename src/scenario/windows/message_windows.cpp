@@ -313,7 +313,7 @@ void MessageWindows::ShowText(std::string_view text) {
     box->Text = reveal_text_;
     box->CharIndex = 0;
   }
-  player_.RevealCounter() = 0;
+  reveal_counter_ = 0;
   player_.MarkDirty();
 }
 
