@@ -21,8 +21,8 @@
 #include "graphics/text_layout.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
-#include "scenario/message_windows.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ void Drive(TScnPlay& player, uint8_t control) {
   for (int i = 0; i < 2000; ++i) {
     switch (player.State()) {
       case kStateRevealing:
-        windows.Reveal();
+        player.SetState(windows.Reveal(player.RevealSpeed(), player.SkipThisFrame()));
         break;
       case kStateClickWait:
       case kStatePageWait:

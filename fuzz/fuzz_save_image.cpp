@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "scenario/save_image.h"
+#include "scenario/saves/save_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tessel;

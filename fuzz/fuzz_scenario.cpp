@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "platform/input_script.h"
 #include "platform/message_box.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 
 namespace {
 

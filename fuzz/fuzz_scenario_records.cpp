@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "formats/command_table.h"
+#include "scenario/records/command_table.h"
 #include "toolkit/scenario_compiler.h"
 #include "toolkit/scenario_decompiler.h"
 

@@ -18,10 +18,10 @@
 #include "platform/clock.h"
 #include "platform/memory_file.h"
 #include "platform/message_box.h"
-#include "scenario/backlog.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
 
 namespace tessel {
 namespace {

@@ -21,8 +21,8 @@
 #include "platform/clock.h"
 #include "platform/headless_presenter.h"
 #include "platform/message_box.h"
-#include "scenario/message_windows.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 #include "toolkit/scenario_compiler.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// Speed of decoding scenario records through the command table, and of compiling sources, against
-// a memcpy of the same bytes.
+// Speed of decoding scenario records through the command table (copied out for the tools, or as
+// views for the interpreter), and of compiling sources, against a memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/command_table.h"
+#include "scenario/records/command_table.h"
 #include "toolkit/scenario_compiler.h"
 
 namespace {
@@ -48,6 +48,24 @@ void BM_DecodeRecords(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_DecodeRecords);
+
+// The interpreter's decoding: the same records as views into their bytes, without allocation.
+void BM_DecodeRecordViews(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = GameRecords();
+  size_t fields = 0;
+  for (auto _ : state) {
+    std::span<const uint8_t> rest(bytes);
+    while (!rest.empty()) {
+      const tessel::RecordViewResult r = tessel::DecodeRecordView(rest);
+      if (r.length < 2) break;
+      if (r.ok()) fields += r.record.command->fields.size();
+      rest = rest.subspan(r.length);
+    }
+    benchmark::DoNotOptimize(fields);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DecodeRecordViews);
 
 void BM_DecodeRecordsMemcpy(benchmark::State& state) {
   const std::vector<uint8_t> bytes = GameRecords();

@@ -17,7 +17,7 @@
 #include "graphics/compositor.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "toolkit/scenario_compiler.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_game.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "screens/title.h"
 #include "shell/main_form.h"
 

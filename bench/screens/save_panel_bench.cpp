@@ -17,7 +17,7 @@
 #include "common/fixed_field.h"
 #include "common/text.h"
 #include "platform/input.h"
-#include "scenario/save_image.h"
+#include "scenario/saves/save_image.h"
 #include "screens/save_panel.h"
 #include "screens/save_slots.h"
 

@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "screens/save_slots.h"
 #include "screens/screen_host.h"
 #include "screens/screen_texts.h"

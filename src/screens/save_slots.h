@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/save_image.h"
+#include "scenario/saves/save_image.h"
 
 namespace tessel {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "scenario/scenario_marks.h"
+#include "scenario/core/scenario_marks.h"
 
 namespace tessel {
 

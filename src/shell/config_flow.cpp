@@ -5,7 +5,7 @@
 
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "screens/config_screen.h"
 #include "screens/system_file.h"
 #include "screens/task.h"

@@ -2,8 +2,8 @@
 // menus that other screens push and pop.
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
 #include "screens/save_panel.h"
 #include "screens/task.h"
 #include "shell/game_flow.h"

@@ -1,8 +1,8 @@
 // Input routing of the main window: who gets each key, click, move and wheel turn, in their order.
 #include "graphics/movie_player.h"
 #include "menuman/menu_man.h"
-#include "scenario/message_windows.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 #include "screens/save_panel.h"
 #include "screens/task.h"
 #include "shell/main_form.h"

@@ -1,6 +1,6 @@
 // A new game: the heroine name dialog over the title, then the story from "NewGame" with the chosen
 // name in the system file and in the scenario's name variables.
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "screens/name_dialog.h"
 #include "screens/system_file.h"
 #include "shell/game_flow.h"

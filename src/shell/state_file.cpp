@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "shell/main_form.h"
 #include "shell/state_json.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "common/text.h"
-#include "scenario/message_windows.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 #include "screens/name_dialog.h"
 #include "shell/game_flow.h"
 #include "shell/main_form.h"

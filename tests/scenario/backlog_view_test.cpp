@@ -16,9 +16,9 @@
 #include "graphics/text_layout.h"
 #include "message_fixture.h"
 #include "platform/input.h"
-#include "scenario/backlog.h"
-#include "scenario/backlog_scroll_bar.h"
-#include "scenario/scenario_sound.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/backlog/backlog_scroll_bar.h"
+#include "scenario/core/scenario_sound.h"
 #include "support/golden.h"
 #include "support/recording_sound_library.h"
 

@@ -1,6 +1,6 @@
 // Tests of the command table: every row encodes and decodes back to itself, malformed records are
 // refused without reading outside them, and the encoder refuses values the player would misread.
-#include "formats/command_table.h"
+#include "scenario/records/command_table.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +83,27 @@ TEST_P(EveryRow, EncodeThenDecodeGivesTheSameFields) {
   }
 }
 
+// The interpreter's view of a record reads the same fields, without copying them.
+TEST_P(EveryRow, TheRecordViewReadsTheSameFields) {
+  const CommandSpec& row = CommandTable()[GetParam()];
+  DecodedRecord in = SampleRecord(row);
+  EncodeResult enc = EncodeRecord(in);
+  ASSERT_TRUE(enc.ok()) << row.name;
+  enc.bytes[0] = static_cast<uint8_t>(enc.bytes.size() + 2);
+  enc.bytes.insert(enc.bytes.end(), {9, 9});  // bytes behind the layout
+  const RecordViewResult view = DecodeRecordView(enc.bytes);
+  const DecodeResult copy = DecodeRecord(enc.bytes);
+  ASSERT_EQ(view.error, copy.error) << row.name;
+  if (!view.ok()) return;  // a row whose form is told by its length
+  EXPECT_EQ(view.record.command, copy.record.command) << row.name;
+  for (size_t i = 0; i < row.fields.size(); ++i) {
+    EXPECT_EQ(view.record.Number(row.fields[i].id), copy.record.Number(row.fields[i].name)) << row.name;
+    EXPECT_EQ(view.record.Text(row.fields[i].id), copy.record.Text(row.fields[i].name)) << row.name;
+  }
+  EXPECT_EQ(Bytes(view.trailing.begin(), view.trailing.end()), copy.record.trailing) << row.name;
+  EXPECT_FALSE(view.record.MissedField());
+}
+
 INSTANTIATE_TEST_SUITE_P(CommandTable, EveryRow, ::testing::Range<size_t>(0, CommandTable().size()),
                          [](const ::testing::TestParamInfo<size_t>& row) {
                            std::string n = "row" + std::to_string(row.param) + "_";
@@ -161,6 +182,12 @@ TEST_P(Malformed, IsRefusedWithoutReadingOutside) {
   EXPECT_EQ(r.error, c.error) << RecordErrorText(r.error);
 }
 
+TEST_P(Malformed, IsRefusedAlikeByTheRecordView) {
+  const MalformedCase& c = GetParam();
+  std::vector<uint8_t> exact(c.bytes);
+  EXPECT_EQ(DecodeRecordView(std::span<const uint8_t>(exact.data(), exact.size())).error, c.error);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CommandTable, Malformed,
     ::testing::Values(MalformedCase{"empty", {}, RecordError::kNoData},
@@ -216,6 +243,20 @@ TEST(DecodedRecordFields, AFieldTheRowLacksIsAFault) {
   EXPECT_DEBUG_DEATH(wait.Text("y"), "does not have");
 #ifdef NDEBUG
   EXPECT_EQ(wait.MissingField(), "x");  // the first name asked for is kept
+#endif
+}
+
+// The interpreter names fields at compile time; a field its row lacks is the same fault.
+TEST(RecordViewFields, AFieldTheRowLacksIsAFault) {
+  const Bytes bytes{4, 'C', 12, 0};
+  const RecordViewResult wait = DecodeRecordView(bytes);
+  ASSERT_TRUE(wait.ok());
+  EXPECT_EQ(wait.record.Number(FieldName::kFrames), 12);
+  EXPECT_FALSE(wait.record.MissedField());
+  EXPECT_DEBUG_DEATH(wait.record.Number(FieldName::kX), "does not have");
+  EXPECT_DEBUG_DEATH(wait.record.Text(FieldName::kName), "does not have");
+#ifdef NDEBUG
+  EXPECT_TRUE(wait.record.MissedField());
 #endif
 }
 

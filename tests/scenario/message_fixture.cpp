@@ -14,8 +14,8 @@
 #include "formats/picture_set.h"
 #include "formats/picture_writer.h"
 #include "graphics/text_layout.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/windows/message_windows.h"
 #include "toolkit/scenario_compiler.h"
 
 namespace tessel::test {

@@ -9,8 +9,8 @@
 #include "message_fixture.h"
 #include "platform/input.h"
 #include "platform/input_script.h"
-#include "scenario/message_windows.h"
-#include "scenario/script_buttons.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/windows/message_windows.h"
 #include "support/golden.h"
 
 namespace tessel::test {

@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "formats/frame_animation.h"
 #include "picture_stage.h"
-#include "scenario/picture_commands.h"
+#include "scenario/pictures/picture_commands.h"
 #include "support/golden.h"
 
 namespace tessel::test {

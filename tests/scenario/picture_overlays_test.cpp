@@ -13,7 +13,7 @@
 #include "graphics/anim_fixture.h"
 #include "picture_stage.h"
 #include "platform/file_io.h"
-#include "scenario/picture_commands.h"
+#include "scenario/pictures/picture_commands.h"
 #include "support/golden.h"
 
 namespace tessel::test {

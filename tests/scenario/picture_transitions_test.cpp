@@ -19,9 +19,9 @@
 #include "picture_stage.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/windows/message_windows.h"
 #include "support/golden.h"
 #include "toolkit/scenario_compiler.h"
 

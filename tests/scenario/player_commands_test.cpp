@@ -1,6 +1,6 @@
 // Every command of the table ends the reader's pass as the table says; seen-mark values; settings.
 #include "player_fixture.h"
-#include "scenario/scenario_marks.h"
+#include "scenario/core/scenario_marks.h"
 
 namespace tessel::test {
 namespace {

@@ -1,6 +1,6 @@
 // Scenario player core: the state machine's waits and clicks, input queueing, the reader's ends.
 #include "player_fixture.h"
-#include "scenario/message_windows.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel::test {
 namespace {

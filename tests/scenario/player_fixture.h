@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "formats/archive.h"
-#include "formats/command_table.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/records/command_table.h"
 
 namespace tessel::test {
 

@@ -4,8 +4,8 @@
 #include "common/text.h"
 #include "platform/input_script.h"
 #include "player_fixture.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel::test {
 namespace {

@@ -1,7 +1,7 @@
 // Saved-game files as data: the layout through writer and parser, damaged files refused without
 // touching the running game, and games restored in several states going on exactly as the game
 // that was saved.
-#include "scenario/save_image.h"
+#include "scenario/saves/save_image.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "common/fixed_field.h"
 #include "common/text.h"
 #include "message_fixture.h"
-#include "scenario/script_menus.h"
+#include "scenario/buttons/script_menus.h"
 #include "support/temp_folder.h"
 
 namespace tessel::test {

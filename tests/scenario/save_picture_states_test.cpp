@@ -12,9 +12,9 @@
 #include "formats/picture_set.h"
 #include "graphics/anim_fixture.h"
 #include "picture_stage.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/save_image.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/saves/save_image.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel::test {
 namespace {

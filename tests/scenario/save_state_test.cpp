@@ -1,6 +1,6 @@
 // Saved games: image size and layout, summaries, restoring the exact waiting state with its call
 // stack, and images that cannot be restored.
-#include "scenario/save_state.h"
+#include "scenario/saves/save_state.h"
 
 #include <unistd.h>
 
@@ -11,8 +11,8 @@
 #include "common/byte_reader.h"
 #include "common/text.h"
 #include "player_fixture.h"
-#include "scenario/backlog.h"
-#include "scenario/message_windows.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel::test {
 namespace {

@@ -1,5 +1,5 @@
 // Scenario image: loading files into the resident buffer, labels, jump targets and name tables.
-#include "scenario/scenario_image.h"
+#include "scenario/records/scenario_image.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "common/text.h"
 #include "formats/archive.h"
-#include "scenario/variables.h"
+#include "scenario/records/variables.h"
 
 namespace tessel {
 namespace {

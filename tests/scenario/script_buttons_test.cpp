@@ -1,7 +1,7 @@
 // Choices and script buttons: the looks of every kind normal and focused, focus by mouse and keys,
 // clicks and Enter that end the selection and jump, region registers, and buttons whose resources
 // are missing.
-#include "scenario/script_buttons.h"
+#include "scenario/buttons/script_buttons.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "formats/picture_set.h"
 #include "picture_stage.h"
 #include "platform/input.h"
-#include "scenario/picture_commands.h"
+#include "scenario/pictures/picture_commands.h"
 #include "support/golden.h"
 
 namespace tessel::test {

@@ -1,7 +1,7 @@
 // Script menus: opening from either archive, item choice, item control by name and pattern, the
 // seen-filters, the reports and sounds, menu 2, the right-click rule, and saves made while a menu is
 // open.
-#include "scenario/script_menus.h"
+#include "scenario/buttons/script_menus.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "menuman/menu_fixture.h"
 #include "picture_stage.h"
 #include "platform/input.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scenario_sound.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/windows/message_windows.h"
 #include "support/golden.h"
 #include "support/recording_sound_library.h"
 

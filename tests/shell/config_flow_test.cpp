@@ -14,7 +14,7 @@
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
 #include "platform/input.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "screens/config_screen.h"
 #include "screens/save_panel.h"
 #include "screens/system_file.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "flow_steps.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 
 namespace tessel::test {
 namespace {

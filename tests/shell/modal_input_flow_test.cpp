@@ -8,7 +8,7 @@
 #include "flow_steps.h"
 #include "menuman/menu_man.h"
 #include "platform/input.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 
 namespace tessel::test {
 namespace {

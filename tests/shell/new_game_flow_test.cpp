@@ -8,8 +8,8 @@
 #include "common/text.h"
 #include "flow_steps.h"
 #include "menuman/menu_man.h"
-#include "scenario/message_windows.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 #include "screens/name_dialog.h"
 #include "shell/shell_texts.h"
 

@@ -8,7 +8,7 @@
 #include "flow_steps.h"
 #include "menuman/menu_man.h"
 #include "platform/input.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "shell/shell_texts.h"
 
 namespace tessel::test {

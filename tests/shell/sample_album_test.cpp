@@ -9,9 +9,9 @@
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
 #include "platform/input.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
-#include "scenario/script_menus.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/buttons/script_menus.h"
+#include "scenario/core/scn_play.h"
 #include "shell_fixture.h"
 #include "support/golden.h"
 

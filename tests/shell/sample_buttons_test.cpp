@@ -9,8 +9,8 @@
 #include "common/text.h"
 #include "graphics/compositor.h"
 #include "platform/input.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/core/scn_play.h"
 #include "shell_fixture.h"
 
 namespace tessel::test {

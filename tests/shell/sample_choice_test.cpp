@@ -6,8 +6,8 @@
 
 #include "graphics/compositor.h"
 #include "platform/input.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/core/scn_play.h"
 #include "shell_fixture.h"
 #include "support/golden.h"
 

@@ -10,8 +10,8 @@
 #include "menuman/menu_man.h"
 #include "platform/input.h"
 #include "sample_play.h"
-#include "scenario/backlog.h"
-#include "scenario/scn_play.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/core/scn_play.h"
 #include "screens/title.h"
 #include "shell/game_flow.h"
 

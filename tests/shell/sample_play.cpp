@@ -5,10 +5,10 @@
 
 #include "menuman/menu_man.h"
 #include "platform/input.h"
-#include "scenario/backlog.h"
-#include "scenario/message_windows.h"
-#include "scenario/script_buttons.h"
-#include "scenario/script_menus.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/buttons/script_menus.h"
+#include "scenario/windows/message_windows.h"
 #include "screens/title.h"
 
 namespace tessel::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "shell/game_flow.h"
 #include "shell_fixture.h"
 

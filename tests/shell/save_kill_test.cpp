@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "scenario/save_image.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/saves/save_image.h"
 #include "screens/notice.h"
 #include "screens/system_file.h"
 #include "shell/game_flow.h"

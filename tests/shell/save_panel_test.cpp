@@ -17,8 +17,8 @@
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
 #include "platform/input.h"
-#include "scenario/save_image.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/saves/save_image.h"
 #include "screens/save_slots.h"
 #include "shell_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "common/text.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 
 namespace tessel::test {
 

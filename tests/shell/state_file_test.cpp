@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/input.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "shell/frame_log.h"
 #include "shell/game_flow.h"
 #include "shell_fixture.h"

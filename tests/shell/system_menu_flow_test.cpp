@@ -9,8 +9,8 @@
 #include "formats/dib_unit.h"
 #include "menuman/menu_man.h"
 #include "platform/input.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
 #include "screens/title.h"
 #include "support/golden.h"
 

@@ -10,8 +10,8 @@
 #include "flow_steps.h"
 #include "menuman/menu_man.h"
 #include "platform/input.h"
-#include "scenario/message_windows.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 #include "shell/shell_texts.h"
 #include "support/temp_folder.h"
 

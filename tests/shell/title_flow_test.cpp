@@ -4,7 +4,7 @@
 
 #include "flow_steps.h"
 #include "menuman/menu_man.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "screens/title.h"
 #include "support/golden.h"
 

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
-#include "scenario/scenario_sound.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/core/scn_play.h"
 #include "shell_fixture.h"
 #include "sound/library/sonel.h"
 #include "sound/sound_library.h"

@@ -14,7 +14,7 @@
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/services.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
 #include "shell/frame_loop.h"
 #include "shell/process_entry.h"
 #include "shell/state_json.h"

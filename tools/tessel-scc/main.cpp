@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "formats/command_table.h"
+#include "scenario/records/command_table.h"
 #include "toolkit/cli.h"
 #include "toolkit/scenario_compiler.h"
 #include "toolkit/scenario_decompiler.h"

@@ -15,7 +15,7 @@
 #include "common/byte_writer.h"
 #include "common/text.h"
 #include "formats/archive.h"
-#include "formats/command_table.h"
+#include "scenario/records/command_table.h"
 #include "toolkit/scenario_source.h"
 
 namespace tessel::scc {

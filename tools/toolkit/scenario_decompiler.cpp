@@ -8,7 +8,7 @@
 
 #include "common/text.h"
 #include "formats/archive.h"
-#include "formats/command_table.h"
+#include "scenario/records/command_table.h"
 #include "toolkit/scenario_source.h"
 
 namespace tessel::scc {

@@ -1,6 +1,6 @@
 // History ring of the last 256 lines and the backlog view over the dimmed scene: its lines, voice
 // frames with hover and replay, the scroll bar, and the wheel, keys and clicks that steer it.
-#include "scenario/backlog.h"
+#include "scenario/backlog/backlog.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,11 +11,11 @@
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
 #include "platform/input.h"
-#include "scenario/backlog_scroll_bar.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scenario_sound.h"
-#include "scenario/scn_play.h"
+#include "scenario/backlog/backlog_scroll_bar.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 namespace {

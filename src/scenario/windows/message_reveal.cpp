@@ -9,9 +9,9 @@
 #include "common/text.h"
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
-#include "scenario/message_windows.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 namespace {
@@ -299,30 +299,27 @@ void MessageWindows::LayOutPage(int index) {
 
 // ---- the reveal
 
-void MessageWindows::Reveal() {
-  const int speed = player_.RevealSpeed();
+int MessageWindows::Reveal(int speed, bool skip) {
   if (speed > 0) {
-    int& counter = player_.RevealCounter();
-    if (counter < speed) {
-      ++counter;
-      return;
+    if (reveal_counter_ < speed) {
+      ++reveal_counter_;
+      return kStateRevealing;
     }
-    counter = 0;
+    reveal_counter_ = 0;
   }
   if (count_ == 0) {
     reveal_index_ = reveal_text_.size();
-    player_.SetState(kStateReading);
-    return;
+    return kStateReading;
   }
-  const bool skip = player_.SkipThisFrame();
   const int chars = (speed == 0 || skip) ? 256 : 1;
   TDIBBox* box = Compositor();
   tagTXTLAYOUT* layout = CurrentBox();
   const bool drawing = box != nullptr && layout != nullptr && !player_.WindowHidden();
   if (drawing) box->BeginText(nullptr, layout, 0, 0);
   const int color = frameless_ ? kDefaultTextColor : text_color_;
+  int next = kStateRevealing;
   int drawn = 0;
-  while (drawn < chars && player_.State() == kStateRevealing) {
+  while (drawn < chars && next == kStateRevealing) {
     const Token tok = NextToken(reveal_text_, reveal_index_);
     if (tok.kind == TokenKind::kEnd) {
       // The end of the text: the line is done and reading goes on.
@@ -331,7 +328,7 @@ void MessageWindows::Reveal() {
       FinishLink();
       ++line_count_;
       pending_newline_ = true;
-      player_.SetState(kStateReading);
+      next = kStateReading;
       break;
     }
     reveal_index_ += tok.length;
@@ -345,15 +342,15 @@ void MessageWindows::Reveal() {
       case TokenKind::kClickWait:
         ++line_count_;
         pending_newline_ = true;
-        player_.SetState(skip ? kStateReading : kStateClickWait);
+        next = skip ? kStateReading : kStateClickWait;
         break;
       case TokenKind::kPageWait:
         rec.flags |= kWindowPageEnded;
         rec.no_wait = 0;
         if (!skip) {
-          player_.SetState(kStatePageWait);
+          next = kStatePageWait;
         } else {
-          player_.SetState(kStateReading);
+          next = kStateReading;
           // Skipping turns the page at once; the rest of the text starts the new one.
           if (RevealPending()) {
             if (drawing) box->EndText(layout);
@@ -367,10 +364,10 @@ void MessageWindows::Reveal() {
       case TokenKind::kNoWait:
         rec.flags |= kWindowPageEnded;
         rec.no_wait = 1;
-        player_.SetState(kStateReading);
+        next = kStateReading;
         break;
       case TokenKind::kNameWait:
-        player_.SetState(kStatePageWait);
+        next = kStatePageWait;
         if (layout != nullptr) {
           layout->NameText.clear();
           layout->NamePicture = nullptr;
@@ -393,16 +390,13 @@ void MessageWindows::Reveal() {
   if (drawing) box->EndText(layout);
   DrawDecor(false);
   player_.MarkDirty();
+  return next;
 }
 
 void MessageWindows::CompleteReveal() {
   // Bounded: every step consumes at least one byte of the text or leaves state 2.
-  for (size_t guard = 0; player_.State() == kStateRevealing && guard <= reveal_text_.size() + 1; ++guard) {
-    const int saved_speed = player_.RevealSpeed();
-    player_.SetRevealSpeed(0);
-    Reveal();
-    player_.SetRevealSpeed(saved_speed);
-  }
+  for (size_t guard = 0; player_.State() == kStateRevealing && guard <= reveal_text_.size() + 1; ++guard)
+    player_.SetState(Reveal(0, player_.SkipThisFrame()));
 }
 
 // ---- emptying a page

@@ -2,9 +2,9 @@
 // event pictures and scenario files, and switching skip mode.
 #include "common/text.h"
 #include "formats/archive.h"
-#include "scenario/message_windows.h"
-#include "scenario/scenario_sound.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 namespace {

@@ -3,7 +3,7 @@
 //
 // Sections: helpers; records; selecting and closing; text, line ends and speakers; the window's
 // pictures; hiding and redrawing.
-#include "scenario/message_windows.h"
+#include "scenario/windows/message_windows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,9 +15,9 @@
 #include "formats/picture_set.h"
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
 
 namespace tessel {
 namespace {
@@ -313,7 +313,7 @@ void MessageWindows::ShowText(std::string_view text) {
     box->Text = reveal_text_;
     box->CharIndex = 0;
   }
-  player_.RevealCounter() = 0;
+  reveal_counter_ = 0;
   player_.MarkDirty();
 }
 

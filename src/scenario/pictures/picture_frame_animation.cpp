@@ -5,8 +5,8 @@
 #include "formats/archive.h"
 #include "formats/frame_animation.h"
 #include "graphics/compositor.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
 
 namespace tessel {
 namespace {

@@ -10,8 +10,8 @@
 #include "formats/picture_set.h"
 #include "graphics/compositor.h"
 #include "graphics/movie_player.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
 
 namespace tessel {
 namespace {

@@ -10,14 +10,14 @@
 #include "formats/archive.h"
 #include "platform/input_script.h"
 #include "platform/services.h"
-#include "scenario/backlog.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/save_state.h"
-#include "scenario/scenario_sound.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
-#include "scenario/script_menus.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/buttons/script_menus.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/saves/save_state.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 
@@ -191,7 +191,7 @@ bool TScnPlay::RunState(int& again) {
       }
       break;
     case kStateRevealing:
-      windows_->Reveal();
+      state_ = windows_->Reveal(reveal_speed_, skip_this_frame_);
       if (text_speed_ == 0) again = 1;
       break;
     case kStateTransition:
@@ -364,7 +364,7 @@ void TScnPlay::Advance() {
       break;
   }
   if (state_ == kStateWaitPlayer) {
-    reveal_counter_ = 0;
+    windows_->RestartRevealPace();
     running_ = true;
     ProceedToReading(true);
   } else if (state_ == kStateRevealing) {
@@ -471,7 +471,7 @@ void TScnPlay::ClampSpeed(int& target, int value) {
   if (value < -1) value = 0;
   if (value > 100) value = 100;
   target = value;
-  reveal_counter_ = 0;
+  windows_->RestartRevealPace();
   skip_this_frame_ = false;
 }
 

@@ -3,7 +3,7 @@
 // target, and the underlined hot zones of link words. A button whose resource cannot be found is
 // dropped; a restored one whose resource is gone stays in the list but draws nothing and cannot
 // be focused. Without a compositor no button is made.
-#include "scenario/script_buttons.h"
+#include "scenario/buttons/script_buttons.h"
 
 #include <algorithm>
 
@@ -11,10 +11,10 @@
 #include "formats/archive.h"
 #include "formats/picture_set.h"
 #include "graphics/compositor.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scenario_sound.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 

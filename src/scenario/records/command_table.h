@@ -4,8 +4,10 @@
 //
 // Sections: field layouts, handlers, table rows, decoded records, decoding, encoding, lookup helpers.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,8 +51,73 @@ struct FieldSymbol {
   std::string_view word;
 };
 
+// Every field name of the table. Code names fields by these, so that a misspelt field fails the
+// build; FieldNameText gives the word the source language and the tools use.
+enum class FieldName : uint8_t {
+  kValue,
+  kMessage,
+  kText,
+  kCall,
+  kTarget,
+  kTag,
+  kUnused8,
+  kClass,
+  kSource,
+  kUnused11,
+  kSize,
+  kFile,
+  kOffset,
+  kUnused,
+  kLayout,
+  kX,
+  kY,
+  kDx,
+  kDy,
+  kRemove,
+  kName,
+  kLook,
+  kFace,
+  kEffect,
+  kKind,
+  kSense,
+  kFlag,
+  kRkind,
+  kOp,
+  kLeft,
+  kRight,
+  kMs,
+  kOn,
+  kLoop,
+  kXlimit,
+  kYlimit,
+  kCode,
+  kData,
+  kRegister,
+  kResource,
+  kLabel,
+  kFrames,
+  kSlot,
+  kClose,
+  kMode,
+  kTrack,
+  kOperand,
+  kVolume,
+};
+
+inline constexpr std::string_view kFieldNameTexts[] = {
+    "value", "message", "text",   "call",   "target", "tag",    "unused8", "class",  "source",   "unused11",
+    "size",  "file",    "offset", "unused", "layout", "x",      "y",       "dx",     "dy",       "remove",
+    "name",  "look",    "face",   "effect", "kind",   "sense",  "flag",    "rkind",  "op",       "left",
+    "right", "ms",      "on",     "loop",   "xlimit", "ylimit", "code",    "data",   "register", "resource",
+    "label", "frames",  "slot",   "close",  "mode",   "track",  "operand", "volume",
+};
+static_assert(std::size(kFieldNameTexts) == static_cast<size_t>(FieldName::kVolume) + 1);
+
+constexpr std::string_view FieldNameText(FieldName name) { return kFieldNameTexts[static_cast<size_t>(name)]; }
+
 struct FieldSpec {
-  std::string_view name;
+  FieldName id;
+  std::string_view name;  // FieldNameText(id)
   FieldType type;
   FieldRole role = FieldRole::kPlain;
   uint8_t size = 0;                      // kBytes: number of bytes
@@ -200,6 +267,32 @@ struct DecodedRecord {
   mutable std::string missing_field_;
 };
 
+// The interpreter's view of a record: numbers, and texts as views into the record's bytes (valid
+// while those bytes are), with no allocation.
+inline constexpr size_t kMaxRecordFields = 8;  // the most fields a row has
+
+struct FieldView {
+  int64_t number = 0;
+  std::string_view text;
+};
+
+class RecordView {
+ public:
+  const CommandSpec* command = nullptr;
+  std::array<FieldView, kMaxRecordFields> fields{};  // the first command->fields.size() are set
+
+  // The value of a field the row has; a field the row lacks is a programming error, treated as
+  // DecodedRecord::Number and Text treat it (an assertion in debug builds, MissedField in every
+  // build, 0 / empty as the answer).
+  int64_t Number(FieldName name) const { return Require(name).number; }
+  std::string_view Text(FieldName name) const { return Require(name).text; }
+  bool MissedField() const { return missed_field_; }
+
+ private:
+  const FieldView& Require(FieldName name) const;
+  mutable bool missed_field_ = false;
+};
+
 // ---- Decoding ----------------------------------------------------------------------------------
 
 enum class RecordError : uint8_t {
@@ -232,6 +325,18 @@ struct DecodeResult {
 
 // Decodes the record at the start of `bytes`; never reads outside `bytes` nor outside the record.
 DecodeResult DecodeRecord(std::span<const uint8_t> bytes);
+
+struct RecordViewResult {
+  RecordError error = RecordError::kNone;
+  size_t failed_field = 0;            // index in the row's fields of the field where decoding failed
+  size_t length = 0;                  // as DecodeResult::length
+  RecordView record;                  // record.command is the row whenever one was found
+  std::span<const uint8_t> trailing;  // bytes behind the layout
+  bool ok() const { return error == RecordError::kNone; }
+};
+
+// The same decoding as DecodeRecord without copying: the texts point into `bytes`.
+RecordViewResult DecodeRecordView(std::span<const uint8_t> bytes);
 
 // Chooses the row for a record (opcode, sub-code, form) without decoding its fields.
 const CommandSpec* FindCommandFor(std::span<const uint8_t> record);

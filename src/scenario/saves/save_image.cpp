@@ -1,6 +1,6 @@
 // Saved-game file: the field list of the whole file, the parser with its checks, the writer and
 // the header reader.
-#include "scenario/save_image.h"
+#include "scenario/saves/save_image.h"
 
 #include <algorithm>
 #include <cstring>

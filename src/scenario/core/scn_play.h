@@ -21,10 +21,10 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/services.h"
-#include "scenario/scenario_image.h"
-#include "scenario/scenario_marks.h"
-#include "scenario/scn_play_hooks.h"
-#include "scenario/variables.h"
+#include "scenario/core/scenario_marks.h"
+#include "scenario/core/scn_play_hooks.h"
+#include "scenario/records/scenario_image.h"
+#include "scenario/records/variables.h"
 
 namespace tessel {
 
@@ -37,7 +37,7 @@ class ScriptMenus;
 class Backlog;
 class ScenarioSound;
 class SaveStateImage;
-struct DecodedRecord;
+class RecordView;
 
 // State codes of the player.
 enum ScnState : int {
@@ -212,7 +212,6 @@ class TScnPlay {
   bool Animating() const { return animate_; }
   int RevealSpeed() const { return reveal_speed_; }
   void SetRevealSpeed(int speed) { reveal_speed_ = speed; }
-  int& RevealCounter() { return reveal_counter_; }
   // Reveal speed for the next text: the auto-mode speed in auto mode, else the normal one.
   int NextRevealSpeed() const { return auto_mode_ ? auto_text_speed_ : text_speed_; }
   void SetSkipThisFrame(bool flag) { skip_this_frame_ = flag; }
@@ -295,7 +294,7 @@ class TScnPlay {
   // per CommandHandler value, kept in CommandHandlers.
   class CommandHandlers;
   ReadOutcome ExecuteRecord(std::span<const uint8_t> record);
-  bool EvaluateCondition(const DecodedRecord& record);
+  bool EvaluateCondition(const RecordView& record);
 
   // scn_play_marks.cpp
   void ReadMark(uint32_t message);
@@ -346,7 +345,6 @@ class TScnPlay {
   int auto_text_speed_ = 1;
   int auto_wait_ = 0;
   int reveal_speed_ = 0;
-  int reveal_counter_ = 0;
   bool screen_dirty_ = false;
   bool status_dirty_ = false;
   bool animate_ = false;

@@ -10,9 +10,9 @@
 #include "graphics/anim_draw.h"
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
-#include "scenario/message_windows.h"
-#include "scenario/scenario_sound.h"
-#include "scenario/scn_play.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 namespace {

@@ -1,7 +1,7 @@
 // Save-state image: building and restoring a saved game.
 //
 // Sections: helpers; capturing and building; restoring (parse, check, apply).
-#include "scenario/save_state.h"
+#include "scenario/saves/save_state.h"
 
 #include <sys/stat.h>
 
@@ -16,13 +16,13 @@
 #include "graphics/compositor.h"
 #include "graphics/font_cache.h"
 #include "platform/files.h"
-#include "scenario/backlog.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scenario_sound.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
-#include "scenario/script_menus.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/buttons/script_menus.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 namespace {

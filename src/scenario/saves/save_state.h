@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scenario/save_image.h"
+#include "scenario/saves/save_image.h"
 
 namespace tessel {
 

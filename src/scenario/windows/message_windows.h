@@ -87,7 +87,9 @@ class MessageWindows {
   void Speaker(std::string_view name, std::string_view face);
 
   // ---- per-frame steps of the waiting states
-  void Reveal();      // state 2
+  // State 2: reveals the next characters, one every `speed` + 1 frames (0, or `skip`, reveals at
+  // once), and returns the state the player goes to next (2 while the text goes on).
+  int Reveal(int speed, bool skip);
   void ClickWait();   // state 11
   void PageWait();    // state 12
   void CornerWait();  // state 18
@@ -100,6 +102,9 @@ class MessageWindows {
   void EmptyPage();
   // Shows the rest of a text being revealed at once (button clicks, history, save).
   void CompleteReveal();
+  // Starts the count of frames between revealed characters afresh (a changed text speed, reading
+  // resumed after a wait).
+  void RestartRevealPace() { reveal_counter_ = 0; }
   // Part of the last text is still to be revealed (a click or page wait in its middle); reading
   // resumes only after it has been shown.
   bool RevealPending() const;
@@ -225,6 +230,7 @@ class MessageWindows {
   size_t reveal_base_ = 0;        // byte of reveal_text_ where its stored page record starts
   int64_t reveal_record_ = -1;    // page buffer offset of that record; -1 when not stored
   bool reveal_complete_ = false;  // the end of the text has been reached
+  int reveal_counter_ = 0;        // frames waited since the last revealed character
   int line_count_ = 0;
   int column_ = 0;                // half-width columns used in the current line
   bool pending_newline_ = false;  // the next character starts a new line

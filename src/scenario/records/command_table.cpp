@@ -1,7 +1,7 @@
 // The scenario command table and the generic record decoder and encoder driven by it.
 //
 // Sections: field builders, symbol words, field layouts, the table, decoding, encoding, helpers.
-#include "formats/command_table.h"
+#include "scenario/records/command_table.h"
 
 #include <algorithm>
 #include <cassert>
@@ -15,27 +15,28 @@ namespace {
 
 // ---- Field builders ----------------------------------------------------------------------------
 
-constexpr FieldSpec Field(std::string_view name, FieldType type, FieldRole role = FieldRole::kPlain) {
+constexpr FieldSpec Field(FieldName name, FieldType type, FieldRole role = FieldRole::kPlain) {
   FieldSpec f{};
-  f.name = name;
+  f.id = name;
+  f.name = FieldNameText(name);
   f.type = type;
   f.role = role;
   return f;
 }
-constexpr FieldSpec U8(std::string_view n) { return Field(n, FieldType::kU8); }
-constexpr FieldSpec I8(std::string_view n) { return Field(n, FieldType::kI8); }
-constexpr FieldSpec Char(std::string_view n) { return Field(n, FieldType::kChar); }
-constexpr FieldSpec I16(std::string_view n, FieldRole r = FieldRole::kPlain) { return Field(n, FieldType::kI16, r); }
-constexpr FieldSpec I32(std::string_view n) { return Field(n, FieldType::kI32); }
-constexpr FieldSpec U32(std::string_view n, FieldRole r = FieldRole::kPlain) { return Field(n, FieldType::kU32, r); }
-constexpr FieldSpec Str(std::string_view n, FieldRole r = FieldRole::kPlain) { return Field(n, FieldType::kString, r); }
-constexpr FieldSpec Bytes(std::string_view n, uint8_t size) {
+constexpr FieldSpec U8(FieldName n) { return Field(n, FieldType::kU8); }
+constexpr FieldSpec I8(FieldName n) { return Field(n, FieldType::kI8); }
+constexpr FieldSpec Char(FieldName n) { return Field(n, FieldType::kChar); }
+constexpr FieldSpec I16(FieldName n, FieldRole r = FieldRole::kPlain) { return Field(n, FieldType::kI16, r); }
+constexpr FieldSpec I32(FieldName n) { return Field(n, FieldType::kI32); }
+constexpr FieldSpec U32(FieldName n, FieldRole r = FieldRole::kPlain) { return Field(n, FieldType::kU32, r); }
+constexpr FieldSpec Str(FieldName n, FieldRole r = FieldRole::kPlain) { return Field(n, FieldType::kString, r); }
+constexpr FieldSpec Bytes(FieldName n, uint8_t size) {
   FieldSpec f = Field(n, FieldType::kBytes);
   f.size = size;
   return f;
 }
-constexpr FieldSpec Rest(std::string_view n) { return Field(n, FieldType::kRest); }
-constexpr FieldSpec Const(std::string_view n, uint8_t value) {
+constexpr FieldSpec Rest(FieldName n) { return Field(n, FieldType::kRest); }
+constexpr FieldSpec Const(FieldName n, uint8_t value) {
   FieldSpec f = Field(n, FieldType::kChar);
   f.constant = value;
   return f;
@@ -77,59 +78,62 @@ constexpr uint8_t kOperandValue = 'V';
 
 // ---- Field layouts -----------------------------------------------------------------------------
 
-constexpr FieldSpec kHook1[] = {I16("value")};
-constexpr FieldSpec kReadMark[] = {U32("message", FieldRole::kMessage)};
-constexpr FieldSpec kText[] = {Str("text")};
-constexpr FieldSpec kCall[] = {Const("call", '!'), Str("target", FieldRole::kTarget)};
-constexpr FieldSpec kJump[] = {Str("target", FieldRole::kTarget)};
+using F = FieldName;
+
+constexpr FieldSpec kHook1[] = {I16(F::kValue)};
+constexpr FieldSpec kReadMark[] = {U32(F::kMessage, FieldRole::kMessage)};
+constexpr FieldSpec kText[] = {Str(F::kText)};
+constexpr FieldSpec kCall[] = {Const(F::kCall, '!'), Str(F::kTarget, FieldRole::kTarget)};
+constexpr FieldSpec kJump[] = {Str(F::kTarget, FieldRole::kTarget)};
 // Voice reference: 8 bytes for the volume rule, an unused byte, the class, the source, an unused
 // byte, the clip size, then the clip offset in the voice pack or (source 255) a file name.
-constexpr FieldSpec kVoiceFile[] = {Bytes("tag", 8), U8("unused8"), U8("class"), Const("source", 0xFF),
-                                    U8("unused11"),  U32("size"),   Str("file")};
-constexpr FieldSpec kVoicePack[] = {Bytes("tag", 8), U8("unused8"), U8("class"),  U8("source"),
-                                    U8("unused11"),  U32("size"),   U32("offset")};
-constexpr FieldSpec kButtonsClear[] = {U8("unused")};
-constexpr FieldSpec kButtonsLayout[] = {Const("layout", '['), I16("x"), I16("y"), I16("dx"), I16("dy")};
-constexpr FieldSpec kButtonRemove[] = {I16("x"), I16("y"), Const("remove", '-'), Str("name")};
-constexpr FieldSpec kButton[] = {I16("x"), I16("y"), Str("name"), Str("target", FieldRole::kTarget), Str("look")};
-constexpr FieldSpec kSpeaker[] = {Str("name"), Str("face")};
-constexpr FieldSpec kString[] = {Str("name")};
-constexpr FieldSpec kEffect[] = {I16("effect")};
-constexpr FieldSpec kCondFlag[] = {Const("kind", 'F'), WithSymbols(Char("sense"), kFlagSense, '+'),
-                                   I16("flag", FieldRole::kFlag)};
-constexpr FieldSpec kCondRegister[] = {Const("kind", 'R'),
-                                       WithDefault(WithRole(Char("rkind"), FieldRole::kOperandKind), kOperandValue),
-                                       WithSymbols(Field("op", FieldType::kU16), kCompare, Two('=', '=')),
-                                       I16("left", FieldRole::kRegister), I16("right", FieldRole::kRegisterOrValue)};
-constexpr FieldSpec kCondSeen[] = {Const("kind", '@'), Str("file", FieldRole::kScenarioFile)};
-constexpr FieldSpec kMilliseconds[] = {I32("ms")};
-constexpr FieldSpec kSysString[] = {Str("name")};
-constexpr FieldSpec kSysFile[] = {Str("file", FieldRole::kScenarioFile)};
-constexpr FieldSpec kSysOnOff[] = {WithSymbols(U8("on"), kOnOff, 1)};
-constexpr FieldSpec kSysValue[] = {I16("value")};
-constexpr FieldSpec kFrameAnim[] = {WithSymbols(Char("loop"), kLoop, '-'), Str("file")};
-constexpr FieldSpec kScroll[] = {I16("xlimit"), I16("ylimit"), I16("dx"), I16("dy")};
-constexpr FieldSpec kSysOther[] = {Field("code", FieldType::kU8, FieldRole::kSubCode), Rest("data")};
-constexpr FieldSpec kLabel[] = {Str("name", FieldRole::kLabel)};
-constexpr FieldSpec kExternal[] = {Str("text")};
-constexpr FieldSpec kChoice[] = {Str("text"), Str("target", FieldRole::kTarget)};
-constexpr FieldSpec kRegionButton[] = {I16("register", FieldRole::kRegister), Str("resource"), Str("label"),
-                                       Str("target", FieldRole::kTarget)};
-constexpr FieldSpec kFrames[] = {I16("frames")};
-constexpr FieldSpec kFlag[] = {WithSymbols(Char("op"), kFlagOp, '+'), I16("flag", FieldRole::kFlag)};
-constexpr FieldSpec kPicture[] = {I16("slot"), I16("x"), I16("y"), Str("name")};
-constexpr FieldSpec kWindowClose[] = {Const("close", '-'), Str("name")};
-constexpr FieldSpec kMusic[] = {WithSymbols(Char("mode"), kMusicMode, 'P'), I16("track")};
-constexpr FieldSpec kOverlayNone[] = {WithSymbols(Char("kind"), kOverlayKind, 'O')};
-constexpr FieldSpec kOverlayRemove[] = {WithSymbols(Char("kind"), kOverlayKind, 'O'),
-                                        WithSymbols(Char("mode"), kOverlayMode, 'N'), Const("remove", '-'),
-                                        Str("name")};
-constexpr FieldSpec kOverlay[] = {WithSymbols(Char("kind"), kOverlayKind, 'O'),
-                                  WithSymbols(Char("mode"), kOverlayMode, 'N'), Str("name")};
-constexpr FieldSpec kRegister[] = {WithSymbols(Char("op"), kRegisterOp, '='), I16("register", FieldRole::kRegister),
-                                   WithDefault(WithRole(Char("rkind"), FieldRole::kOperandKind), kOperandValue),
-                                   I16("operand", FieldRole::kRegisterOrValue)};
-constexpr FieldSpec kSound[] = {I16("volume"), I8("flag"), U8("unused"), Str("name")};
+constexpr FieldSpec kVoiceFile[] = {Bytes(F::kTag, 8), U8(F::kUnused8), U8(F::kClass), Const(F::kSource, 0xFF),
+                                    U8(F::kUnused11),  U32(F::kSize),   Str(F::kFile)};
+constexpr FieldSpec kVoicePack[] = {Bytes(F::kTag, 8), U8(F::kUnused8), U8(F::kClass),  U8(F::kSource),
+                                    U8(F::kUnused11),  U32(F::kSize),   U32(F::kOffset)};
+constexpr FieldSpec kButtonsClear[] = {U8(F::kUnused)};
+constexpr FieldSpec kButtonsLayout[] = {Const(F::kLayout, '['), I16(F::kX), I16(F::kY), I16(F::kDx), I16(F::kDy)};
+constexpr FieldSpec kButtonRemove[] = {I16(F::kX), I16(F::kY), Const(F::kRemove, '-'), Str(F::kName)};
+constexpr FieldSpec kButton[] = {I16(F::kX), I16(F::kY), Str(F::kName), Str(F::kTarget, FieldRole::kTarget),
+                                 Str(F::kLook)};
+constexpr FieldSpec kSpeaker[] = {Str(F::kName), Str(F::kFace)};
+constexpr FieldSpec kString[] = {Str(F::kName)};
+constexpr FieldSpec kEffect[] = {I16(F::kEffect)};
+constexpr FieldSpec kCondFlag[] = {Const(F::kKind, 'F'), WithSymbols(Char(F::kSense), kFlagSense, '+'),
+                                   I16(F::kFlag, FieldRole::kFlag)};
+constexpr FieldSpec kCondRegister[] = {
+    Const(F::kKind, 'R'), WithDefault(WithRole(Char(F::kRkind), FieldRole::kOperandKind), kOperandValue),
+    WithSymbols(Field(F::kOp, FieldType::kU16), kCompare, Two('=', '=')), I16(F::kLeft, FieldRole::kRegister),
+    I16(F::kRight, FieldRole::kRegisterOrValue)};
+constexpr FieldSpec kCondSeen[] = {Const(F::kKind, '@'), Str(F::kFile, FieldRole::kScenarioFile)};
+constexpr FieldSpec kMilliseconds[] = {I32(F::kMs)};
+constexpr FieldSpec kSysString[] = {Str(F::kName)};
+constexpr FieldSpec kSysFile[] = {Str(F::kFile, FieldRole::kScenarioFile)};
+constexpr FieldSpec kSysOnOff[] = {WithSymbols(U8(F::kOn), kOnOff, 1)};
+constexpr FieldSpec kSysValue[] = {I16(F::kValue)};
+constexpr FieldSpec kFrameAnim[] = {WithSymbols(Char(F::kLoop), kLoop, '-'), Str(F::kFile)};
+constexpr FieldSpec kScroll[] = {I16(F::kXlimit), I16(F::kYlimit), I16(F::kDx), I16(F::kDy)};
+constexpr FieldSpec kSysOther[] = {Field(F::kCode, FieldType::kU8, FieldRole::kSubCode), Rest(F::kData)};
+constexpr FieldSpec kLabel[] = {Str(F::kName, FieldRole::kLabel)};
+constexpr FieldSpec kExternal[] = {Str(F::kText)};
+constexpr FieldSpec kChoice[] = {Str(F::kText), Str(F::kTarget, FieldRole::kTarget)};
+constexpr FieldSpec kRegionButton[] = {I16(F::kRegister, FieldRole::kRegister), Str(F::kResource), Str(F::kLabel),
+                                       Str(F::kTarget, FieldRole::kTarget)};
+constexpr FieldSpec kFrames[] = {I16(F::kFrames)};
+constexpr FieldSpec kFlag[] = {WithSymbols(Char(F::kOp), kFlagOp, '+'), I16(F::kFlag, FieldRole::kFlag)};
+constexpr FieldSpec kPicture[] = {I16(F::kSlot), I16(F::kX), I16(F::kY), Str(F::kName)};
+constexpr FieldSpec kWindowClose[] = {Const(F::kClose, '-'), Str(F::kName)};
+constexpr FieldSpec kMusic[] = {WithSymbols(Char(F::kMode), kMusicMode, 'P'), I16(F::kTrack)};
+constexpr FieldSpec kOverlayNone[] = {WithSymbols(Char(F::kKind), kOverlayKind, 'O')};
+constexpr FieldSpec kOverlayRemove[] = {WithSymbols(Char(F::kKind), kOverlayKind, 'O'),
+                                        WithSymbols(Char(F::kMode), kOverlayMode, 'N'), Const(F::kRemove, '-'),
+                                        Str(F::kName)};
+constexpr FieldSpec kOverlay[] = {WithSymbols(Char(F::kKind), kOverlayKind, 'O'),
+                                  WithSymbols(Char(F::kMode), kOverlayMode, 'N'), Str(F::kName)};
+constexpr FieldSpec kRegister[] = {WithSymbols(Char(F::kOp), kRegisterOp, '='), I16(F::kRegister, FieldRole::kRegister),
+                                   WithDefault(WithRole(Char(F::kRkind), FieldRole::kOperandKind), kOperandValue),
+                                   I16(F::kOperand, FieldRole::kRegisterOrValue)};
+constexpr FieldSpec kSound[] = {I16(F::kVolume), I8(F::kFlag), U8(F::kUnused), Str(F::kName)};
 
 constexpr std::span<const FieldSpec> kNoFields{};
 
@@ -153,7 +157,7 @@ constexpr CommandSpec Sys(int sub, std::string_view name, std::span<const FieldS
   return CommandSpec{kOpcodeSystem, sub, kAlways, 0, 0, name, syntax, fields, outcome, handler, summary};
 }
 
-const CommandSpec kTable[] = {
+constexpr CommandSpec kTable[] = {
     Row(0x00, "nop", kNoFields, "", kContinue, CommandHandler::kNothing, "does nothing"),
     Row(0x01, "hook1", kHook1, "{value}", kContinue, CommandHandler::kHook1,
         "passes a number to the opcode-1 hook (none installed)"),
@@ -306,6 +310,9 @@ const CommandSpec kTable[] = {
     Row(0xFF, "end.ff", kNoFields, "", kStop, CommandHandler::kEndOfFile, "ends the file, as end"),
 };
 
+static_assert(std::ranges::all_of(kTable, [](const CommandSpec& row) { return row.fields.size() <= kMaxRecordFields; }),
+              "a row has more fields than a RecordView holds");
+
 // ---- Decoding ----------------------------------------------------------------------------------
 
 bool FormMatches(const CommandSpec& row, std::span<const uint8_t> record) {
@@ -320,8 +327,10 @@ bool FormMatches(const CommandSpec& row, std::span<const uint8_t> record) {
   return false;
 }
 
+std::string_view AsText(std::span<const uint8_t> b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+
 // Reads one field; false with `error` set on failure.
-bool ReadField(ByteReader& in, const FieldSpec& field, FieldValue& out, RecordError& error) {
+bool ReadField(ByteReader& in, const FieldSpec& field, FieldView& out, RecordError& error) {
   switch (field.type) {
     case FieldType::kU8:
     case FieldType::kChar:
@@ -348,18 +357,18 @@ bool ReadField(ByteReader& in, const FieldSpec& field, FieldValue& out, RecordEr
         error = RecordError::kUnterminatedString;
         return false;
       }
-      out.text.assign(s);
+      out.text = s;
       return true;
     }
     case FieldType::kBytes: {
       auto b = in.ReadBytes(field.size);
       if (!in.ok()) break;
-      out.text.assign(reinterpret_cast<const char*>(b.data()), b.size());
+      out.text = AsText(b);
       return true;
     }
     case FieldType::kRest: {
       auto b = in.ReadBytes(in.remaining());
-      out.text.assign(reinterpret_cast<const char*>(b.data()), b.size());
+      out.text = AsText(b);
       return true;
     }
   }
@@ -439,8 +448,8 @@ const CommandSpec* FindCommandFor(std::span<const uint8_t> record) {
   return nullptr;
 }
 
-DecodeResult DecodeRecord(std::span<const uint8_t> bytes) {
-  DecodeResult result;
+RecordViewResult DecodeRecordView(std::span<const uint8_t> bytes) {
+  RecordViewResult result;
   if (bytes.empty()) {
     result.error = RecordError::kNoData;
     return result;
@@ -469,20 +478,34 @@ DecodeResult DecodeRecord(std::span<const uint8_t> bytes) {
   }
   ByteReader in(record);
   in.Skip(FirstFieldOffset(*row));
-  DecodedRecord& out = result.record;
-  out.command = row;
-  out.fields.resize(row->fields.size());
+  result.record.command = row;
   for (size_t i = 0; i < row->fields.size(); ++i) {
-    RecordError error = RecordError::kNone;
-    if (!ReadField(in, row->fields[i], out.fields[i], error)) {
-      result.error = error;
-      result.field = row->fields[i].name;
-      result.record = DecodedRecord{};
+    if (!ReadField(in, row->fields[i], result.record.fields[i], result.error)) {
+      result.failed_field = i;
       return result;
     }
   }
-  auto rest = in.ReadBytes(in.remaining());
-  out.trailing.assign(rest.begin(), rest.end());
+  result.trailing = in.ReadBytes(in.remaining());
+  return result;
+}
+
+DecodeResult DecodeRecord(std::span<const uint8_t> bytes) {
+  const RecordViewResult view = DecodeRecordView(bytes);
+  DecodeResult result;
+  result.error = view.error;
+  result.length = view.length;
+  if (!view.ok()) {
+    if (view.record.command) result.field = view.record.command->fields[view.failed_field].name;
+    return result;
+  }
+  DecodedRecord& out = result.record;
+  out.command = view.record.command;
+  out.fields.resize(out.command->fields.size());
+  for (size_t i = 0; i < out.fields.size(); ++i) {
+    out.fields[i].number = view.record.fields[i].number;
+    out.fields[i].text.assign(view.record.fields[i].text);
+  }
+  out.trailing.assign(view.trailing.begin(), view.trailing.end());
   return result;
 }
 
@@ -589,6 +612,16 @@ const FieldValue& DecodedRecord::Require(std::string_view name) const {
 int64_t DecodedRecord::Number(std::string_view name) const { return Require(name).number; }
 
 std::string_view DecodedRecord::Text(std::string_view name) const { return Require(name).text; }
+
+const FieldView& RecordView::Require(FieldName name) const {
+  if (command)
+    for (size_t i = 0; i < command->fields.size(); ++i)
+      if (command->fields[i].id == name) return fields[i];
+  assert(!"a record view was asked for a field its row does not have");
+  missed_field_ = true;
+  static const FieldView kAbsent;
+  return kAbsent;
+}
 
 std::vector<const CommandSpec*> FindCommandsByName(std::string_view name) {
   std::vector<const CommandSpec*> out;

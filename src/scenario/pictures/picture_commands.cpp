@@ -2,7 +2,7 @@
 // clear of a new background and the slots of a restored game. Showing with transitions, overlays
 // and frame animations live in picture_transitions.cpp, picture_overlays.cpp and
 // picture_frame_animation.cpp.
-#include "scenario/picture_commands.h"
+#include "scenario/pictures/picture_commands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,9 +12,9 @@
 #include "formats/animation.h"
 #include "formats/archive.h"
 #include "graphics/compositor.h"
-#include "scenario/message_windows.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_menus.h"
+#include "scenario/buttons/script_menus.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 namespace {

@@ -2,7 +2,7 @@
 // play and when. With no library attached the state follows every command and nothing is heard.
 //
 // Sections: start-up; music; effects; voices; interface sounds; settings; the voice reference.
-#include "scenario/scenario_sound.h"
+#include "scenario/core/scenario_sound.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,8 +12,8 @@
 #include "common/text.h"
 #include "formats/archive.h"
 #include "platform/files.h"
-#include "scenario/backlog.h"
-#include "scenario/scn_play.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/core/scn_play.h"
 #include "sound/sound_library.h"
 
 namespace tessel {

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "graphics/compositor.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_menus.h"
+#include "scenario/buttons/script_menus.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 

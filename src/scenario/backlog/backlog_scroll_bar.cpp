@@ -1,5 +1,5 @@
 // The backlog view's scroll bar: a menu of the menu manager from its picture set, or drawn plainly.
-#include "scenario/backlog_scroll_bar.h"
+#include "scenario/backlog/backlog_scroll_bar.h"
 
 #include <algorithm>
 

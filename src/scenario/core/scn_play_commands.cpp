@@ -9,20 +9,22 @@
 
 #include "common/text.h"
 #include "formats/archive.h"
-#include "formats/command_table.h"
-#include "scenario/backlog.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scenario_sound.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
-#include "scenario/script_menus.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/buttons/script_menus.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/records/command_table.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 namespace {
 
 // A numeric field of a decoded record as an int (every numeric field fits).
-int Int(const DecodedRecord& r, std::string_view name) { return static_cast<int>(r.Number(name)); }
+int Int(const RecordView& r, FieldName name) { return static_cast<int>(r.Number(name)); }
+
+using F = FieldName;
 
 constexpr size_t kMaxFilteredText = 252;  // a stored text record must fit its length byte
 
@@ -76,24 +78,24 @@ ReadOutcome TScnPlay::Execute(std::span<const uint8_t> record) { return ExecuteR
 // and asks only for fields of the rows that name it.
 class TScnPlay::CommandHandlers {
  public:
-  using Handler = ReadOutcome (*)(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t> bytes);
+  using Handler = ReadOutcome (*)(TScnPlay& p, const RecordView& r, std::span<const uint8_t> bytes);
   static const std::array<Handler, kCommandHandlerCount> kTable;
 
   // ---- opcodes
 
-  static ReadOutcome Nothing(TScnPlay&, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome Nothing(TScnPlay&, const RecordView& r, std::span<const uint8_t>) {
     return r.command->outcome == Outcome::kAgain ? ReadOutcome::kAgain : ReadOutcome::kContinue;
   }
-  static ReadOutcome Hook1(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    if (p.hooks.Opcode1) p.hooks.Opcode1(static_cast<int16_t>(r.Number("value")));
+  static ReadOutcome Hook1(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    if (p.hooks.Opcode1) p.hooks.Opcode1(static_cast<int16_t>(r.Number(F::kValue)));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome ReadMark(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.ReadMark(static_cast<uint32_t>(r.Number("message")));
+  static ReadOutcome ReadMark(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.ReadMark(static_cast<uint32_t>(r.Number(F::kMessage)));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome Text(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    std::string text(r.Text("text"));
+  static ReadOutcome Text(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    std::string text(r.Text(F::kText));
     if (p.hooks.TextFilter) p.hooks.TextFilter(text);
     CutText(text, kMaxFilteredText);
     p.backlog_->AddText(text);
@@ -101,115 +103,115 @@ class TScnPlay::CommandHandlers {
     p.windows_->ShowText(text);
     return ReadOutcome::kStop;
   }
-  static ReadOutcome LineEnd(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome LineEnd(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     if (p.windows_->Frameless()) return ReadOutcome::kContinue;
     p.backlog_->AddPageSeparator();
     if (p.windows_->EndLine()) p.state_ = kStatePageWait;
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome Call(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t> bytes) {
+  static ReadOutcome Call(TScnPlay& p, const RecordView& r, std::span<const uint8_t> bytes) {
     p.PushCall(p.image_.CurrentFile(), p.Position());
     return Jump(p, r, bytes);
   }
-  static ReadOutcome Jump(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.Jump(std::string(r.Text("target")));
+  static ReadOutcome Jump(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.Jump(std::string(r.Text(F::kTarget)));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome Voice(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t> bytes) {
+  static ReadOutcome Voice(TScnPlay& p, const RecordView&, std::span<const uint8_t> bytes) {
     p.sound_->Voice(bytes.subspan(2));
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome ButtonsClear(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome ButtonsClear(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.SetSkip(false);
     p.buttons_->ClearAll();
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome ButtonsLayout(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome ButtonsLayout(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.SetSkip(false);
-    p.buttons_->Layout(Int(r, "x"), Int(r, "y"), Int(r, "dx"), Int(r, "dy"));
+    p.buttons_->Layout(Int(r, F::kX), Int(r, F::kY), Int(r, F::kDx), Int(r, F::kDy));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome ButtonRemove(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome ButtonRemove(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.SetSkip(false);
-    p.buttons_->Remove(r.Text("name"));
+    p.buttons_->Remove(r.Text(F::kName));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome ButtonDefine(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome ButtonDefine(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.SetSkip(false);
-    p.buttons_->Define(Int(r, "x"), Int(r, "y"), r.Text("name"), r.Text("target"), r.Text("look"));
+    p.buttons_->Define(Int(r, F::kX), Int(r, F::kY), r.Text(F::kName), r.Text(F::kTarget), r.Text(F::kLook));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome Speaker(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    std::string name(r.Text("name"));
+  static ReadOutcome Speaker(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    std::string name(r.Text(F::kName));
     if (!name.empty() && p.hooks.TextFilter) p.hooks.TextFilter(name);
-    p.windows_->Speaker(name, r.Text("face"));
+    p.windows_->Speaker(name, r.Text(F::kFace));
     if (!name.empty()) p.backlog_->AddSpeaker(name, p.sound_->ReplayReference());
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome SceneName(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.scene_name_ = std::string(r.Text("name"));
+  static ReadOutcome SceneName(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.scene_name_ = std::string(r.Text(F::kName));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome WindowEffect(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.pictures_->WindowEffect(Int(r, "effect"));
+  static ReadOutcome WindowEffect(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.pictures_->WindowEffect(Int(r, F::kEffect));
     return ReadOutcome::kStop;
   }
-  static ReadOutcome External(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome External(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     if (!p.hooks.ExternalCommand) return ReadOutcome::kContinue;
-    return p.hooks.ExternalCommand(r.Text("text")) ? ReadOutcome::kContinue : ReadOutcome::kAgain;
+    return p.hooks.ExternalCommand(r.Text(F::kText)) ? ReadOutcome::kContinue : ReadOutcome::kAgain;
   }
-  static ReadOutcome Choice(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome Choice(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.SetSkip(false);
-    p.buttons_->Choice(r.Text("text"), r.Text("target"));
+    p.buttons_->Choice(r.Text(F::kText), r.Text(F::kTarget));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome EndOfFile(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) { return p.EndOfFile(); }
-  static ReadOutcome RegionButton(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.buttons_->RegionButton(Int(r, "register"), r.Text("resource"), r.Text("label"), r.Text("target"));
+  static ReadOutcome EndOfFile(TScnPlay& p, const RecordView&, std::span<const uint8_t>) { return p.EndOfFile(); }
+  static ReadOutcome RegionButton(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.buttons_->RegionButton(Int(r, F::kRegister), r.Text(F::kResource), r.Text(F::kLabel), r.Text(F::kTarget));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome Wait(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    const int frames = Int(r, "frames");
+  static ReadOutcome Wait(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    const int frames = Int(r, F::kFrames);
     p.countdown_ = frames;
     p.state_ = frames != 0 ? kStateTimedWait : kStateWaitPlayer;
     return ReadOutcome::kStop;
   }
-  static ReadOutcome Flag(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    const int slot = Int(r, "flag");
+  static ReadOutcome Flag(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    const int slot = Int(r, F::kFlag);
     if (slot < 0 || slot >= static_cast<int>(kFlagCount)) return ReadOutcome::kContinue;
-    p.variables_.Flags[slot] = r.Number("op") == '-' ? 0 : 1;
+    p.variables_.Flags[slot] = r.Number(F::kOp) == '-' ? 0 : 1;
     if (p.hooks.FlagWritten) p.hooks.FlagWritten(slot);
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome Picture(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.pictures_->SetSlot(Int(r, "slot"), Int(r, "x"), Int(r, "y"), r.Text("name"));
+  static ReadOutcome Picture(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.pictures_->SetSlot(Int(r, F::kSlot), Int(r, F::kX), Int(r, F::kY), r.Text(F::kName));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome WindowSelect(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.windows_->SelectRecord(std::string(r.Text("name")));
+  static ReadOutcome WindowSelect(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.windows_->SelectRecord(std::string(r.Text(F::kName)));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome WindowClose(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.windows_->SelectRecord("-" + std::string(r.Text("name")));
+  static ReadOutcome WindowClose(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.windows_->SelectRecord("-" + std::string(r.Text(F::kName)));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome Music(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.sound_->Music(static_cast<char>(r.Number("mode")), Int(r, "track"));
+  static ReadOutcome Music(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.sound_->Music(static_cast<char>(r.Number(F::kMode)), Int(r, F::kTrack));
     return ReadOutcome::kStop;
   }
-  static ReadOutcome Overlay(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome Overlay(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     return ShowOverlay(p, r, false);
   }
-  static ReadOutcome OverlayRemove(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome OverlayRemove(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     return ShowOverlay(p, r, true);
   }
-  static ReadOutcome Register(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    const int slot = Int(r, "register");
+  static ReadOutcome Register(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    const int slot = Int(r, F::kRegister);
     if (slot < 0 || slot >= static_cast<int>(kRegisterCount)) return ReadOutcome::kContinue;
-    const char op = static_cast<char>(r.Number("op"));
-    const int operand_field = Int(r, "operand");
+    const char op = static_cast<char>(r.Number(F::kOp));
+    const int operand_field = Int(r, F::kOperand);
     const uint16_t operand =
-        static_cast<uint16_t>(r.Number("rkind") == 'R' ? p.Register(operand_field) : operand_field);
+        static_cast<uint16_t>(r.Number(F::kRkind) == 'R' ? p.Register(operand_field) : operand_field);
     int16_t& reg = p.variables_.Registers[slot];
     if (op == '+') {
       reg = static_cast<int16_t>(static_cast<uint16_t>(reg) + operand);
@@ -221,33 +223,33 @@ class TScnPlay::CommandHandlers {
     if (p.hooks.RegisterWritten) p.hooks.RegisterWritten(slot, op);
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome SoundEffect(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.sound_->Effect(Int(r, "volume"), Int(r, "flag"), r.Text("name"));
+  static ReadOutcome SoundEffect(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.sound_->Effect(Int(r, F::kVolume), Int(r, F::kFlag), r.Text(F::kName));
     return ReadOutcome::kStop;
   }
-  static ReadOutcome Show(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.pictures_->Show(Int(r, "effect"));
+  static ReadOutcome Show(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.pictures_->Show(Int(r, F::kEffect));
     return ReadOutcome::kStop;
   }
 
   // ---- '.' sub-commands
 
-  static ReadOutcome Stop(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome Stop(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.Stop();
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome If(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome If(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     return SkipUnless(p, p.EvaluateCondition(r));
   }
-  static ReadOutcome IfNot(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome IfNot(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     return SkipUnless(p, !p.EvaluateCondition(r));
   }
-  static ReadOutcome Else(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome Else(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     // The condition before it held; skip the else block up to the end-of-if.
     return p.SkipForward(false) ? ReadOutcome::kContinue : ReadOutcome::kStop;
   }
-  static ReadOutcome Again(TScnPlay&, const DecodedRecord&, std::span<const uint8_t>) { return ReadOutcome::kAgain; }
-  static ReadOutcome Select(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome Again(TScnPlay&, const RecordView&, std::span<const uint8_t>) { return ReadOutcome::kAgain; }
+  static ReadOutcome Select(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.pictures_->SetKeepWindow(false);
     p.pictures_->SetCloseSubWindow(false);
     p.screen_dirty_ = true;
@@ -256,7 +258,7 @@ class TScnPlay::CommandHandlers {
     if (p.hooks.Proceed) p.hooks.Proceed(p);
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome Return(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome Return(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     if (!p.call_stack_.empty()) {
       p.Return();
     } else {
@@ -264,125 +266,125 @@ class TScnPlay::CommandHandlers {
     }
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome WindowNotice(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome WindowNotice(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     if (p.hooks.WindowShownByPlayer) p.hooks.WindowShownByPlayer(r.command->sub == 9 ? 0 : 1);
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome SystemHook(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
+  static ReadOutcome SystemHook(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     if (p.hooks.SystemHook) p.hooks.SystemHook(r.command->sub);
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome KeepWindow(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome KeepWindow(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.pictures_->SetKeepWindow(true);
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome KeepWindowOff(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome KeepWindowOff(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.pictures_->SetKeepWindow(false);
     p.screen_dirty_ = true;
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome TimerStart(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome TimerStart(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.timer_base_ = p.clock_.NowMs();
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome TimerWait(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.deadline_ = p.timer_base_ + static_cast<uint32_t>(r.Number("ms"));
+  static ReadOutcome TimerWait(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.deadline_ = p.timer_base_ + static_cast<uint32_t>(r.Number(F::kMs));
     const int64_t left = static_cast<int32_t>(p.deadline_ - p.clock_.NowMs());
     if (left >= 0 && left <= 1000000) p.state_ = kStateDeadline;
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome PictureSetLoad(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.pictures_->LoadPictureSet(r.Text("name"));
+  static ReadOutcome PictureSetLoad(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.pictures_->LoadPictureSet(r.Text(F::kName));
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome PictureSetFree(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.pictures_->ReleasePictureSet(r.Text("name"));
+  static ReadOutcome PictureSetFree(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.pictures_->ReleasePictureSet(r.Text(F::kName));
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome MenuOpen(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.menus_->Open1(r.Text("name"));
+  static ReadOutcome MenuOpen(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.menus_->Open1(r.Text(F::kName));
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome MenuClose(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome MenuClose(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.menus_->Close1();
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome Menu2Open(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.menus_->Open2(r.Text("name"));
+  static ReadOutcome Menu2Open(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.menus_->Open2(r.Text(F::kName));
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome Menu2Close(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome Menu2Close(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.menus_->Close2();
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome CloseSubWindow(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome CloseSubWindow(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.pictures_->SetCloseSubWindow(true);
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome Redisplay(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome Redisplay(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.pictures_->Redisplay();
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome MenuSeenPictures(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.menus_->picture_filter = r.Number("on") != 0;
+  static ReadOutcome MenuSeenPictures(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.menus_->picture_filter = r.Number(F::kOn) != 0;
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome MenuEnable(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.menus_->EnableItem(r.Text("name"));
+  static ReadOutcome MenuEnable(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.menus_->EnableItem(r.Text(F::kName));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome MenuDisable(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    const std::string_view items = r.Text("name");
+  static ReadOutcome MenuDisable(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    const std::string_view items = r.Text(F::kName);
     p.menus_->DisableItems(items);
     return items.empty() ? ReadOutcome::kAgain : ReadOutcome::kContinue;
   }
-  static ReadOutcome MenuValue(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.menus_->selected_item = Int(r, "value");
+  static ReadOutcome MenuValue(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.menus_->selected_item = Int(r, F::kValue);
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome MenuSeenFiles(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.menus_->scenario_filter = r.Number("on") != 0;
+  static ReadOutcome MenuSeenFiles(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.menus_->scenario_filter = r.Number(F::kOn) != 0;
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome IfSeen(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    return SkipUnless(p, p.FileSeen(r.Text("file")));
+  static ReadOutcome IfSeen(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    return SkipUnless(p, p.FileSeen(r.Text(F::kFile)));
   }
-  static ReadOutcome IfNotSeen(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    return SkipUnless(p, !p.FileSeen(r.Text("file")));
+  static ReadOutcome IfNotSeen(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    return SkipUnless(p, !p.FileSeen(r.Text(F::kFile)));
   }
-  static ReadOutcome MenuHide(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.menus_->HideItem(r.Text("name"));
+  static ReadOutcome MenuHide(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.menus_->HideItem(r.Text(F::kName));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome ExternalWait(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    if (p.hooks.ExternalWait && !p.hooks.ExternalWait(r.Text("name"))) p.state_ = kStateExternalWait;
+  static ReadOutcome ExternalWait(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    if (p.hooks.ExternalWait && !p.hooks.ExternalWait(r.Text(F::kName))) p.state_ = kStateExternalWait;
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome FrameAnimation(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.pictures_->PlayFrameAnimation(r.Number("loop") == 'L', r.Text("file"));
+  static ReadOutcome FrameAnimation(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.pictures_->PlayFrameAnimation(r.Number(F::kLoop) == 'L', r.Text(F::kFile));
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome MenuReturn(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome MenuReturn(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     if (p.menus_->scenario_filter && !p.call_stack_.empty()) p.Return();
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome TransitionSteps(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.pictures_->SetTransitionSteps(Int(r, "value"));
+  static ReadOutcome TransitionSteps(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.pictures_->SetTransitionSteps(Int(r, F::kValue));
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome CornerWait(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome CornerWait(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.state_ = kStateCornerWait;
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome MenuSelect(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.menus_->SelectItem(r.Text("name"));
+  static ReadOutcome MenuSelect(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.menus_->SelectItem(r.Text(F::kName));
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome Scroll(TScnPlay& p, const DecodedRecord& r, std::span<const uint8_t>) {
-    p.pictures_->Scroll(Int(r, "xlimit"), Int(r, "ylimit"), Int(r, "dx"), Int(r, "dy"));
+  static ReadOutcome Scroll(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.pictures_->Scroll(Int(r, F::kXlimit), Int(r, F::kYlimit), Int(r, F::kDx), Int(r, F::kDy));
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome AnimationWait(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome AnimationWait(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.pictures_->SetKeepWindow(false);
     p.pictures_->SetCloseSubWindow(false);
     p.screen_dirty_ = true;
@@ -391,7 +393,7 @@ class TScnPlay::CommandHandlers {
     if (p.hooks.WaitBegan) p.hooks.WaitBegan(p, kWaitBeganAnimation);
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome ClearWindow(TScnPlay& p, const DecodedRecord&, std::span<const uint8_t>) {
+  static ReadOutcome ClearWindow(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.pictures_->ClearWindow();
     return ReadOutcome::kAgain;
   }
@@ -403,9 +405,9 @@ class TScnPlay::CommandHandlers {
     if (!condition && !p.SkipForward(true)) return ReadOutcome::kStop;
     return ReadOutcome::kContinue;
   }
-  static ReadOutcome ShowOverlay(TScnPlay& p, const DecodedRecord& r, bool remove) {
-    const bool waits = p.pictures_->Overlay(static_cast<char>(r.Number("kind")), static_cast<uint8_t>(r.Number("mode")),
-                                            remove, r.Text("name"));
+  static ReadOutcome ShowOverlay(TScnPlay& p, const RecordView& r, bool remove) {
+    const bool waits = p.pictures_->Overlay(static_cast<char>(r.Number(F::kKind)),
+                                            static_cast<uint8_t>(r.Number(F::kMode)), remove, r.Text(F::kName));
     return waits ? ReadOutcome::kStop : ReadOutcome::kContinue;
   }
 };
@@ -493,29 +495,29 @@ constexpr std::array<TScnPlay::CommandHandlers::Handler, kCommandHandlerCount> T
 ReadOutcome TScnPlay::ExecuteRecord(std::span<const uint8_t> record) {
   static_assert(std::ranges::none_of(CommandHandlers::kTable, [](auto handler) { return handler == nullptr; }),
                 "every command handler id needs its handler");
-  const DecodeResult decoded = DecodeRecord(record);
+  const RecordViewResult decoded = DecodeRecordView(record);
   if (!decoded.ok()) return ReadOutcome::kContinue;
-  const DecodedRecord& r = decoded.record;
+  const RecordView& r = decoded.record;
   const ReadOutcome outcome = CommandHandlers::kTable[static_cast<size_t>(r.command->handler)](*this, r, record);
   // A handler asking for a field its row lacks is a fault of this code, not of the scenario.
-  if (!r.MissingField().empty()) ++handler_field_faults_;
+  if (r.MissedField()) ++handler_field_faults_;
   return outcome;
 }
 
 // ---- conditions
 
-bool TScnPlay::EvaluateCondition(const DecodedRecord& r) {
-  switch (r.Number("kind")) {
+bool TScnPlay::EvaluateCondition(const RecordView& r) {
+  switch (r.Number(F::kKind)) {
     case 'F': {
-      const int slot = Int(r, "flag");
+      const int slot = Int(r, F::kFlag);
       const uint8_t value = hooks.FlagRead ? hooks.FlagRead(slot) : Flag(slot);
-      return r.Number("sense") == '+' ? value != 0 : value == 0;
+      return r.Number(F::kSense) == '+' ? value != 0 : value == 0;
     }
     case 'R': {
-      const int16_t left = Register(Int(r, "left"));
-      const int right_field = Int(r, "right");
-      const int16_t right = r.Number("rkind") == 'R' ? Register(right_field) : static_cast<int16_t>(right_field);
-      const int64_t op = r.Number("op");
+      const int16_t left = Register(Int(r, F::kLeft));
+      const int right_field = Int(r, F::kRight);
+      const int16_t right = r.Number(F::kRkind) == 'R' ? Register(right_field) : static_cast<int16_t>(right_field);
+      const int64_t op = r.Number(F::kOp);
       const char op1 = static_cast<char>(op & 0xFF), op2 = static_cast<char>((op >> 8) & 0xFF);
       switch (op1) {
         case '=':
@@ -532,7 +534,7 @@ bool TScnPlay::EvaluateCondition(const DecodedRecord& r) {
       }
     }
     case '@':
-      return FileSeen(r.Text("file"));
+      return FileSeen(r.Text(F::kFile));
     default:
       return false;
   }

@@ -1,7 +1,7 @@
 // Script menus: menus of the menu manager opened by the scenario over the scene, with the seen-filters,
 // item control by name and pattern, the reports to the scenario's external-command hook, and the
 // jump of a chosen item.
-#include "scenario/script_menus.h"
+#include "scenario/buttons/script_menus.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,11 +12,11 @@
 #include "formats/dib_unit.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/scenario_sound.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 

@@ -1,14 +1,14 @@
 // TScnPlay saved games: SaveState and RestoreState over the save-state image, and the steps of a
 // restore that touch the player's own run state.
 #include "formats/archive.h"
-#include "scenario/backlog.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/save_state.h"
-#include "scenario/scenario_sound.h"
-#include "scenario/scn_play.h"
-#include "scenario/script_buttons.h"
-#include "scenario/script_menus.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/buttons/script_menus.h"
+#include "scenario/core/scenario_sound.h"
+#include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/saves/save_state.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 

@@ -1,5 +1,5 @@
 // Read bits and seen-mark bytes.
-#include "scenario/scenario_marks.h"
+#include "scenario/core/scenario_marks.h"
 
 namespace tessel {
 

@@ -1,12 +1,12 @@
 // Loading of scenario files into the resident buffer, label search, jump targets and name tables.
-#include "scenario/scenario_image.h"
+#include "scenario/records/scenario_image.h"
 
 #include <algorithm>
 
 #include "common/byte_reader.h"
 #include "formats/archive.h"
 #include "formats/name_tables.h"
-#include "scenario/variables.h"
+#include "scenario/records/variables.h"
 
 namespace tessel {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "scenario/backlog.h"
-#include "scenario/message_windows.h"
-#include "scenario/picture_commands.h"
-#include "scenario/script_buttons.h"
+#include "scenario/backlog/backlog.h"
+#include "scenario/buttons/script_buttons.h"
+#include "scenario/pictures/picture_commands.h"
+#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 
