@@ -103,6 +103,9 @@ void TExtra::OpenFrame(std::string_view file, bool cancel_on_right_click) {
 void TExtra::DrawMenus() {
   if (page_menu_) page_menu_->Draw();
   if (frame_menu_) frame_menu_->Draw();
+  if (pointer_x_ >= 0 && !(page_menu_ && page_menu_->MouseMove(pointer_x_, pointer_y_)) && frame_menu_) {
+    frame_menu_->MouseMove(pointer_x_, pointer_y_);
+  }
   host_.RequestRedraw();
 }
 

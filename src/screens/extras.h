@@ -106,6 +106,10 @@ class TExtra : public TTask {
   std::vector<std::unique_ptr<TMenuMan>> dead_menus_;
   bool viewing_ = false;
   int current_ = -1;
+  // Where the pointer was last seen over the screen: a rebuilt sub-screen focuses the item under it,
+  // so that a click without a move in between still finds its item.
+  int32_t pointer_x_ = -1;
+  int32_t pointer_y_ = -1;
   std::vector<std::string> pictures_;
 };
 

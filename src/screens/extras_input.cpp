@@ -67,13 +67,20 @@ bool IsBackKey(int key) {
 
 bool TExtra::MouseMove(uint8_t shift, int32_t x, int32_t y) {
   dead_menus_.clear();
+  pointer_x_ = x;
+  pointer_y_ = y;
   if (Suspended() || viewing_) return false;
-  if (page_menu_ && page_menu_->OnMouseMove(shift, x, y)) return true;
-  return frame_menu_ && frame_menu_->OnMouseMove(shift, x, y);
+  // Both menus see every move: a jump from a thumbnail straight onto a frame item unfocuses the one
+  // and focuses the other in the same move.
+  const bool page = page_menu_ && page_menu_->OnMouseMove(shift, x, y);
+  const bool frame = frame_menu_ && frame_menu_->OnMouseMove(shift, x, y);
+  return page || frame;
 }
 
 bool TExtra::MouseDown(int button, uint8_t shift, int32_t x, int32_t y) {
   dead_menus_.clear();
+  pointer_x_ = x;
+  pointer_y_ = y;
   if (Suspended()) return false;
   if (viewing_) {
     if (button == platform::button::kLeft) ViewStep(current_ + 1);
