@@ -261,7 +261,8 @@ const bool registered = [] {
       {"end01", "第一話　硝子の欠片", "NF", 420, 44},
       {"end02", "終章　夢の窓", "NF", 420, 44},
   };
-  for (const Button& b : buttons) RegisterMenuButton("extras", b.item, b.label, b.letters, b.w, b.h, b.w < 60 ? tab : wide);
+  for (const Button& b : buttons)
+    RegisterMenuButton("extras", b.item, b.label, b.letters, b.w, b.h, b.w < 60 ? tab : wide);
   // Scenes and endings not earned yet show no title.
   for (const char* item : {"Memory01", "Memory02", "Memory03", "end01", "end02"}) {
     RegisterMenuButton("extras", item, "？？？", "D", 420, 44, wide);

@@ -172,11 +172,11 @@ TEST(Extras, TheMusicRoomPlaysATrackAndStopsWithMusicOnOnlyWhileInIt) {
 
 struct ReplayCase {
   const char* name;
-  const char* item;     // the replay file and list item
-  const char* flag;     // the key flag that earns it
-  Point switch_at;      // the list's switch item
-  Point item_at;        // the item in the list
-  int screen;           // the sub-screen it comes back to
+  const char* item;  // the replay file and list item
+  const char* flag;  // the key flag that earns it
+  Point switch_at;   // the list's switch item
+  Point item_at;     // the item in the list
+  int screen;        // the sub-screen it comes back to
 };
 
 class ExtrasReplay : public testing::TestWithParam<ReplayCase> {};
