@@ -244,6 +244,7 @@ void TExtra::ThumbnailCommand(int index) {
   if (pictures_.empty()) return;
   viewing_ = true;
   current_ = 0;
+  viewed_item_ = index;
   ShowPicture();
 }
 
@@ -260,6 +261,7 @@ void TExtra::ViewStep(int index) {
   }
   viewing_ = false;
   ShowGallery();
+  if (page_menu_ && page_menu_->Focus() < 0) FocusItem(page_menu_.get(), viewed_item_);
 }
 
 }  // namespace tessel

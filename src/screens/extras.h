@@ -96,6 +96,8 @@ class TExtra : public TTask {
   void ViewStep(int index);
   // Moves the keyboard focus over both menus in the direction of the arrow key.
   bool MoveFocus(int key);
+  // Focuses the item as the pointer would; false when it takes no hits.
+  bool FocusItem(TMenuMan* menu, int index);
   // Sends the frees of menus closed inside their own handlers to the host's next turn.
   void Bury(std::unique_ptr<TMenuMan> menu);
 
@@ -106,6 +108,7 @@ class TExtra : public TTask {
   std::vector<std::unique_ptr<TMenuMan>> dead_menus_;
   bool viewing_ = false;
   int current_ = -1;
+  int viewed_item_ = -1;  // the thumbnail the viewer opened from; it has the focus again after it
   // Where the pointer was last seen over the screen: a rebuilt sub-screen focuses the item under it,
   // so that a click without a move in between still finds its item.
   int32_t pointer_x_ = -1;

@@ -172,4 +172,11 @@ bool TExtra::MoveFocus(int key) {
   return true;
 }
 
+bool TExtra::FocusItem(TMenuMan* menu, int index) {
+  for (const FocusTarget& target : FocusTargets({menu})) {
+    if (target.index == index) return FocusAt(target);
+  }
+  return false;
+}
+
 }  // namespace tessel
