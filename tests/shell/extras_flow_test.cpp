@@ -16,6 +16,7 @@
 #include "menuman/menu_man.h"
 #include "platform/file_io.h"
 #include "platform/input.h"
+#include "sample_play.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
@@ -39,6 +40,7 @@ inline constexpr Point kTab2{110, 338};
 inline constexpr Point kThumb1{330, 200};  // "kakera", page 1
 inline constexpr Point kThumb2{510, 200};  // "yoru", page 1
 inline constexpr Point kRow1{510, 142};    // track 1, Memory01, end01
+inline constexpr Point kRow2{510, 202};    // track 2, Memory02, end02
 inline constexpr Point kRow3{510, 262};    // track 3, Memory03
 inline constexpr Point kStop{510, 402};
 }  // namespace ex
@@ -213,12 +215,15 @@ TEST_P(ExtrasReplay, PlaysTheEarnedItemAndComesBackToItsList) {
   EXPECT_EQ(extras->Screen(), c.screen);
   EXPECT_FALSE(player.Running());
   EXPECT_TRUE(shell.MessagesUtf8().empty());
+  // A replay saves nothing by itself (the dream's chapter start skips its automatic save).
+  EXPECT_FALSE(fs::exists(shell.SaveFolder() / "TSL_37.Sav"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Extras, ExtrasReplay,
     testing::Values(ReplayCase{"Scene", "Memory03", "__Memory03", ex::kScenes, ex::kRow3, kExtrasScenes},
-                    ReplayCase{"Ending", "end01", "end01", ex::kEndings, ex::kRow1, kExtrasEndings}),
+                    ReplayCase{"Ending", "end01", "end01", ex::kEndings, ex::kRow1, kExtrasEndings},
+                    ReplayCase{"Dream", "end02", "end02", ex::kEndings, ex::kRow2, kExtrasEndings}),
     [](const testing::TestParamInfo<ReplayCase>& param_info) { return param_info.param.name; });
 
 TEST(Extras, TheEndingListIgnoresTheRightButtonAndEscape) {
@@ -259,6 +264,32 @@ TEST(Extras, TheGalleryPageStaysForTheNextVisit) {
   EXPECT_TRUE(frame->Item(frame->FindItem("02"))->held);
   EXPECT_FALSE(frame->Item(frame->FindItem("01"))->held);
   EXPECT_EQ(extras->PageMenu()->GetItemName(0), "yume");
+}
+
+TEST(Extras, TheSampleStoryEarnsItsScenesItsEndingAndItsPictures) {
+  // The first chapter played to its end by the keyboard, the first answer of its choice (amber).
+  KeyPlay play([](ShellFixture& shell, int key) { shell.Key(key); }, vk::kDown, {vk::kSpace, vk::kEnter});
+  play.TitleToStory();
+  if (HasFatalFailure()) return;
+  play.PlayToTheTitle();
+  if (HasFatalFailure()) return;
+  TScnPlay& player = play.Player();
+  for (const char* flag : {"__Memory01", "__Memory02", "__Memory03", "end01"}) {
+    ASSERT_NE(player.FindFlag(flag), nullptr) << flag;
+    EXPECT_EQ(*player.FindFlag(flag), 1) << flag;
+  }
+  EXPECT_EQ(*player.FindFlag("end02"), 0);  // the dream is not played yet
+  for (const char* picture : {"EV\\kakera", "EV\\kakera_a", "EV\\yoru"})
+    EXPECT_TRUE(player.PictureSeen(picture)) << picture;
+  EXPECT_FALSE(player.PictureSeen("EV\\kakera_b"));
+  // The scene list offers all three scenes; the gallery's first page both thumbnails.
+  play.Flow().OpenExtras(kExtrasScenes);
+  TMenuMan* list = Extras(play.shell)->FrameMenu();
+  for (const char* scene : {"Memory01", "Memory02", "Memory03"}) EXPECT_TRUE(list->GetEnabled(list->FindItem(scene)));
+  play.Flow().OpenExtras(kExtrasGallery);
+  TMenuMan* page = Extras(play.shell)->PageMenu();
+  EXPECT_TRUE(page->GetEnabled(0));
+  EXPECT_TRUE(page->GetEnabled(1));
 }
 
 // ---- picture sets lacking parts
