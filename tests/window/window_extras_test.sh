@@ -2,10 +2,10 @@
 # The extras in a real X window under Xvfb, by the keyboard alone: from the title the arrows and
 # Enter open the extras page and its gallery; a thumbnail whose picture has been seen opens the
 # viewer on that picture; Escape goes back to the gallery, and Escape again to the title. Each step
-# shows in the window what a headless run of the same keys shows.
+# shows in the window what a headless run of the same keys shows. EXIT ends the program.
 #
 # The picture is seen in an earlier headless session (a new game played past the glass on the
-# workbench), whose system file, with its seen-marks, both runs start from.
+# workbench after the workshop tour), whose system file, with its seen-marks, both runs start from.
 # usage: window_extras_test.sh TESSEL TESSEL_HEADLESS DATA_DIR
 set -euo pipefail
 game=$1 headless=$2 data=$3
@@ -14,6 +14,8 @@ source "$(dirname "$0")/common.sh"
 start_button=(680 336) # タイトル.mbf: START
 set_button=(395 416)   # the name dialog's 決定
 scene=(400 200)        # a point of the story's picture that no menu covers
+exit_button=(680 536)  # タイトル.mbf: EXIT
+yes_button=(315 340)   # 終了ダイアログ.mbf: YES
 
 # ---- A first session: the story until the glass on the workbench has been shown ----
 mkdir -p "$work/first-saves"
@@ -24,8 +26,8 @@ cp "$work/TSL_X.SAV" "$work/first-saves/"
   echo "30 move ${set_button[*]}"
   echo "31 click left ${set_button[*]}"
   echo "50 move ${scene[*]}"
-  for frame in $(seq 60 15 600); do echo "$frame click left ${scene[*]}"; done
-  echo "600 quit"
+  for frame in $(seq 60 12 2400); do echo "$frame click left ${scene[*]}"; done
+  echo "2400 quit"
 } > "$work/first.txt"
 "$headless" --data "$data" --saves "$work/first-saves" --config "$work/headless-config" "$work/first.txt" ||
   fail "the first session failed"
@@ -70,4 +72,9 @@ for i in "${!names[@]}"; do
     10) wait_picture window "$work/step10.png" "the title" ;;
   esac
 done
+# EXIT and YES end the program, which writes its system file before the folder goes.
+click "${exit_button[@]}"
+wait_state '"mode": 12'
+click "${yes_button[@]}"
+wait_game_end
 note "window extras test passed"
