@@ -34,22 +34,22 @@ class GalleryGame {
   bool ok_ = false;
 };
 
+// The game ready, or the benchmark skipped with the reason.
+bool Ready(benchmark::State& state, const GalleryGame& game) {
+  if (!game.ok()) state.SkipWithError("the sample game did not start");
+  return game.ok();
+}
+
 void BM_ExtrasShowGallery(benchmark::State& state) {
   GalleryGame game;
-  if (!game.ok()) {
-    state.SkipWithError("the sample game did not start");
-    return;
-  }
+  if (!Ready(state, game)) return;
   for (auto _ : state) game.Extras().Start(kExtrasGallery);
 }
 BENCHMARK(BM_ExtrasShowGallery)->Unit(benchmark::kMillisecond);
 
 void BM_ExtrasShowMusicRoom(benchmark::State& state) {
   GalleryGame game;
-  if (!game.ok()) {
-    state.SkipWithError("the sample game did not start");
-    return;
-  }
+  if (!Ready(state, game)) return;
   for (auto _ : state) game.Extras().Start(kExtrasMusic);
 }
 BENCHMARK(BM_ExtrasShowMusicRoom)->Unit(benchmark::kMillisecond);
@@ -58,10 +58,7 @@ BENCHMARK(BM_ExtrasShowMusicRoom)->Unit(benchmark::kMillisecond);
 // pictures, each step one picture shown.
 void BM_ExtrasViewerStep(benchmark::State& state) {
   GalleryGame game;
-  if (!game.ok()) {
-    state.SkipWithError("the sample game did not start");
-    return;
-  }
+  if (!Ready(state, game)) return;
   TExtra& extras = game.Extras();
   extras.KeyDown(platform::vk::kDown, 0);
   extras.KeyDown(platform::vk::kEnter, 0);
@@ -79,10 +76,7 @@ BENCHMARK(BM_ExtrasViewerStep)->Unit(benchmark::kMillisecond);
 
 void BM_ExtrasFocusMove(benchmark::State& state) {
   GalleryGame game;
-  if (!game.ok()) {
-    state.SkipWithError("the sample game did not start");
-    return;
-  }
+  if (!Ready(state, game)) return;
   for (auto _ : state) game.Extras().KeyDown(platform::vk::kDown, 0);
 }
 BENCHMARK(BM_ExtrasFocusMove)->Unit(benchmark::kMicrosecond);
