@@ -11,6 +11,7 @@
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
 #include "screens/config_screen.h"
+#include "screens/extras.h"
 #include "screens/name_dialog.h"
 #include "screens/notice.h"
 #include "screens/save_panel.h"
@@ -233,10 +234,12 @@ bool GameFlow::LoadGame(const fs::path& path) {
 // ---- extras and replays
 
 void GameFlow::OpenExtras(int page) {
-  // The extras screen arrives with its own screen. Until then the title's extras items do nothing,
-  // and the end of a replay (which must leave the story) goes to the title.
-  (void)page;
-  if (mode_ != kModeTitle) GoTitle();
+  DestroyScreen();
+  // The window menu of an ended replay has no story under it any more.
+  if (win_menu_) win_menu_->SetShown(false);
+  screen_ = std::make_unique<TExtra>(*this, extras_memory_);
+  mode_ = kModeExtras;
+  screen_->Start(page);
 }
 
 void GameFlow::StartRecollection(const std::string& name, int page) {
@@ -251,7 +254,8 @@ void GameFlow::StartRecollection(const std::string& name, int page) {
   }
   if (sys_menu_) sys_menu_->SetEnabled(kSysSave, false);
   LockSystemMenus(false);
-  Player().StartFile(name);
+  // A scene that cannot start (its file is missing) ends at once: back to the extras.
+  if (!Player().StartFile(name)) RecollectionEnded();
 }
 
 void GameFlow::RecollectionEnded() {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screens/extras.h"
 #include "screens/screen_host.h"
 
 namespace tessel {
@@ -192,6 +193,8 @@ class GameFlow : public ScreenHost {
   bool dialog_pause_state_ = false;
   bool win_menu_withdrawn_ = false;
   int recollection_page_ = 0;
+  // The extras' sub-screen and gallery page, kept from one visit to the next.
+  ExtrasMemory extras_memory_;
   std::unique_ptr<TNameForm> name_form_;
   std::unique_ptr<TNotice> notice_;
   bool awaiting_name_ = false;

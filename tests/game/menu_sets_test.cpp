@@ -157,6 +157,27 @@ const MenuCase kMenus[] = {
      {"cg", "bgm", "list", "re", "START", "LOAD", "QLOAD", "CONFIG", "OMAKE", "EXIT", "KEY"},
      {kNF, kNF, kNF, kNF, kNFD, kNFD, kNFD, kNFD, kNFD, kNFD, kNFD}},
     ConfigMenuCase(),
+    // The extras' frame menus: the switch items first, then each screen's own.
+    {"DATA\\CG.mbf",
+     true,
+     true,
+     {"CG", "音楽", "リスト", "END_LIST", "タイトル", "01", "02"},
+     {kNF, kNF, kNF, kNF, kNF, kNFS, kNFS}},
+    {"DATA\\BGM.mbf",
+     true,
+     true,
+     {"CG", "音楽", "リスト", "END_LIST", "タイトル", "1", "2", "3", "26", "stop"},
+     {kNF, kNF, kNF, kNF, kNF, kNFS, kNFS, kNFS, kNFS, kNF}},
+    {"DATA\\リスト2.mbf",
+     true,
+     true,
+     {"CG", "音楽", "リスト", "END_LIST", "タイトル", "Memory01", "Memory02", "Memory03"},
+     {kNF, kNF, kNF, kNF, kNF, kNFD, kNFD, kNFD}},
+    {"DATA\\ENDリスト.mbf",
+     true,
+     true,
+     {"CG", "音楽", "リスト", "END_LIST", "タイトル", "end01", "end02"},
+     {kNF, kNF, kNF, kNF, kNF, kNFD, kNFD}},
 };
 
 TEST_F(MenuSets, ItemsComeInTheirScreensOrderWithTheirLooks) {
@@ -167,7 +188,7 @@ TEST_F(MenuSets, ItemsComeInTheirScreensOrderWithTheirLooks) {
     EXPECT_EQ(menu->GetBase() != nullptr, c.base);
     ASSERT_EQ(menu->ItemCount(), static_cast<int>(c.items.size()));
     for (int i = 0; i < menu->ItemCount(); ++i) {
-      EXPECT_EQ(menu->GetItemName(i), c.items[static_cast<size_t>(i)]);
+      EXPECT_EQ(menu->GetItemName(i), Cp932(c.items[static_cast<size_t>(i)]));
       EXPECT_EQ(menu->Item(i)->kind, c.kinds[static_cast<size_t>(i)]) << c.items[static_cast<size_t>(i)];
     }
     // The items lie on the screen and, over a base picture, on it (the base repaints behind them).

@@ -69,9 +69,13 @@ TEST(Flow, AReplayedSceneCannotBeSavedOrQuickLoaded) {
   EXPECT_FALSE(player.Running());
   EXPECT_EQ(player.hooks.End, nullptr);
 
-  // A new game from here: the replay flag is cleared and saving is open again.
+  // It returns to the extras' sub-screen it came from; Escape goes on to the title.
+  shell.RunFrames(2);
+  ASSERT_EQ(shell.form->Mode(), kModeExtras);
+  shell.Key(vk::kEscape);
   shell.RunFrames(2);
   ASSERT_EQ(shell.form->Mode(), kModeTitle);
+  // A new game from here: the replay flag is cleared and saving is open again.
   ASSERT_TRUE(StartNewGame(shell, "星野", "ユイ"));
   EXPECT_EQ(*RecollectionFlag(shell), 0);
   EXPECT_TRUE(menu->GetEnabled(kWinQuickSave));
