@@ -16,13 +16,13 @@
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/services.h"
+#include "platform/sound_library.h"
 #include "shell/main_form.h"
-#include "sound/sound_library.h"
 
 namespace tessel::bench {
 
 // A sound library that plays nothing and says every call went well.
-class SilentSound : public SoundLibrary {
+class SilentSound : public platform::SoundLibrary {
  public:
   int Init() override { return 1; }
   int LoadWSM(std::string_view) override { return 1; }

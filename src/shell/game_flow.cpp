@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
+#include "platform/sound_library.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scenario_sound.h"
 #include "scenario/scn_play.h"
@@ -20,7 +21,6 @@
 #include "shell/data_location.h"
 #include "shell/main_form.h"
 #include "shell/shell_texts.h"
-#include "sound/sound_library.h"
 
 namespace tessel {
 
@@ -131,7 +131,7 @@ void GameFlow::EnableStoryItems() {
 }
 
 void GameFlow::ApplyMusicSwitch() {
-  if (SoundLibrary* library = Player().Sound().Library()) {
+  if (platform::SoundLibrary* library = Player().Sound().Library()) {
     library->SetWSMEnabled((System().MuteBits() & 1) == 0 ? 1 : 0);
   }
 }
@@ -205,7 +205,7 @@ bool GameFlow::LoadGame(const fs::path& path) {
     Notify(texts::kLoadFailed);
     return false;
   }
-  if (SoundLibrary* library = player.Sound().Library()) library->StopWSM();
+  if (platform::SoundLibrary* library = player.Sound().Library()) library->StopWSM();
   ClearEndHook();
   player.Stop();
   if (!player.RestoreState(path.string())) {

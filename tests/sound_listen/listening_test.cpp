@@ -18,7 +18,7 @@
 #include "scenario/scn_play.h"
 #include "screens/system_file.h"
 #include "sound/library/sonel.h"
-#include "sound/sound_library.h"
+#include "sound/sonel_library.h"
 #include "support/temp_folder.h"
 #include "support/test_sounds.h"
 
