@@ -17,11 +17,11 @@
 #include "menuman/menu_man.h"
 #include "platform/clock.h"
 #include "platform/memory_file.h"
-#include "platform/message_box.h"
 #include "scenario/backlog.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
 #include "scenario/script_buttons.h"
+#include "support/recording_message_box.h"
 
 namespace tessel {
 namespace {

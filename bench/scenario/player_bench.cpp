@@ -20,9 +20,9 @@
 #include "graphics/text_layout.h"
 #include "platform/clock.h"
 #include "platform/headless_presenter.h"
-#include "platform/message_box.h"
 #include "scenario/message_windows.h"
 #include "scenario/scn_play.h"
+#include "support/recording_message_box.h"
 #include "toolkit/scenario_compiler.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "formats/animation.h"
 #include "graphics/compositor.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "scenario/scn_play.h"
+#include "support/recording_message_box.h"
 
 namespace tessel::test {
 

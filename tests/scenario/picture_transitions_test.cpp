@@ -18,11 +18,11 @@
 #include "graphics/compositor.h"
 #include "picture_stage.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "scenario/message_windows.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
 #include "support/golden.h"
+#include "support/recording_message_box.h"
 #include "toolkit/scenario_compiler.h"
 
 namespace tessel::test {

@@ -12,8 +12,8 @@
 #include "formats/archive.h"
 #include "formats/command_table.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "scenario/scn_play.h"
+#include "support/recording_message_box.h"
 
 namespace tessel::test {
 

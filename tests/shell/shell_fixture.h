@@ -16,10 +16,10 @@
 #include "platform/input.h"
 #include "platform/install_settings.h"
 #include "platform/instance_lock.h"
-#include "platform/message_box.h"
 #include "platform/services.h"
 #include "platform/sound_library.h"
 #include "shell/main_form.h"
+#include "support/recording_message_box.h"
 #include "support/recording_sound_library.h"
 #include "support/temp_folder.h"
 
