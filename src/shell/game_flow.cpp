@@ -26,14 +26,12 @@ namespace tessel {
 
 namespace fs = std::filesystem;
 
-fs::path SaveSlotPath(const fs::path& save_folder, int slot) { return SlotFilePath(save_folder, slot); }
-
 int ChooseAutoSaveSlot(const fs::path& save_folder) {
   int oldest = kFirstAutoSaveSlot;
   fs::file_time_type oldest_time = fs::file_time_type::max();
   for (int slot = kFirstAutoSaveSlot; slot <= kLastAutoSaveSlot; ++slot) {
     std::error_code error;
-    const fs::file_time_type time = fs::last_write_time(SaveSlotPath(save_folder, slot), error);
+    const fs::file_time_type time = fs::last_write_time(SlotFilePath(save_folder, slot), error);
     if (error) return slot;
     if (time < oldest_time) {
       oldest_time = time;
@@ -328,7 +326,7 @@ bool GameFlow::SystemCommand(std::string_view name) {
   } else if (name == "OpenMenu") {
     OpenSysMenu();
   } else if (name == "AutoSave") {
-    const fs::path path = SaveSlotPath(SaveFolder(), ChooseAutoSaveSlot(SaveFolder()));
+    const fs::path path = SlotFilePath(SaveFolder(), ChooseAutoSaveSlot(SaveFolder()));
     CopyScreenTo(Player().Pictures().FadeUnit());
     CopyScreenTo(Player().Pictures().MessageUnit());  // the thumbnail's scene
     // A failed automatic save stays silent and leaves the slot as it was.
