@@ -23,6 +23,7 @@
 #include "platform/message_box.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/windows/message_windows.h"
+#include "support/recording_message_box.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 // reads two of them and writes one); the memcpy baseline counts its reads and writes the same way, so
 // an operation's rate divided into the baseline's is its time relative to memcpy over the same bytes.
 // Operations with vector paths also run at the scalar level (argument 0); argument 1 is the
-// processor's best level.
+// processor's best level, argument 2 the 16-byte level (SSSE3, or the best when lower).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -63,11 +64,18 @@ Scene& TheScene() {
   return scene;
 }
 
-// Runs `op` once per iteration at the level chosen by the argument (0 scalar, 1 best).
+// The level an argument names: 0 scalar, 1 the best, 2 the 16-byte level.
+SimdLevel LevelOf(int64_t argument) {
+  if (argument == 0) return SimdLevel::Scalar;
+  if (argument == 1) return DetectSimdLevel();
+  return std::min(DetectSimdLevel(), SimdLevel::Ssse3);
+}
+
+// Runs `op` once per iteration at the level chosen by the argument.
 template <class Op>
 void Run(benchmark::State& state, int64_t bytesTouched, const Op& op) {
   Scene& s = TheScene();
-  s.box->Simd = state.range(0) ? DetectSimdLevel() : SimdLevel::Scalar;
+  s.box->Simd = LevelOf(state.range(0));
   for (auto _ : state) {
     op(s);
     benchmark::DoNotOptimize(s.box->Screen->Pixels);
@@ -104,12 +112,12 @@ BENCHMARK(BM_DrawOpaque)->Arg(1);
 void BM_DrawAlpha(benchmark::State& state) {
   Run(state, kSpriteBytes + 2 * kScreenBytes, [](Scene& s) { s.box->Draw(nullptr, s.sprite.get(), 0, 0); });
 }
-BENCHMARK(BM_DrawAlpha)->Arg(0)->Arg(1);
+BENCHMARK(BM_DrawAlpha)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_DrawAlphaDiscs(benchmark::State& state) {
   Run(state, kSpriteBytes + 2 * kScreenBytes, [](Scene& s) { s.box->Draw(nullptr, s.discs.get(), 0, 0); });
 }
-BENCHMARK(BM_DrawAlphaDiscs)->Arg(0)->Arg(1);
+BENCHMARK(BM_DrawAlphaDiscs)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_BlendTable(benchmark::State& state) {
   Run(state, 3 * kScreenBytes, [](Scene& s) {
@@ -117,7 +125,7 @@ void BM_BlendTable(benchmark::State& state) {
     s.box->Blend(nullptr, s.next.get(), s.old.get(), 0, 0, 100, 0);
   });
 }
-BENCHMARK(BM_BlendTable)->Arg(0)->Arg(1);
+BENCHMARK(BM_BlendTable)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_BlendMmx(benchmark::State& state) {
   Run(state, 3 * kScreenBytes, [](Scene& s) {
@@ -125,7 +133,7 @@ void BM_BlendMmx(benchmark::State& state) {
     s.box->Blend(nullptr, s.next.get(), s.old.get(), 0, 0, 100, 0);
   });
 }
-BENCHMARK(BM_BlendMmx)->Arg(0)->Arg(1);
+BENCHMARK(BM_BlendMmx)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_BlendCheckerboard(benchmark::State& state) {
   Run(state, 4 * kScreenBytes, [](Scene& s) {
@@ -133,19 +141,19 @@ void BM_BlendCheckerboard(benchmark::State& state) {
     s.box->Blend(nullptr, s.next.get(), s.old.get(), 0, 0, 100, 1);
   });
 }
-BENCHMARK(BM_BlendCheckerboard)->Arg(0)->Arg(1);
+BENCHMARK(BM_BlendCheckerboard)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_WipeBelow(benchmark::State& state) {
   Run(state, 3 * kScreenBytes + kMaskBytes,
       [](Scene& s) { s.box->WipeBelow(nullptr, s.next.get(), 128, s.mask.get(), s.old.get()); });
 }
-BENCHMARK(BM_WipeBelow)->Arg(0)->Arg(1);
+BENCHMARK(BM_WipeBelow)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_SoftWipe(benchmark::State& state) {
   Run(state, 3 * kScreenBytes + kMaskBytes,
       [](Scene& s) { s.box->SoftWipe(nullptr, s.next.get(), -40, s.mask.get(), s.old.get()); });
 }
-BENCHMARK(BM_SoftWipe)->Arg(0)->Arg(1);
+BENCHMARK(BM_SoftWipe)->Arg(0)->Arg(1)->Arg(2);
 
 // Midway through a soft wipe (offset running from 255 to -256): a band of blended pixels between
 // parts that show one side.
@@ -153,13 +161,13 @@ void BM_SoftWipeMidway(benchmark::State& state) {
   Run(state, 3 * kScreenBytes + kMaskBytes,
       [](Scene& s) { s.box->SoftWipe(nullptr, s.next.get(), -128, s.mask.get(), s.old.get()); });
 }
-BENCHMARK(BM_SoftWipeMidway)->Arg(0)->Arg(1);
+BENCHMARK(BM_SoftWipeMidway)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_Composite(benchmark::State& state) {
   Run(state, kSpriteBytes + 2 * kScreenBytes,
       [](Scene& s) { s.box->Composite(nullptr, s.old.get(), 0, 0, s.sprite.get()); });
 }
-BENCHMARK(BM_Composite)->Arg(0)->Arg(1);
+BENCHMARK(BM_Composite)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_Mosaic(benchmark::State& state) {
   Run(state, kScreenBytes + kScreenBytes / 8, [](Scene& s) { s.box->Mosaic(nullptr, s.next.get(), 8); });
@@ -176,7 +184,7 @@ BENCHMARK(BM_ShiftRowAllRows)->Arg(1);
 void BM_DarkenRect(benchmark::State& state) {
   Run(state, 2 * kScreenBytes, [](Scene& s) { s.box->DarkenRect(nullptr, s.next.get(), 0, 0, kW - 1, kH - 1); });
 }
-BENCHMARK(BM_DarkenRect)->Arg(1);
+BENCHMARK(BM_DarkenRect)->Arg(1)->Arg(2);
 
 void BM_CopyRect(benchmark::State& state) {
   Run(state, 2 * kScreenBytes, [](Scene& s) { s.box->CopyRect(nullptr, 0, 0, s.next.get(), 0, 0, kW, kH); });

@@ -22,6 +22,7 @@
 #include "scenario/buttons/script_buttons.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "support/recording_message_box.h"
 
 namespace tessel {
 namespace {

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "scenario/core/scn_play.h"
+#include "support/recording_message_box.h"
 #include "toolkit/scenario_compiler.h"
 
 namespace {

@@ -14,15 +14,15 @@
 #include "platform/input.h"
 #include "platform/install_settings.h"
 #include "platform/instance_lock.h"
-#include "platform/message_box.h"
 #include "platform/services.h"
+#include "platform/sound_library.h"
 #include "shell/main_form.h"
-#include "sound/sound_library.h"
+#include "support/recording_message_box.h"
 
 namespace tessel::bench {
 
 // A sound library that plays nothing and says every call went well.
-class SilentSound : public SoundLibrary {
+class SilentSound : public platform::SoundLibrary {
  public:
   int Init() override { return 1; }
   int LoadWSM(std::string_view) override { return 1; }

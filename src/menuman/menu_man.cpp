@@ -8,7 +8,7 @@
 #include "formats/archive.h"
 #include "formats/picture_set.h"
 #include "graphics/compositor.h"
-#include "sound/sound_library.h"
+#include "platform/sound_library.h"
 
 namespace tessel {
 namespace {
@@ -319,7 +319,7 @@ std::unique_ptr<TMenuMan> OpenMenuFromArchives(TDIBBox& box, TArcLoad* main_arch
   return nullptr;
 }
 
-std::function<void(int)> StandardMenuSound(SoundLibrary& sound) {
+std::function<void(int)> StandardMenuSound(platform::SoundLibrary& sound) {
   return [&sound](int event) {
     if (event == kMenuSoundClick) sound.PlayStaticWav("click", 50);
     if (event == kMenuSoundFocus) sound.PlayStaticWav("focus", 50);

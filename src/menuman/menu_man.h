@@ -21,7 +21,9 @@ namespace tessel {
 class TDIBBox;
 class TMBF;
 class TArcLoad;
+namespace platform {
 class SoundLibrary;
+}
 
 // ---- Part names ----
 
@@ -244,6 +246,6 @@ std::unique_ptr<TMenuMan> OpenMenuFromArchives(TDIBBox& box, TArcLoad* main_arch
 
 // The standard OnSound handler: the static sounds "click" for a click and "focus" for a focus, at
 // volume 50; unfocus and cancel are silent.
-std::function<void(int)> StandardMenuSound(SoundLibrary& sound);
+std::function<void(int)> StandardMenuSound(platform::SoundLibrary& sound);
 
 }  // namespace tessel

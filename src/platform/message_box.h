@@ -1,10 +1,9 @@
 // Modal messages shown to the player. Texts are CP932 bytes, as the engine keeps them; each
 // implementation converts for its output. The program uses an SDL message box, headless runs
-// write to standard error, tests record what was shown.
+// write to standard error, tests record what was shown (support/recording_message_box.h).
 #pragma once
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tessel::platform {
 
@@ -22,18 +21,6 @@ class StderrMessageBox : public MessageBox {
  public:
   void ShowMessage(std::string_view caption, std::string_view text) override;
   bool AskOkCancel(std::string_view caption, std::string_view text, bool default_ok) override;
-};
-
-// Keeps every message (CP932 text as given) for tests to read; answers with `answer`.
-class RecordingMessageBox : public MessageBox {
- public:
-  void ShowMessage(std::string_view caption, std::string_view text) override { messages.emplace_back(text); }
-  bool AskOkCancel(std::string_view caption, std::string_view text, bool default_ok) override {
-    messages.emplace_back(text);
-    return answer;
-  }
-  std::vector<std::string> messages;
-  bool answer = true;
 };
 
 }  // namespace tessel::platform

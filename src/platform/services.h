@@ -11,10 +11,7 @@
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/presenter.h"
-
-namespace tessel {
-class SoundLibrary;  // the sound library's interface, implemented above the platform
-}  // namespace tessel
+#include "platform/sound_library.h"
 
 namespace tessel::platform {
 

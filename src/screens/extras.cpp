@@ -9,11 +9,11 @@
 #include "formats/dib_unit.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
+#include "platform/sound_library.h"
 #include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
 #include "screens/screen_host.h"
-#include "sound/sound_library.h"
 
 namespace tessel {
 
@@ -144,7 +144,7 @@ void TExtra::ShowGallery() {
 void TExtra::ShowMusic() {
   Leave();
   // The music room plays whatever the configuration says of music.
-  if (SoundLibrary* library = host_.Player().Sound().Library()) library->SetWSMEnabled(1);
+  if (platform::SoundLibrary* library = host_.Player().Sound().Library()) library->SetWSMEnabled(1);
   host_.Player().Pictures().ShowScreenPicture(Cp932(kMusicPicture));
   OpenFrame(kMusicFrame, true);
   current_ = -1;
@@ -206,7 +206,7 @@ void TExtra::FrameCommand(int index) {
 }
 
 void TExtra::MusicCommand(int index, const std::string& name) {
-  SoundLibrary* library = host_.Player().Sound().Library();
+  platform::SoundLibrary* library = host_.Player().Sound().Library();
   if (current_ >= 0) frame_menu_->SetChecked(current_, false);
   if (name == "stop") {
     current_ = -1;
@@ -224,7 +224,7 @@ void TExtra::MusicCommand(int index, const std::string& name) {
 
 void TExtra::Replay(const std::string& name) {
   SetSuspended(true);
-  if (SoundLibrary* library = host_.Player().Sound().Library()) library->StopWSM();
+  if (platform::SoundLibrary* library = host_.Player().Sound().Library()) library->StopWSM();
   // The host destroys this screen and brings the extras back, in this sub-screen, when it ends.
   host_.StartRecollection(name, memory_.screen == kExtrasScenes ? kReplayScene : kReplayEnding);
 }

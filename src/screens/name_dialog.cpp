@@ -16,10 +16,6 @@ namespace nd = name_dialog;
 
 std::string Cp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string()); }
 
-// The face of the dialog's texts: a proportional Japanese gothic (the form's Western face has no
-// Japanese characters here); the gothic face stands in when it is not installed.
-constexpr std::string_view kFaceName = "IPAPGothic";
-
 }  // namespace
 
 TNameForm::TNameForm(TDIBBox& box, platform::Display& display) : box_(box), display_(display) {
@@ -31,7 +27,7 @@ TNameForm::TNameForm(TDIBBox& box, platform::Display& display) : box_(box), disp
   texts_.refusal = Cp932("この文字は使えません");
   texts_.default_surname = "Ost";
   texts_.default_given_name = "Ria";
-  layout_.Font.Name = std::string(kFaceName);
+  layout_.Font.Name = std::string(kPanelFaceName);
   layout_.Font.Height = nd::kFontHeight * nd::kScale;
   measure_ = std::make_unique<TextMeasure>(layout_.Font);
   SetNames(texts_.default_surname, texts_.default_given_name);

@@ -11,7 +11,6 @@
 namespace tessel {
 namespace {
 
-constexpr std::string_view kFaceName = "IPAPGothic";
 constexpr int32_t kFontHeight = 22;
 constexpr int32_t kTop = 16;
 constexpr int32_t kPadding = 14;
@@ -26,7 +25,7 @@ constexpr Colour kText{255, 255, 255};
 }  // namespace
 
 TNotice::TNotice(TDIBBox& box) : box_(box) {
-  layout_.Font.Name = std::string(kFaceName);
+  layout_.Font.Name = std::string(kPanelFaceName);
   layout_.Font.Height = kFontHeight;
   measure_ = std::make_unique<TextMeasure>(layout_.Font);
 }

@@ -16,6 +16,10 @@ class TDIBBox;
 class TDIBUnit;
 struct TextMetric;
 
+// The face of the panels' texts: a proportional Japanese gothic (the form's Western face has no
+// Japanese characters here); the gothic face stands in when it is not installed.
+inline constexpr std::string_view kPanelFaceName = "IPAPGothic";
+
 struct Colour {
   uint8_t red = 0;
   uint8_t green = 0;

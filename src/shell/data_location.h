@@ -10,7 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/message_box.h"
-#include "sound/sound_library.h"
+#include "sound/sonel_library.h"
 
 namespace tessel {
 

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
+#include "platform/sound_library.h"
 #include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
@@ -22,20 +23,17 @@
 #include "shell/data_location.h"
 #include "shell/main_form.h"
 #include "shell/shell_texts.h"
-#include "sound/sound_library.h"
 
 namespace tessel {
 
 namespace fs = std::filesystem;
-
-fs::path SaveSlotPath(const fs::path& save_folder, int slot) { return SlotFilePath(save_folder, slot); }
 
 int ChooseAutoSaveSlot(const fs::path& save_folder) {
   int oldest = kFirstAutoSaveSlot;
   fs::file_time_type oldest_time = fs::file_time_type::max();
   for (int slot = kFirstAutoSaveSlot; slot <= kLastAutoSaveSlot; ++slot) {
     std::error_code error;
-    const fs::file_time_type time = fs::last_write_time(SaveSlotPath(save_folder, slot), error);
+    const fs::file_time_type time = fs::last_write_time(SlotFilePath(save_folder, slot), error);
     if (error) return slot;
     if (time < oldest_time) {
       oldest_time = time;
@@ -134,7 +132,7 @@ void GameFlow::EnableStoryItems() {
 }
 
 void GameFlow::ApplyMusicSwitch() {
-  if (SoundLibrary* library = Player().Sound().Library()) {
+  if (platform::SoundLibrary* library = Player().Sound().Library()) {
     library->SetWSMEnabled((System().MuteBits() & 1) == 0 ? 1 : 0);
   }
 }
@@ -208,7 +206,7 @@ bool GameFlow::LoadGame(const fs::path& path) {
     Notify(texts::kLoadFailed);
     return false;
   }
-  if (SoundLibrary* library = player.Sound().Library()) library->StopWSM();
+  if (platform::SoundLibrary* library = player.Sound().Library()) library->StopWSM();
   ClearEndHook();
   player.Stop();
   if (!player.RestoreState(path.string())) {
@@ -326,7 +324,7 @@ bool GameFlow::SystemCommand(std::string_view name) {
   } else if (name == "OpenMenu") {
     OpenSysMenu();
   } else if (name == "AutoSave") {
-    const fs::path path = SaveSlotPath(SaveFolder(), ChooseAutoSaveSlot(SaveFolder()));
+    const fs::path path = SlotFilePath(SaveFolder(), ChooseAutoSaveSlot(SaveFolder()));
     CopyScreenTo(Player().Pictures().FadeUnit());
     CopyScreenTo(Player().Pictures().MessageUnit());  // the thumbnail's scene
     // A failed automatic save stays silent and leaves the slot as it was.

@@ -61,7 +61,6 @@ inline constexpr int kLastAutoSaveSlot = 40;
 // The automatic save's slot: the first of 37..40 whose file is missing, else the one with the
 // oldest file date (the lower number on equal dates).
 int ChooseAutoSaveSlot(const std::filesystem::path& save_folder);
-std::filesystem::path SaveSlotPath(const std::filesystem::path& save_folder, int slot);
 
 // The heroine's name variables of the scenario ("$Flg.fname00", "$Flg.lname00"; UTF-8 names, CP932
 // values): an 8-byte slot of the flags each, read and written with the system file's name store.

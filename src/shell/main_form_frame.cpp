@@ -8,13 +8,13 @@
 #include "graphics/font_file_memo.h"
 #include "graphics/movie_player.h"
 #include "graphics/text_layout.h"
+#include "platform/sound_library.h"
 #include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/windows/message_windows.h"
 #include "shell/data_location.h"
 #include "shell/main_form.h"
 #include "shell/shell_texts.h"
-#include "sound/sound_library.h"
 
 namespace tessel {
 namespace {
@@ -117,7 +117,7 @@ bool TMainForm::StartOpeningMovieFromData() {
 
 bool TMainForm::PlayOpeningMovie(const std::filesystem::path& path) {
   // The movie has the sound to itself.
-  if (SoundLibrary* library = player_->Sound().Library()) library->StopWSM();
+  if (platform::SoundLibrary* library = player_->Sound().Library()) library->StopWSM();
   // The level in hundredths of a decibel: 100 x trunc(20 x ln(v / 100)) of the music volume v.
   const int music = system_file_.MusicVolume();
   const int volume = music <= 0 ? -10000 : 100 * static_cast<int>(std::trunc(20.0 * std::log(music / 100.0)));

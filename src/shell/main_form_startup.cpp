@@ -10,13 +10,13 @@
 #include "graphics/font_file_memo.h"
 #include "graphics/movie_player.h"
 #include "graphics/text_layout.h"
+#include "platform/sound_library.h"
 #include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "shell/data_location.h"
 #include "shell/main_form.h"
 #include "shell/save_folder.h"
 #include "shell/shell_texts.h"
-#include "sound/sound_library.h"
 
 namespace tessel {
 namespace {

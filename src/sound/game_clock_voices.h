@@ -5,16 +5,16 @@
 #pragma once
 #include <cstdint>
 
-#include "sound/sound_library.h"
+#include "platform/sound_library.h"
 
 namespace tessel {
 namespace platform {
 class Clock;
 }
 
-class GameClockVoices : public SoundLibrary {
+class GameClockVoices : public platform::SoundLibrary {
  public:
-  GameClockVoices(SoundLibrary& library, platform::Clock& clock) : library_(library), clock_(clock) {}
+  GameClockVoices(platform::SoundLibrary& library, platform::Clock& clock) : library_(library), clock_(clock) {}
 
   bool Load(const std::filesystem::path& folder, std::string* problem) override {
     return library_.Load(folder, problem);
@@ -52,7 +52,7 @@ class GameClockVoices : public SoundLibrary {
   int SetVoiceEnabled(int enabled) override;
 
  private:
-  SoundLibrary& library_;
+  platform::SoundLibrary& library_;
   platform::Clock& clock_;
   bool voice_started_ = false;
   uint32_t voice_end_ms_ = 0;  // on the clock

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "common/text.h"
+#include "support/recording_message_box.h"
 
 namespace tessel {
 namespace {

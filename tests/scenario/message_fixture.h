@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "scenario/core/scn_play.h"
+#include "support/recording_message_box.h"
 
 namespace tessel::test {
 

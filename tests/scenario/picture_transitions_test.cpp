@@ -23,6 +23,7 @@
 #include "scenario/pictures/picture_commands.h"
 #include "scenario/windows/message_windows.h"
 #include "support/golden.h"
+#include "support/recording_message_box.h"
 #include "toolkit/scenario_compiler.h"
 
 namespace tessel::test {

@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/records/command_table.h"
+#include "support/recording_message_box.h"
 
 namespace tessel::test {
 

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "formats/archive.h"
 #include "scenario/records/variables.h"
+#include "support/recording_message_box.h"
 
 namespace tessel {
 namespace {

@@ -15,7 +15,7 @@
 #include "shell/process_entry.h"
 #include "shell/shell_fixture.h"
 #include "shell/shell_texts.h"
-#include "sound/sound_library.h"
+#include "sound/sonel_library.h"
 
 namespace tessel::test {
 namespace {

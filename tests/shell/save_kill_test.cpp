@@ -25,6 +25,7 @@
 #include "scenario/core/scn_play.h"
 #include "scenario/saves/save_image.h"
 #include "screens/notice.h"
+#include "screens/save_slots.h"
 #include "screens/system_file.h"
 #include "shell/game_flow.h"
 #include "shell/shell_texts.h"
@@ -72,7 +73,7 @@ void Announce(int fd, char what, int target, uint32_t version, uint64_t hash) {
       hash = Hash(shell.form->System().Bytes());
     } else {
       player.SetRegister(kVersionRegister, static_cast<int16_t>(version));
-      if (!player.SaveState(SaveSlotPath(shell.SaveFolder(), target).string())) ::_exit(3);
+      if (!player.SaveState(SlotFilePath(shell.SaveFolder(), target).string())) ::_exit(3);
       hash = Hash(player.SaveImage());
     }
     Announce(fd, 'd', target, version, hash);
@@ -152,7 +153,7 @@ class KillTest : public ::testing::Test {
     for (int target = 0; target <= kSlots; ++target) {
       SCOPED_TRACE("run " + std::to_string(run) + ", target " + std::to_string(target));
       Expected& e = expected[static_cast<size_t>(target)];
-      const fs::path path = target == 0 ? shell.SystemFilePath() : SaveSlotPath(shell.SaveFolder(), target);
+      const fs::path path = target == 0 ? shell.SystemFilePath() : SlotFilePath(shell.SaveFolder(), target);
       const std::optional<std::vector<uint8_t>> bytes = platform::Files::ReadAll(path);
       if (!bytes) {
         EXPECT_FALSE(e.done) << "a finished write is gone";
@@ -223,7 +224,7 @@ TEST(SaveFailures, FullDiskKeepsTheOldSlotAndTellsThePlayer) {
   ShellFixture shell;
   ASSERT_TRUE(shell.StartAndRun(30));
   TScnPlay& player = shell.form->Player();
-  const fs::path slot = SaveSlotPath(shell.SaveFolder(), 36);
+  const fs::path slot = SlotFilePath(shell.SaveFolder(), 36);
   shell.form->Flow().QuickSave();
   const std::optional<std::vector<uint8_t>> old_slot = platform::Files::ReadAll(slot);
   ASSERT_TRUE(old_slot);
@@ -252,7 +253,7 @@ TEST(SaveFailures, FullDiskKeepsTheOldSlotAndTellsThePlayer) {
 TEST(SaveFailures, WriteProtectedSlotIsRefusedWithTheMessage) {
   ShellFixture shell;
   ASSERT_TRUE(shell.StartAndRun(30));
-  const fs::path slot = SaveSlotPath(shell.SaveFolder(), 36);
+  const fs::path slot = SlotFilePath(shell.SaveFolder(), 36);
   shell.form->Flow().QuickSave();
   ASSERT_FALSE(ToldSaveFailed(shell));
   const std::optional<std::vector<uint8_t>> old_slot = platform::Files::ReadAll(slot);

@@ -25,11 +25,13 @@ void QueuedInput::WaitEvent(uint32_t timeout_ms) {
 
 namespace {
 
-SoundLibrary& Chosen(SoundLibrary* chosen, SoundLibrary& recording) { return chosen != nullptr ? *chosen : recording; }
+platform::SoundLibrary& Chosen(platform::SoundLibrary* chosen, platform::SoundLibrary& recording) {
+  return chosen != nullptr ? *chosen : recording;
+}
 
 }  // namespace
 
-ShellFixture::ShellFixture(const std::vector<std::string>& missing, SoundLibrary* sound_library)
+ShellFixture::ShellFixture(const std::vector<std::string>& missing, platform::SoundLibrary* sound_library)
     : install_folder(folder.path() / "install"),
       lock(folder.path() / "run", "tessel.lock"),
       services{clock, messages, presenter, input, display, install, files, lock, Chosen(sound_library, sound), 7} {

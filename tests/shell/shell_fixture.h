@@ -16,10 +16,10 @@
 #include "platform/input.h"
 #include "platform/install_settings.h"
 #include "platform/instance_lock.h"
-#include "platform/message_box.h"
 #include "platform/services.h"
+#include "platform/sound_library.h"
 #include "shell/main_form.h"
-#include "sound/sound_library.h"
+#include "support/recording_message_box.h"
 #include "support/recording_sound_library.h"
 #include "support/temp_folder.h"
 
@@ -46,7 +46,7 @@ class ShellFixture {
  public:
   // Installs every game file except those in `missing` (links to the built data). The game plays
   // through `sound_library` when one is given, else through `sound`, which records the calls.
-  explicit ShellFixture(const std::vector<std::string>& missing = {}, SoundLibrary* sound_library = nullptr);
+  explicit ShellFixture(const std::vector<std::string>& missing = {}, platform::SoundLibrary* sound_library = nullptr);
 
   // Options that start the story at `scenario` at once, without the title.
   static StartOptions Story(std::string scenario = "NewGame") {

@@ -12,7 +12,7 @@
 #include "scenario/core/scn_play.h"
 #include "shell_fixture.h"
 #include "sound/library/sonel.h"
-#include "sound/sound_library.h"
+#include "sound/sonel_library.h"
 #include "support/temp_folder.h"
 #include "support/test_sounds.h"
 

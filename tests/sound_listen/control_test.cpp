@@ -15,6 +15,7 @@
 #include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "sound/library/sonel.h"
+#include "support/recording_message_box.h"
 #include "support/recording_sound_library.h"
 #include "support/temp_folder.h"
 #include "support/test_sounds.h"

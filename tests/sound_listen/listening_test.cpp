@@ -18,7 +18,8 @@
 #include "scenario/core/scn_play.h"
 #include "screens/system_file.h"
 #include "sound/library/sonel.h"
-#include "sound/sound_library.h"
+#include "sound/sonel_library.h"
+#include "support/recording_message_box.h"
 #include "support/temp_folder.h"
 #include "support/test_sounds.h"
 

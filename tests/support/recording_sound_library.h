@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "sound/sound_library.h"
+#include "platform/sound_library.h"
 
 namespace tessel::test {
 
-class RecordingSoundLibrary : public SoundLibrary {
+class RecordingSoundLibrary : public platform::SoundLibrary {
  public:
   std::vector<std::string> calls;
   int wav_enabled = 1;

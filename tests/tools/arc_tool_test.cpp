@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "formats/archive.h"
+#include "support/recording_message_box.h"
 #include "support/run_command.h"
 #include "toolkit/cli.h"
 

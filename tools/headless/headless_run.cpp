@@ -19,7 +19,7 @@
 #include "shell/process_entry.h"
 #include "shell/state_json.h"
 #include "sound/game_clock_voices.h"
-#include "sound/sound_library.h"
+#include "sound/sonel_library.h"
 #include "toolkit/png_io.h"
 
 namespace tessel::tools {

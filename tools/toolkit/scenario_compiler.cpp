@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "formats/archive.h"
 #include "scenario/records/command_table.h"
+#include "toolkit/command_template.h"
 #include "toolkit/scenario_source.h"
 
 namespace tessel::scc {
@@ -96,43 +97,6 @@ class Diagnostics {
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 // ---- Command parser ----------------------------------------------------------------------------
-
-struct TemplatePart {
-  bool field = false;
-  bool optional = false;
-  std::string_view word;  // literal word, or field name
-};
-
-std::vector<TemplatePart> SplitTemplate(std::string_view syntax) {
-  std::vector<TemplatePart> parts;
-  size_t i = 0;
-  while (i < syntax.size()) {
-    while (i < syntax.size() && syntax[i] == ' ') ++i;
-    if (i >= syntax.size()) break;
-    size_t j = syntax.find(' ', i);
-    if (j == std::string_view::npos) j = syntax.size();
-    std::string_view w = syntax.substr(i, j - i);
-    TemplatePart p;
-    if (w.size() > 2 && w.front() == '{' && w.back() == '}') {
-      p.field = true;
-      w = w.substr(1, w.size() - 2);
-      if (w.back() == '?') {
-        p.optional = true;
-        w.remove_suffix(1);
-      }
-    }
-    p.word = w;
-    parts.push_back(p);
-    i = j;
-  }
-  return parts;
-}
-
-int FieldIndex(const CommandSpec& row, std::string_view name) {
-  for (size_t i = 0; i < row.fields.size(); ++i)
-    if (row.fields[i].name == name) return static_cast<int>(i);
-  return -1;
-}
 
 struct RowError {
   size_t progress = 0;  // tokens accepted before the failure
@@ -260,7 +224,7 @@ bool ParseRow(const CommandSpec& row, const std::vector<Token>& tokens, size_t l
   item.record = MakeRecord(row);
   item.refs.clear();
   size_t t = 0;
-  for (const TemplatePart& part : SplitTemplate(row.syntax)) {
+  for (const TemplatePart& part : SplitTemplate(row)) {
     if (t >= tokens.size()) {
       if (part.optional) break;
       err = {t, line_end, "missing " + std::string(part.field ? part.word : "'" + std::string(part.word) + "'")};
@@ -273,9 +237,9 @@ bool ParseRow(const CommandSpec& row, const std::vector<Token>& tokens, size_t l
         return false;
       }
     } else {
-      int fi = FieldIndex(row, part.word);
       std::string why;
-      if (fi < 0 || !ParseField(row, fi, tok, item, line, ColumnOf(text, tok.offset), why)) {
+      if (part.field_index < 0 ||
+          !ParseField(row, part.field_index, tok, item, line, ColumnOf(text, tok.offset), why)) {
         err = {t, tok.offset, why};
         return false;
       }

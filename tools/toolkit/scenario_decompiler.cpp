@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "formats/archive.h"
 #include "scenario/records/command_table.h"
+#include "toolkit/command_template.h"
 #include "toolkit/scenario_source.h"
 
 namespace tessel::scc {
@@ -50,37 +51,11 @@ class Printer {
       }
     }
     // Which fields the template shows; others must hold their defaults.
-    struct Part {
-      bool field;
-      bool optional;
-      std::string_view word;
-    };
-    std::vector<Part> parts;
+    const std::vector<TemplatePart> parts = SplitTemplate(row);
     std::vector<bool> shown(row.fields.size(), false);
-    {
-      std::string_view s = row.syntax;
-      size_t i = 0;
-      while (i < s.size()) {
-        while (i < s.size() && s[i] == ' ') ++i;
-        if (i >= s.size()) break;
-        size_t j = s.find(' ', i);
-        if (j == std::string_view::npos) j = s.size();
-        std::string_view w = s.substr(i, j - i);
-        Part p{false, false, w};
-        if (w.front() == '{') {
-          p.field = true;
-          w = w.substr(1, w.size() - 2);
-          if (w.back() == '?') {
-            p.optional = true;
-            w.remove_suffix(1);
-          }
-          p.word = w;
-          for (size_t k = 0; k < row.fields.size(); ++k)
-            if (row.fields[k].name == w) shown[k] = true;
-        }
-        parts.push_back(p);
-        i = j;
-      }
+    for (const TemplatePart& p : parts) {
+      if (p.field && p.field_index < 0) return std::nullopt;
+      if (p.field) shown[p.field_index] = true;
     }
     for (size_t k = 0; k < row.fields.size(); ++k) {
       const FieldSpec& f = row.fields[k];
@@ -93,14 +68,13 @@ class Printer {
     }
     std::vector<std::string> words;
     std::vector<bool> omittable;
-    for (const Part& p : parts) {
+    for (const TemplatePart& p : parts) {
       if (!p.field) {
         words.emplace_back(p.word);
         omittable.push_back(false);
         continue;
       }
-      size_t k = 0;
-      while (row.fields[k].name != p.word) ++k;
+      const size_t k = static_cast<size_t>(p.field_index);
       auto w = Value(rec, k);
       if (!w) return std::nullopt;
       words.push_back(*w);

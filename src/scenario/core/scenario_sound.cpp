@@ -12,9 +12,9 @@
 #include "common/text.h"
 #include "formats/archive.h"
 #include "platform/files.h"
+#include "platform/sound_library.h"
 #include "scenario/backlog/backlog.h"
 #include "scenario/core/scn_play.h"
-#include "sound/sound_library.h"
 
 namespace tessel {
 namespace {
@@ -86,7 +86,7 @@ bool LooseNameInsideInstallation(std::string_view name) {
 ScenarioSound::ScenarioSound(TScnPlay& player) : player_(player) {}
 ScenarioSound::~ScenarioSound() = default;
 
-void ScenarioSound::Attach(SoundLibrary* library, const platform::Files* files) {
+void ScenarioSound::Attach(platform::SoundLibrary* library, const platform::Files* files) {
   library_ = library;
   files_ = files;
 }

@@ -11,12 +11,12 @@
 
 namespace tessel {
 
-class SoundLibrary;
 class TArcLoad;
 class TScnPlay;
 namespace platform {
 class Files;
-}
+class SoundLibrary;
+}  // namespace platform
 
 // The sound settings of the system file as the library needs them.
 struct SoundSettings {
@@ -43,8 +43,8 @@ class ScenarioSound {
 
   // The library the sounds go to and the files loose voices are found among; with none attached the
   // state follows every command and nothing is heard.
-  void Attach(SoundLibrary* library, const platform::Files* files);
-  SoundLibrary* Library() const { return library_; }
+  void Attach(platform::SoundLibrary* library, const platform::Files* files);
+  platform::SoundLibrary* Library() const { return library_; }
 
   // ---- start-up
   // Starts the library, loads the music file and applies the settings (clamped to their ranges).
@@ -105,7 +105,7 @@ class ScenarioSound {
   int RuleVolume(std::span<const uint8_t> voice) const;
 
   TScnPlay& player_;
-  SoundLibrary* library_ = nullptr;
+  platform::SoundLibrary* library_ = nullptr;
   const platform::Files* files_ = nullptr;
   int current_track_ = 0;
   std::string voice_pack_path_;

@@ -24,7 +24,7 @@
 #include "shell/frame_loop.h"
 #include "shell/process_entry.h"
 #include "shell/state_file.h"
-#include "sound/sound_library.h"
+#include "sound/sonel_library.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SonelLibrary: the sound library's file loaded with dlopen and the engine's calls handed to its
 // exported operations.
-#include "sound/sound_library.h"
+#include "sound/sonel_library.h"
 
 #include "platform/shared_module.h"
 #include "sound/library/sonel.h"
