@@ -7,6 +7,7 @@
 #include "config_steps.h"
 #include "flow_steps.h"
 #include "sound/library/sonel.h"
+#include "sound/sonel_library.h"
 #include "support/temp_folder.h"
 #include "support/test_sounds.h"
 
