@@ -95,7 +95,7 @@ void TMainForm::FormKeyDown(int& key, uint8_t shift) {
   // Nothing reaches what lies below a modal screen.
   if (flow_->ModalKeyDown(key, shift)) return;
   if (Mode() == kModeKeyMenu && (key == vk::kEscape || key == vk::kEnter)) {
-    flow_->LeaveKeyMenu();
+    flow_->KeyMenuKey(key);
     return;
   }
   if (in_frame_ || frames_held_) return;
