@@ -126,8 +126,8 @@ class GameFlow : public ScreenHost {
   void AttachOverlays();
   // After the player's update: the point overlay follows the story.
   void StatusFrame(uint32_t elapsed_ms);
-  // Escape or Enter in key-menu mode: Enter on the offered final entry starts it, anything else closes
-  // the key menu.
+  // A key in key-menu mode: the arrows move the focus, Enter on the offered final entry starts it;
+  // Escape, and Enter elsewhere, close the key menu; other keys do nothing.
   void KeyMenuKey(int key);
   TScore* KeyMenu() const { return key_menu_.get(); }
   TStatus* Status() const { return status_.get(); }

@@ -149,6 +149,26 @@ TEST(Flow, TheArrowsWalkTheHeldKeysOnly) {
   EXPECT_EQ(seen, (std::vector<int>{0, 3, 1, 4, 5, kKeyMenuFinal, 0}));
 }
 
+TEST(Flow, KeysOfTheStoryDoNothingUnderTheKeyMenu) {
+  ShellFixture shell({"tessel.scb"});
+  ASSERT_TRUE(OpenFromStory(shell, kAll));
+  TScnPlay& player = shell.form->Player();
+  const int state = player.State();
+  for (int key : {vk::kSpace, vk::kCtrl, int{'S'}, int{'A'}, vk::kPageUp}) {
+    shell.Key(key);
+    shell.Frame();
+  }
+  EXPECT_EQ(shell.form->Mode(), kModeKeyMenu);
+  EXPECT_EQ(player.State(), state);
+  EXPECT_FALSE(player.SkipActive());
+  EXPECT_FALSE(player.AutoMode());
+  EXPECT_FALSE(player.BacklogOpen());
+  // Only the gate moved on.
+  EXPECT_GT(KeyMenu(shell).DrawnFrame(), 0);
+  shell.Key(vk::kEscape);
+  EXPECT_EQ(shell.form->Mode(), kModeGame);
+}
+
 TEST(Flow, TheTitlesKeyOpensTheKeyMenuAndEscapeReturnsToTheTitle) {
   ShellFixture shell({"tessel.scb"});
   ASSERT_TRUE(InstallScenario(shell, KeyStory(Without(5))));
