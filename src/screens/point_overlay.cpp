@@ -1,7 +1,6 @@
 // TStatus: the two key emblems over the story, their counts, change animations and sounds.
 #include "screens/point_overlay.h"
 
-#include "common/rect.h"
 #include "formats/picture_set.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
@@ -105,6 +104,17 @@ void TStatus::Draw(Emblem& emblem, int frame) {
 void TStatus::Redraw() {
   if (!ready_) return;
   for (Emblem& emblem : emblems_) Draw(emblem, emblem.timer.CurrentFrame());
+}
+
+void TStatus::RedrawUnder(const Rect& changed) {
+  if (!ready_) return;
+  for (Emblem& emblem : emblems_) {
+    const TDIBUnit* top = emblem.set ? emblem.set->Part(kEmblemFrame) : nullptr;
+    if (!top) continue;
+    const bool meets = changed.left < top->PosX + top->Width && changed.right >= top->PosX &&
+                       changed.top < top->PosY + top->Height && changed.bottom >= top->PosY;
+    if (meets) Draw(emblem, emblem.shown_frame);
+  }
 }
 
 void TStatus::Frame(uint32_t elapsed_ms) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/rect.h"
 #include "graphics/frame_timer.h"
 
 namespace tessel {
@@ -38,6 +39,9 @@ class TStatus {
   void Frame(uint32_t elapsed_ms);
   // Draws both emblems as they are (the player's status-refresh hook).
   void Redraw();
+  // Draws again, as they are, the emblems whose rectangle meets `changed` (screen coordinates, edges
+  // inclusive): the story drew over them since they were last drawn.
+  void RedrawUnder(const Rect& changed);
 
   bool Ready() const { return ready_; }
   // The emblem's set (0 first, 1 second); none when absent.

@@ -126,6 +126,8 @@ class GameFlow : public ScreenHost {
   void AttachOverlays();
   // After the player's update: the point overlay follows the story.
   void StatusFrame(uint32_t elapsed_ms);
+  // Before the player presents: the emblems drawn again where the story drew over them.
+  void LayStatusOverlay();
   // A key in key-menu mode: the arrows move the focus, Enter on the offered final entry starts it;
   // Escape, and Enter elsewhere, close the key menu; other keys do nothing.
   void KeyMenuKey(int key);

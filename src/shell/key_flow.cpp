@@ -1,4 +1,6 @@
 // The key menu over the title or the story, and the point overlay that follows the story.
+#include "formats/dib_unit.h"
+#include "graphics/compositor.h"
 #include "platform/input.h"
 #include "scenario/scn_play.h"
 #include "screens/key_menu.h"
@@ -54,6 +56,17 @@ void GameFlow::KeyMenuKey(int key) {
 void GameFlow::AttachOverlays() {
   if (!status_) status_ = std::make_unique<TStatus>(Player(), Compositor());
   status_->Attach();
+}
+
+void GameFlow::LayStatusOverlay() {
+  // Over the story only, and not over what covers it (the history, a paused story's menus).
+  if (!status_ || (mode_ != kModeGame && mode_ != kModeRecollection)) return;
+  TScnPlay& player = Player();
+  TDIBUnit* screen = Compositor().Screen.get();
+  if (player.Paused() || player.BacklogOpen() || !screen || screen->DirtyEmpty()) return;
+  // Whatever the story drew over the emblems this frame (a transition, an effect, a scroll), they
+  // lie over it again before it is presented.
+  status_->RedrawUnder(screen->Dirty);
 }
 
 void GameFlow::StatusFrame(uint32_t elapsed_ms) {

@@ -23,7 +23,10 @@ bool GameFlow::MessageWindowShown() const { return form_.Player().Windows().Visi
 
 void GameFlow::InstallHooks() {
   ScnPlayHooks& hooks = Player().hooks;
-  hooks.Paint = [this](TScnPlay&) { form_.PlayerPaint(); };
+  hooks.Paint = [this](TScnPlay&) {
+    LayStatusOverlay();
+    form_.PlayerPaint();
+  };
   // The point overlay draws its emblems again whenever the story redraws what lies under them. A
   // restored game's counts are the ones it shows, not changes (whoever asked for the restore).
   hooks.StatusRefresh = [this](TScnPlay& player) {

@@ -10,6 +10,7 @@
 #include "formats/archive.h"
 #include "formats/picture_set.h"
 #include "graphics/compositor.h"
+#include "sample_play.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scn_play.h"
 #include "screens/point_overlay.h"
@@ -27,7 +28,8 @@ std::string PointStory(int view) {
          "\n#0 はじめ\n"
          "@reg $.UmberPoint = 3\n#1 三つ\n"
          "@reg $.UmberPoint = 2\n#2 二つ\n"
-         "@reg $.AmberPoint = 1\n#3 琥珀\n";
+         "@reg $.AmberPoint = 1\n#3 琥珀\n"
+         "@picture 0 \"BG\\hills\"\n@show 25\n@wait 300\n#4 丘\n";
 }
 
 bool StartPointStory(ShellFixture& shell, int view) {
@@ -104,6 +106,15 @@ TEST(Flow, ACountThatChangesUpOrDownAnimatesItsEmblemAndSoundsOnce) {
   EXPECT_EQ(AmberPlays(shell), 1);
   EXPECT_EQ(UmberPlays(shell), 2);
   EXPECT_EQ(player.Register(0), 2);
+
+  // A new picture shown with a transition, then a wait with no text: the emblems lie over the
+  // picture again.
+  ASSERT_TRUE(RunUntil(
+      shell, [&] { return !status.Animating(kAmber); }, 300));
+  ASSERT_TRUE(shell.PlayUntil([&](TScnPlay& p) { return p.State() == kStateTimedWait; }, at::kScene.x, at::kScene.y));
+  shell.Frame();
+  EXPECT_TRUE(SamePixels(*EmblemArea(shell, kUmber), *EmblemAtRest(shell, kUmber, 2)));
+  EXPECT_TRUE(SamePixels(*EmblemArea(shell, kAmber), *EmblemAtRest(shell, kAmber, 1)));
 }
 
 TEST(Flow, PointViewOneShowsTheEmblemsWithoutCountsSoundOrAnimation) {
