@@ -58,6 +58,10 @@ void Cloud(cairo_t* cr, Random& rnd, double x, double y, double width, Rgb c, do
 // Loose painterly dabs over a rectangle, to break up flat fills.
 void Dabs(cairo_t* cr, Random& rnd, double x, double y, double w, double h, int count, Rgb c, double alpha,
           double size);
+// The path of a key lying along the x axis around (cx, cy), turned by `rotation` (radians) and
+// scaled by `scale` (1: 66 pixels long): a round bow with a hole (fill it even-odd), a shaft and two
+// teeth.
+void KeyPath(cairo_t* cr, double cx, double cy, double scale, double rotation);
 // Text centred on (cx, cy) with the toy text API; `family` e.g. "IPAGothic". UTF-8 text.
 void CenteredText(cairo_t* cr, const std::string& text, const char* family, double size, bool bold, double cx,
                   double cy);

@@ -110,4 +110,19 @@ void CenteredText(cairo_t* cr, const std::string& text, const char* family, doub
   cairo_show_text(cr, text.c_str());
 }
 
+void KeyPath(cairo_t* cr, double cx, double cy, double scale, double rotation) {
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_rotate(cr, rotation);
+  cairo_scale(cr, scale, scale);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, -20, 0, 13, 0, 2 * M_PI);
+  cairo_new_sub_path(cr);
+  cairo_arc_negative(cr, -20, 0, 6, 2 * M_PI, 0);
+  cairo_rectangle(cr, -8, -3.5, 40, 7);
+  cairo_rectangle(cr, 20, 3.5, 5, 8);
+  cairo_rectangle(cr, 28, 3.5, 4, 6);
+  cairo_restore(cr);
+}
+
 }  // namespace tessel::art

@@ -12,21 +12,6 @@ namespace {
 constexpr int kSize = 96;
 constexpr int kFrames = 12;
 
-// The key lying diagonally across the tile: a round bow with a hole, a shaft and two teeth.
-void KeyPath(cairo_t* cr) {
-  cairo_save(cr);
-  cairo_translate(cr, kSize / 2.0, kSize / 2.0);
-  cairo_rotate(cr, -M_PI / 4);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, -20, 0, 13, 0, 2 * M_PI);
-  cairo_new_sub_path(cr);
-  cairo_arc_negative(cr, -20, 0, 6, 2 * M_PI, 0);
-  cairo_rectangle(cr, -8, -3.5, 40, 7);
-  cairo_rectangle(cr, 20, 3.5, 5, 8);
-  cairo_rectangle(cr, 28, 3.5, 4, 6);
-  cairo_restore(cr);
-}
-
 void Star(cairo_t* cr, double x, double y, double r, double alpha) {
   if (alpha <= 0) return;
   Glow(cr, x, y, r * 1.6, Hex(0xfff2c0), alpha * 0.6);
@@ -51,7 +36,8 @@ void DrawKeyFrame(cairo_t* cr, int frame) {
   SetColor(cr, Hex(0xe8d6a8), 0.85);
   cairo_stroke(cr);
 
-  KeyPath(cr);
+  // The key lies diagonally across the tile.
+  KeyPath(cr, kSize / 2.0, kSize / 2.0, 1, -M_PI / 4);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_pattern_t* gold = cairo_pattern_create_linear(0, 0, kSize, kSize);
   cairo_pattern_add_color_stop_rgb(gold, 0, 1.0, 0.93, 0.66);

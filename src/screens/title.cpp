@@ -2,14 +2,13 @@
 
 #include <system_error>
 
-#include "common/text.h"
-#include "formats/archive.h"
 #include "formats/picture_set.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
 #include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "screens/screen_data.h"
 #include "screens/screen_host.h"
 
 namespace tessel {
@@ -26,22 +25,6 @@ constexpr int kTitleTrack = 26;
 // The key animation: 12 frames over 2 seconds, endless.
 constexpr float kKeyLoopSeconds = 2.0f;
 constexpr int kKeyFrames = 12;
-
-std::string Cp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string(utf8)); }
-
-// A picture set of the main archive (then the second), not made into a menu; none when absent.
-std::unique_ptr<TMBF> LoadPictureSet(TScnPlay& player, std::string_view name) {
-  for (TArcLoad* archive : {player.ResourceArchive(), player.ResourceArchive2()}) {
-    if (!archive || !archive->OpenEntry(name, false)) continue;
-    auto set = std::make_unique<TMBF>();
-    const platform::FileHandle handle = archive->Handle;
-    const uint32_t size = archive->EntrySize;
-    archive->ReleaseEntry();  // the set closes the handle
-    set->Load(archive->ArchivePath, handle, size);
-    return set;
-  }
-  return nullptr;
-}
 
 }  // namespace
 

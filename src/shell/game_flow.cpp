@@ -13,8 +13,10 @@
 #include "scenario/pictures/picture_commands.h"
 #include "screens/config_screen.h"
 #include "screens/extras.h"
+#include "screens/key_menu.h"
 #include "screens/name_dialog.h"
 #include "screens/notice.h"
+#include "screens/point_overlay.h"
 #include "screens/save_panel.h"
 #include "screens/save_slots.h"
 #include "screens/system_file.h"
@@ -58,6 +60,8 @@ void GameFlow::Release() {
   win_menu_.reset();
   sys_menu_.reset();
   ReleaseClosed();
+  key_menu_.reset();
+  status_.reset();
 }
 
 TScnPlay& GameFlow::Player() { return form_.Player(); }
@@ -216,7 +220,8 @@ bool GameFlow::LoadGame(const fs::path& path) {
     GoTitle();
     return false;
   }
-  // The point overlay, once there is one, shows the restored values from here.
+  // The point overlay takes the restored counts as seen: no change sounds for them.
+  if (status_) status_->Reset();
   form_.SetNames(NameVariable(player, texts::kSurnameVariable), NameVariable(player, texts::kGivenNameVariable));
   SetEndHook(false);
   mode_ = kModeGame;
@@ -295,23 +300,6 @@ void GameFlow::CloseSaveLoad() {
   RequestRedraw();
 }
 
-void GameFlow::EnterKeyMenu() {
-  // The key menu arrives with its own screen; nothing opens until then.
-}
-
-void GameFlow::LeaveKeyMenu() {
-  if (mode_ != kModeKeyMenu) return;
-  form_.RestoreStore();
-  if (previous_mode_ == kModeGame) {
-    LockSystemMenus(false);
-    if (MessageWindowShown()) ShowWinMenuAtPointer();
-    Player().SetPaused(false);
-    Player().Update(true);
-    AfterPlayerUpdate();
-  }
-  mode_ = previous_mode_;
-  if (screen_) screen_->SetSuspended(false);
-  RequestRedraw();
 }
 
 // ---- the scenario's requests
@@ -349,6 +337,7 @@ void GameFlow::Frame(uint32_t elapsed_ms) {
     return;
   }
   if (mode_ == kModeTitle && screen_) screen_->Frame();
+  if (mode_ == kModeKeyMenu && key_menu_) key_menu_->Frame(elapsed_ms);
 }
 
 }  // namespace tessel

@@ -27,6 +27,8 @@ class TMenuMan;
 class TNameForm;
 class TNotice;
 class TSavePanel;
+class TScore;
+class TStatus;
 class TTask;
 class TDIBUnit;
 
@@ -122,6 +124,19 @@ class GameFlow : public ScreenHost {
   bool SystemCommand(std::string_view name);
   // The frame's own work of the screens: the title's animation, the name dialog's caret.
   void Frame(uint32_t elapsed_ms);
+
+  // ---- the key menu and the point overlay (key_flow.cpp)
+  // Start-up: the point overlay, attached to the player's variables (after the archives).
+  void AttachOverlays();
+  // After the player's update: the point overlay follows the story.
+  void StatusFrame(uint32_t elapsed_ms);
+  // Before the player presents: the emblems drawn again where the story drew over them.
+  void LayStatusOverlay();
+  // A key in key-menu mode: the arrows move the focus, Enter on the offered final entry starts it;
+  // Escape, and Enter elsewhere, close the key menu; other keys do nothing.
+  void KeyMenuKey(int key);
+  TScore* KeyMenu() const { return key_menu_.get(); }
+  TStatus* Status() const { return status_.get(); }
   // The notice over the game, laid over the picture around each present.
   TNotice* Notice() const { return notice_.get(); }
   void LayNotice();
@@ -202,6 +217,8 @@ class GameFlow : public ScreenHost {
   std::unique_ptr<TDIBUnit> dialog_backdrop_;
   std::vector<std::unique_ptr<TMenuMan>> dead_menus_;
   std::vector<std::unique_ptr<TTask>> dead_tasks_;
+  std::unique_ptr<TScore> key_menu_;  // made on first use, kept
+  std::unique_ptr<TStatus> status_;   // made at start-up, kept
 
   // new_game.cpp
   void FinishNewGame();

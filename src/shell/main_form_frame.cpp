@@ -86,6 +86,7 @@ void TMainForm::UpdateFrame(uint32_t elapsed_ms) {
     player_->Update(true);
     ++player_updates_;
     flow_->AfterPlayerUpdate();
+    flow_->StatusFrame(elapsed_ms);
   }
   flow_->ReleaseClosed();
   in_frame_ = false;

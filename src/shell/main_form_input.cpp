@@ -94,8 +94,9 @@ void TMainForm::FormKeyDown(int& key, uint8_t shift) {
   // Either way the key goes on to the receivers below.
   // Nothing reaches what lies below a modal screen.
   if (flow_->ModalKeyDown(key, shift)) return;
-  if (Mode() == kModeKeyMenu && (key == vk::kEscape || key == vk::kEnter)) {
-    flow_->LeaveKeyMenu();
+  // The key menu takes every key: the story under it is paused.
+  if (Mode() == kModeKeyMenu) {
+    flow_->KeyMenuKey(key);
     return;
   }
   if (in_frame_ || frames_held_) return;

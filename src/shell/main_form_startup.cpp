@@ -125,6 +125,8 @@ bool TMainForm::InitGame() {
   in_frame_ = false;
   // 27. The store for the whole screen around full-screen panels.
   store_unit_ = box_->NewUnit(800, 600, "Store");
+  // 28-29. The point overlay over the story (the key menu is made when it first opens).
+  flow_->AttachOverlays();
   // 30. Ready: events are handled from now on.
   ready_ = true;
   return true;

@@ -6,6 +6,7 @@
 #include "scenario/core/scn_play.h"
 #include "scenario/windows/message_windows.h"
 #include "screens/name_placeholders.h"
+#include "screens/point_overlay.h"
 #include "screens/system_file.h"
 #include "shell/game_flow.h"
 #include "shell/main_form.h"
@@ -22,7 +23,17 @@ bool GameFlow::MessageWindowShown() const { return form_.Player().Windows().Visi
 
 void GameFlow::InstallHooks() {
   ScnPlayHooks& hooks = Player().hooks;
-  hooks.Paint = [this](TScnPlay&) { form_.PlayerPaint(); };
+  hooks.Paint = [this](TScnPlay&) {
+    LayStatusOverlay();
+    form_.PlayerPaint();
+  };
+  // The point overlay draws its emblems again whenever the story redraws what lies under them. A
+  // restored game's counts are the ones it shows, not changes (whoever asked for the restore).
+  hooks.StatusRefresh = [this](TScnPlay& player) {
+    if (!status_) return;
+    if (player.Restoring()) status_->Reset();
+    status_->Redraw();
+  };
   hooks.WaitBegan = [this](TScnPlay&, int) {
     if (!win_menu_) return;
     win_menu_->OnMouseMove(0, form_.LastMouseX(), form_.LastMouseY());

@@ -1,6 +1,7 @@
 // The sample game's menus of the runtime's own screens as built: each opens from the archives as a
 // menu whose items come in the order the screen numbers them, with the looks the screen shows; the
-// title's key emblem holds its twelve frames; and every label, drawn by the compositor over a
+// title's key emblem holds its twelve frames, the key menu its gate's, the point overlay's emblems
+// their frames and counts; and every label, drawn by the compositor over a
 // black and over a white screen, stands out from its plate by at least 4.5:1.
 #include <gtest/gtest.h>
 
@@ -178,6 +179,11 @@ const MenuCase kMenus[] = {
      true,
      {"CG", "音楽", "リスト", "END_LIST", "タイトル", "end01", "end02"},
      {kNF, kNF, kNF, kNF, kNF, kNFD, kNFD}},
+    {"DATA\\鍵メニュー.mbf",
+     true,
+     false,
+     {"velka", "oruno", "tesmi", "kardel", "pirune", "zanoa", "dream"},
+     {kNFD, kNFD, kNFD, kNFD, kNFD, kNFD, kNFD}},
 };
 
 TEST_F(MenuSets, ItemsComeInTheirScreensOrderWithTheirLooks) {
@@ -250,6 +256,64 @@ TEST_F(MenuSets, TitleKeyHoldsTwelveFramesOfOneEmblem) {
     changed += std::memcmp(part->Pixels, first->Pixels, static_cast<size_t>(part->Stride) * part->Height) != 0;
   }
   EXPECT_GE(changed, 6) << "the emblem glints and twinkles";
+}
+
+// Whether parts `a` and `b` of a set differ in their pixels.
+bool Differ(TMBF& set, int a, int b) {
+  const TDIBUnit* x = set.Part(a);
+  const TDIBUnit* y = set.Part(b);
+  return std::memcmp(x->Pixels, y->Pixels, static_cast<size_t>(x->Stride) * x->Height) != 0;
+}
+
+TEST_F(MenuSets, KeyMenuAnimatesTwelveFramesOverThePictureUnderThemBesideTheItems) {
+  auto menu = Open("DATA\\鍵メニュー.mbf");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->PartCount(), 13);
+  const TDIBUnit* under = menu->GetPartPicture(12);
+  ASSERT_TRUE(under && under->HasImage);
+  const Rect gate{under->PosX, under->PosY, under->PosX + under->Width, under->PosY + under->Height};
+  for (int i = 0; i < 12; ++i) {
+    const TDIBUnit* frame = menu->GetPartPicture(i);
+    ASSERT_TRUE(frame && frame->HasImage) << i;
+    EXPECT_TRUE(frame->PosX >= gate.left && frame->PosY >= gate.top && frame->PosX + frame->Width <= gate.right &&
+                frame->PosY + frame->Height <= gate.bottom)
+        << "frame " << i << " lies on the picture under it";
+  }
+  // The animation is drawn over the menu: it covers no item.
+  for (int i = 0; i < menu->ItemCount(); ++i) {
+    const TDIBUnit& n = *menu->GetNormalPicture(i);
+    EXPECT_TRUE(n.PosX >= gate.right || n.PosX + n.Width <= gate.left || n.PosY >= gate.bottom ||
+                n.PosY + n.Height <= gate.top)
+        << menu->GetItemName(i);
+  }
+}
+
+TEST_F(MenuSets, EmblemsHoldAFrameTwelveAnimationFramesAndCountsApart) {
+  Rect previous{0, 0, 0, 0};
+  for (const char* entry : {"DATA\\umberkey.mbf", "DATA\\amberkey.mbf"}) {
+    SCOPED_TRACE(entry);
+    TMBF set;
+    ASSERT_TRUE(main_.OpenEntry(Cp932(entry), false));
+    ASSERT_TRUE(set.Load(main_.ArchivePath, main_.Handle, main_.EntrySize));
+    main_.ReleaseEntry();
+    // The frame, twelve animation frames and the counts 1 to 9, all over the frame's rectangle.
+    ASSERT_EQ(set.PartCount(), 1 + 12 + 9);
+    const TDIBUnit* frame = set.Part(0);
+    ASSERT_TRUE(frame && frame->HasImage && frame->HasAlpha);
+    const Rect area{frame->PosX, frame->PosY, frame->PosX + frame->Width, frame->PosY + frame->Height};
+    for (int i = 1; i < set.PartCount(); ++i) {
+      const TDIBUnit* part = set.Part(i);
+      ASSERT_TRUE(part && part->HasImage) << i;
+      EXPECT_TRUE(part->PosX == area.left && part->PosY == area.top && part->Width == frame->Width &&
+                  part->Height == frame->Height)
+          << i;
+    }
+    EXPECT_TRUE(Differ(set, 1, 12)) << "the key turns";
+    EXPECT_TRUE(Differ(set, 13, 21)) << "the counts differ";
+    // Each emblem restores the story under its own rectangle: the two never overlap.
+    EXPECT_TRUE(area.left >= previous.right || area.top >= previous.bottom);
+    previous = area;
+  }
 }
 
 // ---- Legibility ----

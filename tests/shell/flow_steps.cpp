@@ -22,11 +22,15 @@ namespace tessel::test {
 namespace vk = platform::vk;
 
 bool InstallScenario(ShellFixture& shell, const std::vector<std::pair<std::string, std::string>>& sources) {
-  static constexpr std::string_view kHeader =
-      "@defflag SYS.回想モード 0\n@defflag $Flg.fname00 8\n@defflag $Flg.lname00 16\n"
-      "@picture 0 \"BG\\room\"\n@show 0\n@window \"イベント\"\n";
+  // The names are declared once, in the first source; every source sets its scene.
+  static constexpr std::string_view kNames =
+      "@defflag SYS.回想モード 0\n@defflag $Flg.fname00 8\n@defflag $Flg.lname00 16\n";
+  static constexpr std::string_view kScene = "@picture 0 \"BG\\room\"\n@show 0\n@window \"イベント\"\n";
   std::vector<scc::SourceFile> files;
-  for (const auto& [name, text] : sources) files.push_back({name + ".tss", std::string(kHeader) + text, ""});
+  for (const auto& [name, text] : sources) {
+    const std::string_view names = files.empty() ? kNames : std::string_view();
+    files.push_back({name + ".tss", std::string(names).append(kScene).append(text), ""});
+  }
   const scc::CompileOutput out = scc::Compile(files, {});
   for (const scc::Diagnostic& diagnostic : out.diagnostics) ADD_FAILURE() << diagnostic.ToString();
   if (!out.ok) return false;

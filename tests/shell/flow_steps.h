@@ -48,8 +48,9 @@ inline constexpr Point kScene{400, 200};
 }  // namespace at
 
 // Compiles `sources` (name: UTF-8 source) into the installation's "tessel.scb"; the fixture must
-// leave the sample's scenario out. Each source starts with the names the shell looks up, the scene
-// "BG\room" and the dialogue window. False (reported) when they do not compile.
+// leave the sample's scenario out. The first source starts with the names the shell looks up; each
+// source starts with the scene "BG\room" and the dialogue window. False (reported) when they do not
+// compile.
 bool InstallScenario(ShellFixture& shell, const std::vector<std::pair<std::string, std::string>>& sources);
 
 // Runs frames until `done` holds; false (reported) after `max_frames`.
