@@ -300,8 +300,6 @@ void GameFlow::CloseSaveLoad() {
   RequestRedraw();
 }
 
-}
-
 // ---- the scenario's requests
 
 bool GameFlow::SystemCommand(std::string_view name) {
