@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "platform/instance_lock.h"
+#include "scenario/saves/save_image.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -67,7 +70,14 @@ TEST_F(TesselHeadless, ALoadedSaveGoesOnAsTheSavedGameAndADamagedOneIsRefused) {
                                                         "\n210 click left 400 300\n260 click left 400 300\n320 shot " +
                                                         Path("saved.png") + "\n"));
   ASSERT_EQ(r.status, 0) << r.output;
-  ASSERT_EQ(fs::file_size(save) % 132, (118076u + 132) % 132);
+  // The call records, then the list of the picture sets the scenario loaded.
+  const std::string text = test::ReadText(save);
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  std::string error;
+  const std::optional<SaveImage> image = ParseSaveImage(bytes, &error);
+  ASSERT_TRUE(image) << error;
+  ASSERT_FALSE(image->picture_sets.empty());  // the sample's name plates
+  ASSERT_EQ(bytes.size(), SaveImageSize(image->calls.size()) + PictureSetListSize(image->picture_sets.size()));
   r = RunHeadless("--seed 5 " + Args("2", "60 click left 400 300\n150 load " + save +
                                               "\n155 click left 400 300\n160 click left 400 300\n210 click left 400 "
                                               "300\n270 shot " +
