@@ -7,39 +7,24 @@
 #include <chrono>
 #include <thread>
 
+#include "heard_shell.h"
 #include "scenario/buttons/script_buttons.h"
 #include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
-#include "shell_fixture.h"
-#include "sound/library/sonel.h"
-#include "sound/sonel_library.h"
-#include "support/temp_folder.h"
-#include "support/test_sounds.h"
 
 namespace tessel::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDiskDelayMs = "6";  // the disk driver's buffer period
-constexpr size_t kWindow = 441;            // 10 ms at 44100 frames a second
+constexpr size_t kWindow = 441;  // 10 ms at 44100 frames a second
 constexpr double kSilent = 0.005;
 constexpr double kHeard = 0.02;
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-class ButtonSounds : public ::testing::Test {
+class ButtonSounds : public HeardShell {
  protected:
-  void SetUp() override {
-    output_ = folder_.path() / "heard.raw";
-    RecordAudioOnDisk(output_, kDiskDelayMs);
-    shell_ = std::make_unique<ShellFixture>(std::vector<std::string>{}, &library_);
-  }
-  void TearDown() override {
-    shell_.reset();
-    SL_Quit();
-  }
-
   // What the output holds from `first` on, after `ms` more milliseconds of playing.
   HeardSound HeardSince(size_t first, int ms) {
     Sleep(ms);
@@ -53,11 +38,6 @@ class ButtonSounds : public ::testing::Test {
     const std::vector<double> windows = heard.WindowRms(kWindow);
     return windows.empty() ? 0 : *std::max_element(windows.begin(), windows.end());
   }
-
-  TempFolder folder_;
-  fs::path output_;
-  SonelLibrary library_;
-  std::unique_ptr<ShellFixture> shell_;
 };
 
 TEST_F(ButtonSounds, FocusAndClickOfAChoiceAreHeard) {

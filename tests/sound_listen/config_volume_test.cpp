@@ -6,45 +6,26 @@
 
 #include "config_steps.h"
 #include "flow_steps.h"
-#include "sound/library/sonel.h"
-#include "sound/sonel_library.h"
-#include "support/temp_folder.h"
-#include "support/test_sounds.h"
+#include "heard_shell.h"
 
 namespace tessel::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDiskDelayMs = "6";  // the disk driver's buffer period
-constexpr size_t kSettle = 8820;           // 200 ms for what was mixed before the change to play out
-constexpr size_t kListen = 13230;          // 300 ms
+constexpr size_t kSettle = 8820;   // 200 ms for what was mixed before the change to play out
+constexpr size_t kListen = 13230;  // 300 ms
 constexpr double kSilent = 0.002;
 constexpr double kHeard = 0.01;
 
-class ConfigVolume : public ::testing::Test {
+class ConfigVolume : public HeardShell {
  protected:
-  void SetUp() override {
-    output_ = folder_.path() / "heard.raw";
-    RecordAudioOnDisk(output_, kDiskDelayMs);
-    shell_ = std::make_unique<ShellFixture>(std::vector<std::string>{}, &library_);
-  }
-  void TearDown() override {
-    shell_.reset();
-    SL_Quit();
-  }
-
   // What plays from now on, past the sound mixed before now: waits for the output, never for a time.
   HeardSound HeardFromNow() {
     const size_t first = HeardSound::FramesIn(output_) + kSettle;
     EXPECT_TRUE(HeardSound::WaitForFrames(output_, first + kListen));
     return HeardSound::Read(output_, first, first + kListen);
   }
-
-  TempFolder folder_;
-  fs::path output_;
-  SonelLibrary library_;
-  std::unique_ptr<ShellFixture> shell_;
 };
 
 TEST_F(ConfigVolume, TheMusicStepChosenOnTheScreenIsHeardAtOnce) {

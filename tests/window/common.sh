@@ -124,6 +124,17 @@ click() {
   xdotool mouseup 1
 }
 
+# From the story back to the title with the mouse: the window menu's SYSTEM tab, the system menu's
+# back-to-title item, YES (the sample's picture sets place them there).
+back_to_title() {
+  click 451 415 # WinMenu.mbf: SYSTEM, 70 x 30 at 416, 400
+  wait_state '"mode": 4' '"paused": true'
+  click 400 330 # SysMenu.mbf: back to the title, 240 x 40 at 280, 310
+  wait_state '"mode": 12'
+  click 315 340 # タイトルダイアログ.mbf: YES, 130 x 40 at 250, 320
+  wait_state '"mode": 2'
+}
+
 size() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 wait_size() {
   local limit=$((SECONDS + deadline))

@@ -15,8 +15,6 @@ source "$(dirname "$0")/common.sh"
 # Places in the 800 x 600 picture (the sample's picture sets).
 system_tab=(451 415)   # WinMenu.mbf: SYSTEM, 70 x 30 at 416, 400
 save_item=(400 180)    # SysMenu.mbf: SAVE, 240 x 40 at 280, 160
-title_item=(400 330)   # SysMenu.mbf: back to the title, 240 x 40 at 280, 310
-yes_button=(315 340)   # タイトルダイアログ.mbf: YES, 130 x 40 at 250, 320
 second_row=(353 255)   # セーブ・ロード.mbf pages: rows 694 x 138 from 6, 48
 action_button=(621 25) # セーブ・ロード.mbf: action
 
@@ -58,12 +56,7 @@ xdotool mousedown 3 mouseup 3
 wait_state '"mode": 4'
 
 # ---- Back to the title ----
-click "${system_tab[@]}"
-wait_state '"mode": 4' '"paused": true'
-click "${title_item[@]}"
-wait_state '"mode": 12'
-click "${yes_button[@]}"
-wait_state '"mode": 2'
+back_to_title
 note "back at the title"
 
 # ---- LOAD with the keyboard: the focus goes to START, then LOAD; the panel opens on the newest

@@ -21,8 +21,6 @@ surname=はる given_name=ゆい
 start_button=(680 336)  # タイトル.mbf: START, 180 x 36 at 590, 318
 exit_button=(680 536)   # タイトル.mbf: EXIT, 180 x 36 at 590, 518
 set_button=(395 416)    # the name dialog's 決定, 406 x 50 at 192, 391
-system_tab=(451 415)    # WinMenu.mbf: SYSTEM, 70 x 30 at 416, 400
-title_item=(400 330)    # SysMenu.mbf: back to the title, 240 x 40 at 280, 310
 yes_button=(315 340)    # タイトルダイアログ.mbf and 終了ダイアログ.mbf: YES, 130 x 40 at 250, 320
 
 # The text a state dump says the message window shows.
@@ -128,12 +126,7 @@ wait_picture window "$work/page1.png" "the first page"
 note "first page shown"
 
 # The system menu, back to the title, yes.
-click "${system_tab[@]}"
-wait_state '"mode": 4' '"paused": true'
-click "${title_item[@]}"
-wait_state '"mode": 12'
-click "${yes_button[@]}"
-wait_state '"mode": 2'
+back_to_title
 note "back at the title"
 
 # EXIT, yes: the program ends and keeps the name in the system file.
