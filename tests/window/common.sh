@@ -8,7 +8,11 @@
 work=$(mktemp -d)
 xvfb_pid= game_pid= wm_pid=
 cleanup() {
-  [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null || true
+  # The game writes its system file as it ends on SIGTERM: the work folder goes once it has ended.
+  if [[ -n "$game_pid" ]]; then
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+  fi
   [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
