@@ -133,7 +133,7 @@ const bool registered = [] {
     for (const auto& [letter, look] :
          {std::pair{"N", Look::kNormal}, std::pair{"F", Look::kFocus}, std::pair{"D", Look::kDisabled}}) {
       Register({std::string("keymenu/") + letter + "_" + key.item, kCardW, kCardH, true,
-                [&key, look](cairo_t* cr) { KeyCard(cr, key, look); }});
+                [&key, card_look = look](cairo_t* cr) { KeyCard(cr, key, card_look); }});
     }
   }
   RegisterMenuButton("keymenu", "dream", "夢の窓へ", "NFD", 240, 48, ButtonShape{22, 12, false});
