@@ -12,6 +12,7 @@
 #include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "screens/screen_data.h"
 #include "screens/screen_host.h"
 #include "screens/system_file.h"
 
@@ -28,8 +29,6 @@ constexpr int kVolumeSteps = 10;
 constexpr int kVolumeStep = 11;
 constexpr int kWaitParts = 10;
 constexpr int kWaitStep = 10;
-
-std::string Cp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string(utf8)); }
 
 // The number of a part named `prefix` + two digits; 0 for any other name.
 int NumberOf(std::string_view name, std::string_view prefix) {

@@ -13,6 +13,7 @@
 #include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "screens/screen_data.h"
 #include "screens/screen_host.h"
 
 namespace tessel {
@@ -31,8 +32,6 @@ constexpr std::string_view kDataFolder = "DATA\\";
 // Replay kinds the host is asked for: a scene, an ending.
 constexpr int kReplayScene = 2;
 constexpr int kReplayEnding = 3;
-
-std::string Cp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string(utf8)); }
 
 // A track number from an item name; 1 when the name is not a number.
 int TrackNumber(const std::string& name) {

@@ -9,6 +9,7 @@
 #include "menuman/menu_man.h"
 #include "scenario/core/scn_play.h"
 #include "screens/save_slots.h"
+#include "screens/screen_data.h"
 #include "screens/screen_host.h"
 #include "screens/screen_texts.h"
 
@@ -22,8 +23,6 @@ constexpr std::string_view kPageMenuFolder = "Data\\";
 constexpr std::string_view kPageMenuStem = "ファイルP";
 constexpr std::string_view kPageLetters = "123456789A";
 constexpr int kLastPage = kSavePages - 1;
-
-std::string Cp932(std::string_view utf8) { return Utf8ToCp932(utf8).value_or(std::string(utf8)); }
 
 std::string PageMenuName(int page) {
   return Cp932(std::string(kPageMenuFolder) + std::string(kPageMenuStem) + kPageLetters[static_cast<size_t>(page)] +
