@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/rect.h"
+#include "scenario/core/scenario_sound.h"
 
 namespace tessel {
 
@@ -30,7 +31,7 @@ struct BacklogVoiceButton {
   Rect rect;                       // right and bottom exclusive
 };
 
-class Backlog {
+class Backlog : public VoiceHistory {
  public:
   explicit Backlog(TScnPlay& player);
   ~Backlog();
@@ -44,7 +45,7 @@ class Backlog {
   void AddSpeaker(std::string_view name, std::span<const uint8_t> voice);
   // The voice reference of the newest speaker line whose reference begins with `prefix` and is
   // longer (a loose file's whole name); none when no line has one.
-  std::optional<std::vector<uint8_t>> FindVoice(std::span<const uint8_t> prefix) const;
+  std::optional<std::vector<uint8_t>> FindVoice(std::span<const uint8_t> prefix) const override;
   void Clear();
   int Count() const { return count_; }
   uint32_t WriteIndex() const { return write_index_; }

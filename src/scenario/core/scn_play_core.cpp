@@ -29,7 +29,8 @@ TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clo
   buttons_ = std::make_unique<ScriptButtons>(*this);
   menus_ = std::make_unique<ScriptMenus>(*this);
   backlog_ = std::make_unique<Backlog>(*this);
-  sound_ = std::make_unique<ScenarioSound>(*this);
+  sound_ = std::make_unique<ScenarioSound>(hooks, skip_this_frame_);
+  sound_->AttachHistory(backlog_.get());
   save_ = std::make_unique<SaveStateImage>(*this);
   image_.SetSeenHook([this](std::string_view name, int index) { ScenarioMarks::Mark(marks_.files, name, index); });
 }
@@ -53,6 +54,7 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
                               std::unique_ptr<TArcLoad> resource2, std::unique_ptr<TArcLoad> pictures) {
   scenario_archive_ = std::move(scenario);
   resource_archive_ = std::move(resource);
+  sound_->AttachMainArchive(resource_archive_.get());
   resource_archive2_ = std::move(resource2);
   picture_archive_ = std::move(pictures);
   image_.SetArchive(scenario_archive_.get());
