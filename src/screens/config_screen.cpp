@@ -9,9 +9,9 @@
 #include "common/text.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "scenario/sound/scenario_sound.h"
 #include "screens/screen_host.h"
 #include "screens/system_file.h"
 

@@ -13,7 +13,7 @@
 #include "menuman/menu_man.h"
 #include "platform/input.h"
 #include "scenario/backlog/backlog_scroll_bar.h"
-#include "scenario/core/scenario_sound.h"
+#include "scenario/sound/scenario_sound.h"
 
 namespace tessel {
 namespace {

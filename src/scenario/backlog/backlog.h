@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/rect.h"
-#include "scenario/core/scenario_sound.h"
+#include "scenario/sound/scenario_sound.h"
 
 namespace tessel {
 

@@ -13,10 +13,10 @@
 #include "scenario/backlog/backlog.h"
 #include "scenario/buttons/script_buttons.h"
 #include "scenario/buttons/script_menus.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
 #include "scenario/saves/save_state.h"
+#include "scenario/sound/scenario_sound.h"
 #include "scenario/windows/message_windows.h"
 
 namespace tessel {
@@ -28,7 +28,7 @@ TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clo
   pictures_ = std::make_unique<PictureCommands>(*this);
   buttons_ = std::make_unique<ScriptButtons>(*this);
   menus_ = std::make_unique<ScriptMenus>(*this);
-  sound_ = std::make_unique<ScenarioSound>(hooks, skip_this_frame_);
+  sound_ = std::make_unique<ScenarioSound>(hooks.VoiceVolume, skip_this_frame_);
   backlog_ = std::make_unique<Backlog>(*sound_, pointer_);
   sound_->AttachHistory(backlog_.get());
   save_ = std::make_unique<SaveStateImage>(*this);

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,7 +14,6 @@
 namespace tessel {
 
 class TArcLoad;
-struct ScnPlayHooks;
 namespace platform {
 class Files;
 class SoundLibrary;
@@ -49,9 +49,10 @@ class VoiceHistory {
 
 class ScenarioSound {
  public:
-  // The player's hooks give the voice volume rule; `skip_this_frame` is the player's flag of a
-  // skipped frame, in which effects and voices are not started.
-  ScenarioSound(const ScnPlayHooks& hooks, const bool& skip_this_frame);
+  // The volume rule for a voice (0 muted; empty: full volume), and the player's flag of a skipped
+  // frame, in which effects and voices are not started.
+  using VoiceVolumeRule = std::function<int(std::span<const uint8_t> voice)>;
+  ScenarioSound(const VoiceVolumeRule& voice_volume, const bool& skip_this_frame);
   ~ScenarioSound();
 
   // The library the sounds go to and the files loose voices are found among; with none attached the
@@ -121,7 +122,7 @@ class ScenarioSound {
   void PlayArchiveEffect(std::string_view entry, std::string_view channel, int volume, int flag);
   int RuleVolume(std::span<const uint8_t> voice) const;
 
-  const ScnPlayHooks& hooks_;
+  const VoiceVolumeRule& voice_volume_;
   const VoiceHistory* history_ = nullptr;
   const bool& skip_this_frame_;
   TArcLoad* main_archive_ = nullptr;

@@ -2,7 +2,7 @@
 // play and when. With no library attached the state follows every command and nothing is heard.
 //
 // Sections: start-up; music; effects; voices; interface sounds; settings; the voice reference.
-#include "scenario/core/scenario_sound.h"
+#include "scenario/sound/scenario_sound.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +13,6 @@
 #include "formats/archive.h"
 #include "platform/files.h"
 #include "platform/sound_library.h"
-#include "scenario/core/scn_play_hooks.h"
 
 namespace tessel {
 namespace {
@@ -82,8 +81,8 @@ bool LooseNameInsideInstallation(std::string_view name) {
 
 }  // namespace
 
-ScenarioSound::ScenarioSound(const ScnPlayHooks& hooks, const bool& skip_this_frame)
-    : hooks_(hooks), skip_this_frame_(skip_this_frame) {}
+ScenarioSound::ScenarioSound(const VoiceVolumeRule& voice_volume, const bool& skip_this_frame)
+    : voice_volume_(voice_volume), skip_this_frame_(skip_this_frame) {}
 ScenarioSound::~ScenarioSound() = default;
 
 void ScenarioSound::Attach(platform::SoundLibrary* library, const platform::Files* files) {
@@ -171,7 +170,7 @@ void ScenarioSound::PlayArchiveEffect(std::string_view entry, std::string_view c
 // ---- voices
 
 int ScenarioSound::RuleVolume(std::span<const uint8_t> voice) const {
-  return hooks_.VoiceVolume ? hooks_.VoiceVolume(voice) : 100;
+  return voice_volume_ ? voice_volume_(voice) : 100;
 }
 
 void ScenarioSound::Voice(std::span<const uint8_t> operands) {
