@@ -281,16 +281,16 @@ void BM_BacklogRedraw(benchmark::State& state) {
   PlayerStage s;
   Backlog& history = s.player->History();
   FillHistory(history);
-  history.Open();
+  s.player->ToggleBacklog();
   if (!history.IsOpen() || history.ScrollPosition() == 0 || history.VoiceButtons().empty())
     return state.SkipWithError("view did not open");
   bool up = false;
   Run(state, s.box, [&] {
     up = !up;
     if (up) {
-      history.ScrollUp();
+      s.player->WheelUp();
     } else {
-      history.ScrollDown();
+      s.player->WheelDown();
     }
   });
 }
@@ -303,9 +303,9 @@ void BM_BacklogOpenClose(benchmark::State& state) {
   Backlog& history = s.player->History();
   FillHistory(history);
   Run(state, s.box, [&] {
-    history.Open();
+    s.player->ToggleBacklog();
     if (history.VoiceButtons().empty()) state.SkipWithError("view not drawn");
-    history.Close();
+    s.player->ToggleBacklog();
   });
 }
 BENCHMARK(BM_BacklogOpenClose);

@@ -5,9 +5,9 @@
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
 #include "scenario/buttons/script_menus.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "scenario/sound/scenario_sound.h"
 #include "screens/screen_data.h"
 
 namespace tessel {

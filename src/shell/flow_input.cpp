@@ -3,8 +3,8 @@
 // system menu, the window menu; and the keys that stand for the mouse on each of them.
 #include "menuman/menu_man.h"
 #include "platform/input.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
+#include "scenario/sound/scenario_sound.h"
 #include "screens/config_screen.h"
 #include "screens/name_dialog.h"
 #include "screens/task.h"

@@ -18,7 +18,7 @@
 #include "platform/input.h"
 #include "scenario/backlog/backlog.h"
 #include "scenario/backlog/backlog_scroll_bar.h"
-#include "scenario/core/scenario_sound.h"
+#include "scenario/sound/scenario_sound.h"
 #include "support/golden.h"
 #include "support/recording_sound_library.h"
 

@@ -17,9 +17,9 @@
 #include "platform/file_io.h"
 #include "platform/input.h"
 #include "sample_play.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "scenario/sound/scenario_sound.h"
 #include "screens/extras.h"
 #include "screens/system_file.h"
 

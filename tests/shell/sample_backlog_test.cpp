@@ -15,8 +15,8 @@
 #include "scenario/backlog/backlog_scroll_bar.h"
 #include "scenario/buttons/script_buttons.h"
 #include "scenario/buttons/script_menus.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
+#include "scenario/sound/scenario_sound.h"
 #include "shell_fixture.h"
 #include "support/golden.h"
 

@@ -9,8 +9,8 @@
 
 #include "heard_shell.h"
 #include "scenario/buttons/script_buttons.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
+#include "scenario/sound/scenario_sound.h"
 
 namespace tessel::test {
 namespace {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "common/text.h"
 #include "formats/dib_unit.h"
@@ -12,10 +13,7 @@
 #include "menuman/menu_man.h"
 #include "platform/input.h"
 #include "scenario/backlog/backlog_scroll_bar.h"
-#include "scenario/core/scenario_sound.h"
-#include "scenario/core/scn_play.h"
-#include "scenario/pictures/picture_commands.h"
-#include "scenario/windows/message_windows.h"
+#include "scenario/sound/scenario_sound.h"
 
 namespace tessel {
 namespace {
@@ -24,8 +22,15 @@ constexpr size_t kMaxSpeakerName = 58;
 
 }  // namespace
 
-Backlog::Backlog(TScnPlay& player) : player_(player) {}
+Backlog::Backlog(ScenarioSound& sound, const Point& pointer) : sound_(sound), pointer_(pointer) {}
 Backlog::~Backlog() = default;
+
+void Backlog::AttachArchives(TArcLoad* resource, TArcLoad* resource2) {
+  resource_ = resource;
+  resource2_ = resource2;
+}
+
+BacklogRequests Backlog::TakeRequests() { return std::exchange(requests_, {}); }
 
 void Backlog::Add(std::span<const uint8_t> line) {
   auto& slot = lines_[write_index_ % kHistoryLines];
@@ -153,13 +158,12 @@ std::optional<std::vector<uint8_t>> Backlog::FindVoice(std::span<const uint8_t> 
 
 BacklogScrollBar& Backlog::ScrollBar() {
   if (!bar_) {
-    TDIBBox* box = player_.Compositor();
+    TDIBBox* box = box_;
     // A menu from the main resource archive, else the second one; the plain bar when neither holds
     // the set or the set lacks the bar's items.
     std::unique_ptr<BacklogScrollBar> bar;
     if (box != nullptr) {
-      bar = MakeMenuBacklogScrollBar(
-          box, OpenMenuFromArchives(*box, player_.ResourceArchive(), player_.ResourceArchive2(), kScrollBarSet));
+      bar = MakeMenuBacklogScrollBar(box, OpenMenuFromArchives(*box, resource_, resource2_, kScrollBarSet));
     }
     SetScrollBar(bar ? std::move(bar) : MakePlainBacklogScrollBar(box));
   }
@@ -169,11 +173,11 @@ BacklogScrollBar& Backlog::ScrollBar() {
 void Backlog::SetScrollBar(std::unique_ptr<BacklogScrollBar> bar) {
   bar_ = std::move(bar);
   bar_->OnEvent = [this](int event) { OnScrollEvent(event); };
-  bar_->OnSound = [this](int event) { player_.Sound().MenuSound(event); };
+  bar_->OnSound = [this](int event) { sound_.MenuSound(event); };
 }
 
 bool Backlog::EnsureUnits() {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   if (box == nullptr || !box->Screen) return false;
   for (auto* unit : {&scene_, &dimmed_}) {
     if (*unit && (*unit)->Width == box->Screen->Width && (*unit)->Height == box->Screen->Height) continue;
@@ -194,25 +198,13 @@ void Backlog::ForceClosed() {
   open_ = false;
 }
 
-void Backlog::Toggle() {
-  if (open_ || count_ == 0) {
-    Close();
-    return;
-  }
-  Open();
-}
-
-void Backlog::Open() {
-  if (open_ || count_ == 0) return;
-  player_.SetPaused(true);
-  player_.Windows().CompleteReveal();
-  saved_voice_.assign(player_.Sound().ReplayReference().begin(), player_.Sound().ReplayReference().end());
-  player_.Windows().StopClickCursor();
-  player_.Windows().StopPageCursor();
+void Backlog::BeginOpen(TDIBUnit* background) {
+  if (!CanOpen()) return;
+  saved_voice_.assign(sound_.ReplayReference().begin(), sound_.ReplayReference().end());
   buttons_.clear();
   key_focus_ = false;
 
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   layout_ = box != nullptr ? box->FindLayout("History") : nullptr;
   const bool drawn = EnsureUnits() && layout_ != nullptr;
   if (drawn) {
@@ -224,7 +216,6 @@ void Backlog::Open() {
     layout_->Rect.right += kViewWidening;
     TDIBUnit* screen = box->Screen.get();
     box->CopyAll(scene_.get(), screen);
-    TDIBUnit* background = player_.Pictures().Background();
     box->DarkenRect(screen, background != nullptr ? background : scene_.get(), 0, 0, screen->Width - 1,
                     screen->Height - 1);
     box->CopyAll(dimmed_.get(), screen);
@@ -232,7 +223,10 @@ void Backlog::Open() {
   } else {
     layout_ = nullptr;
   }
-  player_.CallWindowVisibility(false);
+}
+
+BacklogRequests Backlog::FinishOpen() {
+  if (!CanOpen()) return {};
   open_ = true;
 
   BacklogScrollBar& bar = ScrollBar();
@@ -241,15 +235,16 @@ void Backlog::Open() {
   bar.SetRange(0, std::max(0, count_ - rows));
   bar.SetPosition(bar.Maximum());
   scroll_ = bar.Position();
-  bar.SetBackground(drawn ? dimmed_.get() : nullptr);
+  bar.SetBackground(layout_ != nullptr ? dimmed_.get() : nullptr);
   bar.SetShown(true);
   Render();
+  return TakeRequests();
 }
 
 void Backlog::Render() {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   if (box == nullptr || layout_ == nullptr || !dimmed_) {
-    player_.MarkDirty();
+    requests_.redraw = true;
     return;
   }
   TDIBUnit* screen = box->Screen.get();
@@ -300,13 +295,13 @@ void Backlog::Render() {
   if (key_focus_) {
     RestoreKeyFocus();
   } else {
-    Hover(player_.LastMouseX(), player_.LastMouseY());
+    Hover(pointer_.x, pointer_.y);
   }
-  player_.MarkDirty();
+  requests_.redraw = true;
 }
 
 void Backlog::DrawFrame(const BacklogVoiceButton& button, uint32_t colour) {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   if (box == nullptr) return;
   box->SetPen(kPenSolid, kFrameWidth, colour);
   box->RoundRect(button.rect, kFrameCorner, kFrameCorner);
@@ -331,7 +326,7 @@ void Backlog::Highlight(int index) {
     if (button.state == state) continue;
     button.state = state;
     DrawFrame(button, state == 2 ? kHoverColour : kFrameColour);
-    player_.MarkDirty();
+    requests_.redraw = true;
   }
 }
 
@@ -361,16 +356,16 @@ void Backlog::ReplayHovered() {
   if (hovered < 0) return;
   // The line's voice plays without becoming the last voice, which replay after the view closes (and
   // a save) still names.
-  player_.Sound().ReplayVoice(buttons_[hovered].voice);
+  sound_.ReplayVoice(buttons_[hovered].voice);
 }
 
 void Backlog::OnScrollEvent(int event) {
   switch (event) {
     case kScrollDownOneLine:
-      ScrollDown();
+      ScrollBy(1);
       break;
     case kScrollUpOneLine:
-      ScrollUp();
+      ScrollBy(-1);
       break;
     case kScrollDragged:
       if (bar_ && bar_->Position() != scroll_) {
@@ -379,29 +374,29 @@ void Backlog::OnScrollEvent(int event) {
       }
       break;
     case kScrollClose:
-      Close();
+      CloseView();
       break;
     default:
       break;
   }
 }
 
-void Backlog::Close() {
+BacklogRequests Backlog::Close() {
+  CloseView();
+  return TakeRequests();
+}
+
+void Backlog::CloseView() {
   if (!open_) return;
-  player_.Sound().SetReplayReference(saved_voice_);
-  TDIBBox* box = player_.Compositor();
+  sound_.SetReplayReference(saved_voice_);
+  TDIBBox* box = box_;
   if (box != nullptr && layout_ != nullptr && scene_) {
     box->CopyAll(box->Screen.get(), scene_.get());
     box->Screen->AddDirtyEdges(0, 0, box->Screen->Width - 1, box->Screen->Height - 1);
   }
   ForceClosed();  // bar hidden, layout put back
-  player_.SetPaused(false);
-  if (player_.hooks.BacklogClosed) player_.hooks.BacklogClosed(player_);
-  player_.CallWindowVisibility(true);
-  player_.CallSkipOrAutoChanged();
-  player_.DropPendingClick();
-  player_.RecomputeHover();
-  player_.MarkDirty();
+  requests_.closed = true;
+  requests_.redraw = true;
 }
 
 void Backlog::ScrollBy(int lines) {
@@ -414,43 +409,47 @@ void Backlog::ScrollBy(int lines) {
   Render();
 }
 
-void Backlog::ScrollUp() { ScrollBy(-1); }
-
-void Backlog::ScrollDown() {
-  if (open_) {
-    ScrollBy(1);
-    return;
-  }
-  if (!player_.Paused() && !player_.WindowHidden()) player_.Advance();
+BacklogRequests Backlog::ScrollUp() {
+  ScrollBy(-1);
+  return TakeRequests();
 }
 
-void Backlog::MouseMove(int x, int y) {
-  if (!open_) return;
+BacklogRequests Backlog::ScrollDown() {
+  ScrollBy(1);
+  return TakeRequests();
+}
+
+BacklogRequests Backlog::MouseMove(int x, int y) {
+  if (!open_) return {};
   // The pointer moved: it decides the highlight again.
   key_focus_ = false;
   if (bar_ && bar_->MouseMove(x, y)) {
-    player_.MarkDirty();
-    return;
+    requests_.redraw = true;
+  } else {
+    Hover(x, y);
   }
-  Hover(x, y);
+  return TakeRequests();
 }
 
-void Backlog::MouseDown(int button, int x, int y) {
-  if (!open_) return;
+BacklogRequests Backlog::MouseDown(int button, int x, int y) {
+  if (!open_) return {};
   if (bar_ && bar_->MouseDown(button, x, y)) {
-    player_.MarkDirty();
-    return;
+    requests_.redraw = true;
+  } else if (button == 0) {
+    ReplayHovered();
+  } else if (button == 1) {
+    CloseView();
   }
-  if (button == 0) ReplayHovered();
-  if (button == 1) Close();
+  return TakeRequests();
 }
 
-void Backlog::MouseUp(int button, int x, int y) {
+BacklogRequests Backlog::MouseUp(int button, int x, int y) {
   if (bar_) bar_->MouseUp();
+  return TakeRequests();
 }
 
-bool Backlog::KeyDown(int key) {
-  if (!open_) return false;
+std::optional<BacklogRequests> Backlog::KeyDown(int key) {
+  if (!open_) return std::nullopt;
   namespace vk = platform::vk;
   const int page = layout_ != nullptr ? std::max(1, layout_->Rows) : 1;
   switch (key) {
@@ -478,12 +477,12 @@ bool Backlog::KeyDown(int key) {
       break;
     case vk::kEscape:
     case vk::kBackspace:
-      Close();
+      CloseView();
       break;
     default:
       break;
   }
-  return true;
+  return TakeRequests();
 }
 
 }  // namespace tessel

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "common/rect.h"
+#include "scenario/sound/scenario_sound.h"
 
 namespace tessel {
 
 class BacklogScrollBar;
+class TArcLoad;
+class TDIBBox;
 class TDIBUnit;
-class TScnPlay;
 struct tagTXTLAYOUT;
 
 inline constexpr int kHistoryLines = 256;
@@ -30,10 +32,23 @@ struct BacklogVoiceButton {
   Rect rect;                       // right and bottom exclusive
 };
 
-class Backlog {
+// What the history asks of the player after a call: the screen redrawn, or the view closed (the
+// player then resumes: unpaused, its window shown again, the pointer's hover recomputed).
+struct BacklogRequests {
+  bool redraw = false;
+  bool closed = false;
+};
+
+class Backlog : public VoiceHistory {
  public:
-  explicit Backlog(TScnPlay& player);
+  // `sound` replays the lines' voices and plays the scroll bar's sounds; `pointer` is the player's
+  // last pointer position, which decides the hovered voice frame when the view is drawn.
+  Backlog(ScenarioSound& sound, const Point& pointer);
   ~Backlog();
+  // The compositor the view draws into and the resource archives its scroll bar comes from (any
+  // may be null).
+  void AttachCompositor(TDIBBox* box) { box_ = box; }
+  void AttachArchives(TArcLoad* resource, TArcLoad* resource2);
 
   // ---- history ring
   void AddText(std::string_view text);  // at most 63 bytes kept
@@ -44,7 +59,7 @@ class Backlog {
   void AddSpeaker(std::string_view name, std::span<const uint8_t> voice);
   // The voice reference of the newest speaker line whose reference begins with `prefix` and is
   // longer (a loose file's whole name); none when no line has one.
-  std::optional<std::vector<uint8_t>> FindVoice(std::span<const uint8_t> prefix) const;
+  std::optional<std::vector<uint8_t>> FindVoice(std::span<const uint8_t> prefix) const override;
   void Clear();
   int Count() const { return count_; }
   uint32_t WriteIndex() const { return write_index_; }
@@ -55,21 +70,26 @@ class Backlog {
 
   // ---- view
   bool IsOpen() const { return open_; }
-  void Toggle();
-  void Open();
-  void Close();
+  // The view opens when it is shut and holds a line. Opening takes two steps around the player's
+  // own: the scene saved and dimmed over `background` (none: over the scene itself), then the view
+  // shown with its scroll bar.
+  bool CanOpen() const { return !open_ && count_ > 0; }
+  void BeginOpen(TDIBUnit* background);
+  [[nodiscard]] BacklogRequests FinishOpen();
+  [[nodiscard]] BacklogRequests Close();
   // Marks the view closed without the steps of closing it (a restore).
   void ForceClosed();
-  void ScrollUp();
-  void ScrollDown();
+  // Scroll the open view by a line (nothing while it is shut).
+  [[nodiscard]] BacklogRequests ScrollUp();
+  [[nodiscard]] BacklogRequests ScrollDown();
   int ScrollPosition() const { return scroll_; }
-  void MouseMove(int x, int y);
-  void MouseDown(int button, int x, int y);
-  void MouseUp(int button, int x, int y);
+  [[nodiscard]] BacklogRequests MouseMove(int x, int y);
+  [[nodiscard]] BacklogRequests MouseDown(int button, int x, int y);
+  [[nodiscard]] BacklogRequests MouseUp(int button, int x, int y);
   // Keys of the open view: Up and PageUp scroll back by a line and a page, Down and PageDown forward;
   // Escape and Backspace close it; Left, Right and Tab move the keyboard focus over the visible
-  // voice frames and Enter replays the focused one. True when the view was open.
-  bool KeyDown(int key);
+  // voice frames and Enter replays the focused one. None when the view was shut.
+  [[nodiscard]] std::optional<BacklogRequests> KeyDown(int key);
 
   // The scroll bar, made at first use: a menu from "Data\VscrBar.mbf" of the resource archives, or
   // the plain bar without it; a replacement may be installed before the view opens.
@@ -81,6 +101,9 @@ class Backlog {
   int HoveredButton() const;
 
  private:
+  // The requests gathered since the last call that handed them out, handed out.
+  BacklogRequests TakeRequests();
+  void CloseView();
   void Add(std::span<const uint8_t> line);
   void Render();
   void Hover(int x, int y);
@@ -98,7 +121,12 @@ class Backlog {
   // The units the view saves the scene into and draws its back from, screen-sized.
   bool EnsureUnits();
 
-  TScnPlay& player_;
+  ScenarioSound& sound_;
+  const Point& pointer_;
+  TDIBBox* box_ = nullptr;
+  TArcLoad* resource_ = nullptr;
+  TArcLoad* resource2_ = nullptr;
+  BacklogRequests requests_;
   std::array<std::array<uint8_t, kHistoryLineSize>, kHistoryLines> lines_{};
   uint32_t write_index_ = 0;  // slots are taken modulo 256
   int count_ = 0;

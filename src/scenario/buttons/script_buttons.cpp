@@ -11,9 +11,9 @@
 #include "formats/archive.h"
 #include "formats/picture_set.h"
 #include "graphics/compositor.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "scenario/sound/scenario_sound.h"
 #include "scenario/windows/message_windows.h"
 
 namespace tessel {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/rect.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/services.h"
@@ -38,6 +39,7 @@ class Backlog;
 class ScenarioSound;
 class SaveStateImage;
 class RecordView;
+struct BacklogRequests;
 
 // State codes of the player.
 enum ScnState : int {
@@ -218,8 +220,8 @@ class TScnPlay {
   void MarkDirty() { screen_dirty_ = true; }
   bool ScreenDirty() const { return screen_dirty_; }
   void MarkStatusDirty() { status_dirty_ = true; }
-  int LastMouseX() const { return last_mouse_x_; }
-  int LastMouseY() const { return last_mouse_y_; }
+  int LastMouseX() const { return pointer_.x; }
+  int LastMouseY() const { return pointer_.y; }
   void DropPendingClick() { click_.pending = false; }
   void SetSwallowClick() { swallow_click_ = true; }
   uint32_t NowMs() { return clock_.NowMs(); }
@@ -280,6 +282,10 @@ class TScnPlay {
   bool RunState(int& passes_wanted);
   void EndOfFrame();
   void ClampSpeed(int& target, int value);
+  // The history view opened with the player's steps around it (paused, text completed, cursors
+  // stopped, window hidden); what the history asks after a call done.
+  void OpenBacklog();
+  void ApplyBacklog(const BacklogRequests& requests);
 
   // scn_play_flow.cpp
   bool LoadFile(std::string_view name, bool seen_mark);
@@ -333,7 +339,7 @@ class TScnPlay {
     bool pending = false;
     int x = 0, y = 0;
   } move_;
-  int last_mouse_x_ = 0, last_mouse_y_ = 0;
+  Point pointer_;  // the last pointer position
   int countdown_ = 0;
   uint32_t timer_base_ = 0;
   uint32_t deadline_ = 0;
@@ -359,7 +365,8 @@ class TScnPlay {
   uint32_t current_message_ = 0;
   bool current_message_read_ = false;
 
-  // Components (constructed with a reference back to the player).
+  // Components (the sound and the history are built with their collaborators, the others with a
+  // reference back to the player).
   std::unique_ptr<MessageWindows> windows_;
   std::unique_ptr<PictureCommands> pictures_;
   std::unique_ptr<ScriptButtons> buttons_;

@@ -13,10 +13,10 @@
 #include "scenario/backlog/backlog.h"
 #include "scenario/buttons/script_buttons.h"
 #include "scenario/buttons/script_menus.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
 #include "scenario/saves/save_state.h"
+#include "scenario/sound/scenario_sound.h"
 #include "scenario/windows/message_windows.h"
 
 namespace tessel {
@@ -28,8 +28,9 @@ TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clo
   pictures_ = std::make_unique<PictureCommands>(*this);
   buttons_ = std::make_unique<ScriptButtons>(*this);
   menus_ = std::make_unique<ScriptMenus>(*this);
-  backlog_ = std::make_unique<Backlog>(*this);
-  sound_ = std::make_unique<ScenarioSound>(*this);
+  sound_ = std::make_unique<ScenarioSound>(hooks.VoiceVolume, skip_this_frame_);
+  backlog_ = std::make_unique<Backlog>(*sound_, pointer_);
+  sound_->AttachHistory(backlog_.get());
   save_ = std::make_unique<SaveStateImage>(*this);
   image_.SetSeenHook([this](std::string_view name, int index) { ScenarioMarks::Mark(marks_.files, name, index); });
 }
@@ -41,8 +42,8 @@ TScnPlay::TScnPlay(platform::Services& services) : TScnPlay(services.clock, serv
 // Components go first (they may release compositor units), then the archives.
 TScnPlay::~TScnPlay() {
   save_.reset();
-  sound_.reset();
   backlog_.reset();
+  sound_.reset();
   menus_.reset();
   buttons_.reset();
   pictures_.reset();
@@ -53,6 +54,8 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
                               std::unique_ptr<TArcLoad> resource2, std::unique_ptr<TArcLoad> pictures) {
   scenario_archive_ = std::move(scenario);
   resource_archive_ = std::move(resource);
+  sound_->AttachMainArchive(resource_archive_.get());
+  backlog_->AttachArchives(resource_archive_.get(), resource_archive2_.get());
   resource_archive2_ = std::move(resource2);
   picture_archive_ = std::move(pictures);
   image_.SetArchive(scenario_archive_.get());
@@ -60,6 +63,7 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
 
 void TScnPlay::AttachCompositor(TDIBBox* box) {
   compositor_ = box;
+  backlog_->AttachCompositor(box);
   pictures_->Bind(box);
 }
 
@@ -254,7 +258,7 @@ void TScnPlay::ProcessPendingMove() {
   move_.pending = false;
   if (!running_) return;
   if (backlog_->IsOpen()) {
-    backlog_->MouseMove(move_.x, move_.y);
+    ApplyBacklog(backlog_->MouseMove(move_.x, move_.y));
     return;
   }
   if (paused_) return;
@@ -282,7 +286,7 @@ void TScnPlay::ProcessPendingClick() {
     return;
   }
   if (backlog_->IsOpen()) {
-    backlog_->MouseDown(button, click_.x, click_.y);
+    ApplyBacklog(backlog_->MouseDown(button, click_.x, click_.y));
     return;
   }
   if (paused_) return;
@@ -400,17 +404,20 @@ void TScnPlay::MouseMove(uint8_t shift, int x, int y) {
   move_.pending = true;
   move_.x = x;
   move_.y = y;
-  last_mouse_x_ = x;
-  last_mouse_y_ = y;
+  pointer_ = {x, y};
 }
 
 void TScnPlay::MouseUp(int button, uint8_t shift, int x, int y) {
   click_.pending = false;
-  if (backlog_->IsOpen()) backlog_->MouseUp(button, x, y);
+  if (backlog_->IsOpen()) ApplyBacklog(backlog_->MouseUp(button, x, y));
 }
 
 void TScnPlay::KeyDown(int key, uint8_t shift) {
-  if (!running_ || backlog_->KeyDown(key) || backlog_->IsOpen()) return;  // the history's own keys
+  if (!running_) return;
+  if (const auto requests = backlog_->KeyDown(key)) {  // the history's own keys
+    ApplyBacklog(*requests);
+    return;
+  }
   namespace vk = platform::vk;
   if (key == vk::kCtrl) {
     if (window_hidden_) return;
@@ -457,11 +464,45 @@ void TScnPlay::KeyUp(int key, uint8_t shift) {
   if (key == platform::vk::kCtrl && running_) SetSkip(false);
 }
 
-void TScnPlay::WheelUp() { backlog_->ScrollUp(); }
+void TScnPlay::WheelUp() { ApplyBacklog(backlog_->ScrollUp()); }
 
-void TScnPlay::WheelDown() { backlog_->ScrollDown(); }
+void TScnPlay::WheelDown() {
+  if (backlog_->IsOpen()) {
+    ApplyBacklog(backlog_->ScrollDown());
+  } else if (!paused_ && !window_hidden_) {
+    Advance();
+  }
+}
 
-void TScnPlay::ToggleBacklog() { backlog_->Toggle(); }
+void TScnPlay::ToggleBacklog() {
+  if (backlog_->CanOpen()) {
+    OpenBacklog();
+  } else {
+    ApplyBacklog(backlog_->Close());
+  }
+}
+
+void TScnPlay::OpenBacklog() {
+  SetPaused(true);
+  windows_->CompleteReveal();
+  windows_->StopClickCursor();
+  windows_->StopPageCursor();
+  backlog_->BeginOpen(pictures_->Background());
+  CallWindowVisibility(false);
+  ApplyBacklog(backlog_->FinishOpen());
+}
+
+void TScnPlay::ApplyBacklog(const BacklogRequests& requests) {
+  if (requests.closed) {
+    SetPaused(false);
+    if (hooks.BacklogClosed) hooks.BacklogClosed(*this);
+    CallWindowVisibility(true);
+    CallSkipOrAutoChanged();
+    click_.pending = false;
+    RecomputeHover();
+  }
+  if (requests.redraw) screen_dirty_ = true;
+}
 
 bool TScnPlay::BacklogOpen() const { return backlog_->IsOpen(); }
 
@@ -511,7 +552,7 @@ bool TScnPlay::CallExternalCommand(std::string_view text) {
 void TScnPlay::RecomputeHover() {
   if (paused_) return;
   if (state_ == kStateTransition || state_ == kStateAnimationWait || state_ == kStateWindowTransition) return;
-  buttons_->Hover(last_mouse_x_, last_mouse_y_);
+  buttons_->Hover(pointer_.x, pointer_.y);
 }
 
 void TScnPlay::ClearScene() {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "formats/archive.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
+#include "scenario/sound/scenario_sound.h"
 #include "scenario/windows/message_windows.h"
 
 namespace tessel {

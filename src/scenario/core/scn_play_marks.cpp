@@ -2,8 +2,8 @@
 // event pictures and scenario files, and switching skip mode.
 #include "common/text.h"
 #include "formats/archive.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
+#include "scenario/sound/scenario_sound.h"
 #include "scenario/windows/message_windows.h"
 
 namespace tessel {

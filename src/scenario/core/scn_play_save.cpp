@@ -4,10 +4,10 @@
 #include "scenario/backlog/backlog.h"
 #include "scenario/buttons/script_buttons.h"
 #include "scenario/buttons/script_menus.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
 #include "scenario/saves/save_state.h"
+#include "scenario/sound/scenario_sound.h"
 #include "scenario/windows/message_windows.h"
 
 namespace tessel {

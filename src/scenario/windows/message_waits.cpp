@@ -10,8 +10,8 @@
 #include "graphics/anim_draw.h"
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
-#include "scenario/core/scenario_sound.h"
 #include "scenario/core/scn_play.h"
+#include "scenario/sound/scenario_sound.h"
 #include "scenario/windows/message_windows.h"
 
 namespace tessel {

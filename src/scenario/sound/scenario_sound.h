@@ -4,6 +4,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,7 +14,6 @@
 namespace tessel {
 
 class TArcLoad;
-class TScnPlay;
 namespace platform {
 class Files;
 class SoundLibrary;
@@ -36,15 +37,32 @@ inline constexpr size_t kVoiceClipOffset = 16;  // the clip offset, or the loose
 inline constexpr uint8_t kVoiceLooseFile = 255;
 inline constexpr size_t kVoiceReferenceBytes = 20;  // what the save state keeps of a voice
 
+// Where a loose-file voice reference cut short by a save finds its whole name: the history.
+class VoiceHistory {
+ public:
+  // The newest voice reference that begins with `prefix` and is longer; none when there is none.
+  virtual std::optional<std::vector<uint8_t>> FindVoice(std::span<const uint8_t> prefix) const = 0;
+
+ protected:
+  ~VoiceHistory() = default;
+};
+
 class ScenarioSound {
  public:
-  explicit ScenarioSound(TScnPlay& player);
+  // The volume rule for a voice (0 muted; empty: full volume), and the player's flag of a skipped
+  // frame, in which effects and voices are not started.
+  using VoiceVolumeRule = std::function<int(std::span<const uint8_t> voice)>;
+  ScenarioSound(const VoiceVolumeRule& voice_volume, const bool& skip_this_frame);
   ~ScenarioSound();
 
   // The library the sounds go to and the files loose voices are found among; with none attached the
   // state follows every command and nothing is heard.
   void Attach(platform::SoundLibrary* library, const platform::Files* files);
   platform::SoundLibrary* Library() const { return library_; }
+  // The main archive, whose "SE\" entries are the effects (none: effects are silent).
+  void AttachMainArchive(TArcLoad* archive) { main_archive_ = archive; }
+  // The history, where a cut loose-file voice reference finds its whole name (none: it stays cut).
+  void AttachHistory(const VoiceHistory* history) { history_ = history; }
 
   // ---- start-up
   // Starts the library, loads the music file and applies the settings (clamped to their ranges).
@@ -104,7 +122,10 @@ class ScenarioSound {
   void PlayArchiveEffect(std::string_view entry, std::string_view channel, int volume, int flag);
   int RuleVolume(std::span<const uint8_t> voice) const;
 
-  TScnPlay& player_;
+  const VoiceVolumeRule& voice_volume_;
+  const VoiceHistory* history_ = nullptr;
+  const bool& skip_this_frame_;
+  TArcLoad* main_archive_ = nullptr;
   platform::SoundLibrary* library_ = nullptr;
   const platform::Files* files_ = nullptr;
   int current_track_ = 0;

@@ -2,7 +2,7 @@
 // play and when. With no library attached the state follows every command and nothing is heard.
 //
 // Sections: start-up; music; effects; voices; interface sounds; settings; the voice reference.
-#include "scenario/core/scenario_sound.h"
+#include "scenario/sound/scenario_sound.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,8 +13,6 @@
 #include "formats/archive.h"
 #include "platform/files.h"
 #include "platform/sound_library.h"
-#include "scenario/backlog/backlog.h"
-#include "scenario/core/scn_play.h"
 
 namespace tessel {
 namespace {
@@ -83,7 +81,8 @@ bool LooseNameInsideInstallation(std::string_view name) {
 
 }  // namespace
 
-ScenarioSound::ScenarioSound(TScnPlay& player) : player_(player) {}
+ScenarioSound::ScenarioSound(const VoiceVolumeRule& voice_volume, const bool& skip_this_frame)
+    : voice_volume_(voice_volume), skip_this_frame_(skip_this_frame) {}
 ScenarioSound::~ScenarioSound() = default;
 
 void ScenarioSound::Attach(platform::SoundLibrary* library, const platform::Files* files) {
@@ -150,7 +149,7 @@ void ScenarioSound::Effect(int volume, int flag, std::string_view name) {
     library_->FadeOutWav(name, 100, 0, volume);
     return;
   }
-  if (player_.SkipThisFrame()) return;
+  if (skip_this_frame_) return;
   // The main archive is always opened from its file, so entries are named without extension.
   PlayArchiveEffect(name.substr(0, name.rfind('.')), name, volume, flag);
 }
@@ -161,7 +160,7 @@ void ScenarioSound::OneShotEffect(std::string_view name, int volume) {
 }
 
 void ScenarioSound::PlayArchiveEffect(std::string_view entry, std::string_view channel, int volume, int flag) {
-  TArcLoad* main = player_.ResourceArchive();
+  TArcLoad* main = main_archive_;
   if (!main || !main->OpenEntry("SE\\" + std::string(entry), false)) return;
   main->CloseEntry();
   library_->PlayWav(main->ArchivePath, channel, static_cast<int>(main->EntryOffset), static_cast<int>(main->EntrySize),
@@ -171,13 +170,13 @@ void ScenarioSound::PlayArchiveEffect(std::string_view entry, std::string_view c
 // ---- voices
 
 int ScenarioSound::RuleVolume(std::span<const uint8_t> voice) const {
-  return player_.hooks.VoiceVolume ? player_.hooks.VoiceVolume(voice) : 100;
+  return voice_volume_ ? voice_volume_(voice) : 100;
 }
 
 void ScenarioSound::Voice(std::span<const uint8_t> operands) {
   last_voice_.assign(operands.begin(), operands.end());
   replay_ = ReferenceOf(operands);
-  if (player_.SkipThisFrame() || !library_ || library_->GetVoiceEnabled() == 0) return;
+  if (skip_this_frame_ || !library_ || library_->GetVoiceEnabled() == 0) return;
   PlayVoiceOperands(last_voice_, false);
 }
 
@@ -286,7 +285,7 @@ void ScenarioSound::SetReplayReference(std::span<const uint8_t> reference) {
   if (LooseNameCut(full)) {
     if (StartsWith(last, full)) {
       full = last;
-    } else if (auto found = player_.History().FindVoice(full)) {
+    } else if (auto found = history_ ? history_->FindVoice(full) : std::nullopt) {
       full = ReferenceOf(*found);
     }
   }
