@@ -41,47 +41,14 @@ const std::map<std::string, std::string> kExceptions = {
     {"overlay.remove mode=reveal", "a removal has no mode: the mode byte is passed over"},
     {"overlay.remove mode=stopped", "a removal has no mode: the mode byte is passed over"},
     {"overlay.remove mode=wait", "a removal has no mode: the mode byte is passed over"},
+    {"closesub", "closes the window \"サブ\", which no table creates: it could only close nothing"},
+    {"choice",
+     "a choice is laid out in the text boxes \"SELECT1\", \"SELECT2\", ..., which no table creates; the "
+     "sample's choices are text buttons on the choice panels"},
+    {"frameanim loop=loop",
+     "a looping frame animation ends only by a right click, which the keyboard and the game "
+     "controller do not have"},
     {"picture-set slider H", "no screen reads a horizontal slider; the backlog's scroll bar is the sample's slider"},
-    {"animwait", "not used by the story yet"},
-    {"button.remove", "not used by the story yet"},
-    {"buttons.clear", "not used by the story yet"},
-    {"choice", "not used by the story yet"},
-    {"choices.clear", "not used by the story yet"},
-    {"closesub", "not used by the story yet"},
-    {"cornerwait", "not used by the story yet"},
-    {"flag op=clear", "not used by the story yet"},
-    {"frameanim loop=loop", "not used by the story yet"},
-    {"if seen {file}", "not used by the story yet"},
-    {"if {left} {op} {right} op=!=", "not used by the story yet"},
-    {"if {left} {op} {right} op=<=", "not used by the story yet"},
-    {"if {left} {op} {right} op=>", "not used by the story yet"},
-    {"if {sense} {flag} sense=noflag", "not used by the story yet"},
-    {"ifnot seen {file}", "not used by the story yet"},
-    {"ifnot {left} {op} {right} op=!=", "not used by the story yet"},
-    {"ifnot {left} {op} {right} op=<", "not used by the story yet"},
-    {"ifnot {left} {op} {right} op=<=", "not used by the story yet"},
-    {"ifnot {left} {op} {right} op=>", "not used by the story yet"},
-    {"ifnot {left} {op} {right} op=>=", "not used by the story yet"},
-    {"ifnot {sense} {flag} sense=noflag", "not used by the story yet"},
-    {"ifnotseen", "not used by the story yet"},
-    {"keepwindow", "not used by the story yet"},
-    {"keepwindow.off", "not used by the story yet"},
-    {"menu.enable", "not used by the story yet"},
-    {"menu.return", "not used by the story yet"},
-    {"menu.seenpictures", "not used by the story yet"},
-    {"menu.seenpictures on=off", "not used by the story yet"},
-    {"menu.seenpictures on=on", "not used by the story yet"},
-    {"menu.select", "not used by the story yet"},
-    {"menu.value", "not used by the story yet"},
-    {"menu2.close", "not used by the story yet"},
-    {"menu2.open", "not used by the story yet"},
-    {"notify.hidden", "not used by the story yet"},
-    {"notify.shown", "not used by the story yet"},
-    {"reg op=-=", "not used by the story yet"},
-    {"stop", "not used by the story yet"},
-    {"timer.start", "not used by the story yet"},
-    {"timer.wait", "not used by the story yet"},
-    {"transition.steps", "not used by the story yet"},
 };
 
 // Transition effects of '~' (0 shows at once; 99 stands for any number outside the table).
@@ -127,6 +94,10 @@ class SampleCoverage : public ::testing::Test {
     for (int c : {0, 1}) offered_.insert("voice class " + std::to_string(c));
     for (int e : kTransitionEffects) offered_.insert("transition " + std::to_string(e));
     for (int e : kWindowEffects) offered_.insert("window effect " + std::to_string(e));
+    for (const char* markup : {"/c", "/p", "/n", "/r", "link word", "link word with reading", "reading"})
+      offered_.insert(std::string("markup ") + markup);
+    for (const char* placeholder : {"％姓％", "％名％"}) offered_.insert(std::string("placeholder ") + placeholder);
+    offered_.insert("speaker with face");
     for (const char* part : {"S", "D", "N", "F", "O", "P", "slider V", "slider H", "ignored part", "base picture"})
       offered_.insert(std::string("picture-set ") + part);
   }
@@ -169,6 +140,11 @@ class SampleCoverage : public ::testing::Test {
       if (!row.fields[i].symbols.empty())
         used_.insert(name + " " + std::string(row.fields[i].name) + "=" +
                      Word(row.fields[i], decoded.record.fields[i].number));
+    if (row.handler == CommandHandler::kText) NoteText(decoded.record.Text("text"));
+    if (row.handler == CommandHandler::kSpeaker) {
+      NoteText(decoded.record.Text("name"));
+      if (!decoded.record.Text("face").empty()) used_.insert("speaker with face");
+    }
     if (row.handler == CommandHandler::kButtonDefine) {
       const std::string_view look = decoded.record.Text("look");
       const bool kind = look.size() > 1 && (look[0] == 'M' || look[0] == 'A' || look[0] == 'O');
@@ -183,6 +159,28 @@ class SampleCoverage : public ::testing::Test {
     }
     if (row.handler == CommandHandler::kWindowEffect)
       used_.insert("window effect " + std::to_string(decoded.record.Number("effect")));
+  }
+
+  // The markup and the name placeholders of a text (CP932: a markup character is never the second
+  // byte of a two-byte character, since those are stepped over whole).
+  void NoteText(std::string_view text) {
+    for (const char* placeholder : {"％姓％", "％名％"})
+      if (text.find(*Utf8ToCp932(placeholder)) != std::string_view::npos)
+        used_.insert(std::string("placeholder ") + placeholder);
+    auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    for (size_t at = 0; at < text.size(); ++at) {
+      const auto c = static_cast<uint8_t>(text[at]);
+      if ((c >= 0x81 && c <= 0x9F) || c >= 0xE0) {
+        ++at;
+      } else if (c == '/' && at + 1 < text.size() &&
+                 std::string_view("cpnr").find(text[at + 1]) != std::string_view::npos) {
+        used_.insert("markup /" + std::string(1, text[at + 1]));
+      } else if (c == '[' && digit(at + 1) && digit(at + 2)) {
+        used_.insert(text[at + 2] == '0' ? "markup link word" : "markup link word with reading");
+      } else if (c == '<' && digit(at + 1) && digit(at + 2)) {
+        used_.insert("markup reading");
+      }
+    }
   }
 
   // The part names of every picture set in the resources, read by the menus' naming rule.
