@@ -35,6 +35,7 @@ void DrawNamePlate(cairo_t* cr, const std::string& name, Rgb tint) {
 const bool registered = [] {
   Register({"names/misaki", kW, kH, true, [](cairo_t* cr) { DrawNamePlate(cr, "美咲", Hex(0xc0507a)); }});
   Register({"names/teacher", kW, kH, true, [](cairo_t* cr) { DrawNamePlate(cr, "先生", Hex(0x4f7a62)); }});
+  Register({"names/keeper", kW, kH, true, [](cairo_t* cr) { DrawNamePlate(cr, "灯台守", Hex(0x3f5f8a)); }});
   return true;
 }();
 

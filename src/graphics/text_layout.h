@@ -77,7 +77,8 @@ struct TextWindowSpec {
   int32_t CacheCapacity;
 };
 
-// The eight text windows of the game in creation order.
+// The nine text windows of the game in creation order. "ノベル" is the novel-style box: no frame,
+// the page over the whole picture, so a saved novel-style passage comes back in it.
 inline constexpr TextWindowSpec kTextWindows[] = {
     {"イベント", 20, 266, 46, 26, 3, 0, 6, 0, 14, 8, "MainWin.bmp", 0, 425, 1024},
     {"イベント名前", 20, 266, 443, 12, 1, 0, 6, 0, 14, 8, nullptr, 0, 0, 1024},
@@ -87,6 +88,7 @@ inline constexpr TextWindowSpec kTextWindows[] = {
     {"設定", 20, 168, 170, 12, 1, 1, 3, 0, 14, 8, nullptr, 0, 0, 32},
     {"FileT", 22, 244, 15, 18, 2, 0, 2, 0, 14, 8, nullptr, 0, 0, 1024},
     {"FileM", 18, 234, 72, 26, 3, -1, 2, 0, 14, 8, nullptr, 0, 0, 1024},
+    {"ノベル", 22, 60, 60, 30, 14, 0, 12, 0, 14, 8, nullptr, 0, 0, 1024},
 };
 
 // Creates the game's text windows in `box`, in table order, each with the face `font_name` (CP932)

@@ -1,4 +1,4 @@
-// Creation of the game's eight text windows with their frame pictures and glyph caches.
+// Creation of the game's nine text windows with their frame pictures and glyph caches.
 #include "common/text.h"
 #include "formats/archive.h"
 #include "graphics/compositor.h"

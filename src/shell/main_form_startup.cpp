@@ -201,7 +201,7 @@ void TMainForm::SetUpFonts() {
   box_->MainFont.Name = font_name_;
   box_->MainFont.Height = -28;
   box_->SetupMainCache(1024);
-  // 19-20. The eight text windows; the dialogue window's frame picture is remembered.
+  // 19-20. The nine text windows; the dialogue window's frame picture is remembered.
   CreateTextWindows(*box_, font_name_, player_->ResourceArchive());
   if (tagTXTLAYOUT* event_window = box_->FindLayout(texts::ToCp932(texts::kEventWindow)))
     event_window_bitmap_ = event_window->Frame;

@@ -62,7 +62,8 @@ TEST(SoundData, VoicePackHoldsEveryClipOfItsIndex) {
     end = e.offset + e.size;
   }
   EXPECT_EQ(end, pack.size());
-  EXPECT_EQ(names, (std::vector<std::string>{"misaki_01", "misaki_02", "teacher_01", "teacher_02"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"misaki_01", "misaki_02", "teacher_01", "teacher_02", "misaki_03",
+                                             "keeper_01", "teacher_03"}));
 }
 
 TEST(SoundData, EffectEntriesTheGameLooksUpAreClips) {

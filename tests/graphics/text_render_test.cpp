@@ -807,12 +807,13 @@ TEST_F(TextTest, FlushMainCacheRendersAgain) {
 
 // ---- The game's text windows ----
 
-TEST_F(TextTest, TheEightTextWindowsAreCreatedInOrder) {
+TEST_F(TextTest, TheNineTextWindowsAreCreatedInOrder) {
   box.SetupMainCache(1024);
   CreateTextWindows(box, Sjis("ＭＳ ゴシック"), nullptr);
-  ASSERT_EQ(box.LayoutCount(), 8);
-  const char* names[] = {"イベント", "イベント名前", "選択パネル", "選択パネルF", "History", "設定", "FileT", "FileM"};
-  for (int i = 0; i < 8; ++i) {
+  ASSERT_EQ(box.LayoutCount(), 9);
+  const char* names[] = {"イベント", "イベント名前", "選択パネル", "選択パネルF", "History",
+                         "設定",     "FileT",        "FileM",      "ノベル"};
+  for (int i = 0; i < 9; ++i) {
     tagTXTLAYOUT* layout = box.LayoutAt(i);
     EXPECT_EQ(layout->Name, Sjis(names[i]));
     EXPECT_EQ(layout->Id, i);
@@ -836,6 +837,15 @@ TEST_F(TextTest, TheEightTextWindowsAreCreatedInOrder) {
   EXPECT_EQ(box.LayoutAt(2)->Cache, box.LayoutAt(3)->Cache);
   EXPECT_EQ(box.LayoutAt(2)->Cache, box.LayoutAt(6)->Cache);
   EXPECT_NE(box.LayoutAt(7)->Cache, event->Cache);
+  // The novel-style box: no frame, its text over most of the screen.
+  const tagTXTLAYOUT* novel = box.LayoutAt(8);
+  EXPECT_EQ(novel->Frame, nullptr);
+  EXPECT_LE(novel->Rect.left, 80);
+  EXPECT_LE(novel->Rect.top, 80);
+  EXPECT_GE(novel->Rect.right, 700);
+  EXPECT_GE(novel->Rect.bottom, 500);
+  EXPECT_LE(novel->Rect.right, 800);
+  EXPECT_LE(novel->Rect.bottom, 600);
 }
 
 // Frame pictures come from the resident units, else the archive's "DATA\" folder, else a loose

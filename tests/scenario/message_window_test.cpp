@@ -1,7 +1,10 @@
 // Message windows drawn into the compositor: the reveal at each speed, the window's frame, name
 // and face, the click, page and corner cursors, markup with link words and readings, frameless
 // windows, redrawing, hiding and showing, auto mode, closing and the page buffer's limit.
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "common/text.h"
@@ -294,6 +297,30 @@ TEST_F(MessageTest, FramelessWindowWritesSpeakerAndTextOverThePicture) {
   EXPECT_EQ(player->State(), kStateEnded);
 }
 
+TEST_F(MessageTest, ARestoredNovelPassageComesBackInTheNovelBox) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("tessel_novel_" + std::to_string(::getpid()) + ".Sav")).string();
+  Start("@window \"ノベル\"\n#1 丘の上で、風の音を聞いていた。/p\n@window \"イベント\"\n#2 工房の朝\n");
+  ASSERT_GT(FramesUntil(kStatePageWait), 0);
+  ASSERT_TRUE(player->SaveState(path));
+  // On to a page of the framed window, then the saved one again.
+  Click();
+  Frame();
+  ASSERT_GT(FramesUntil(kStatePageWait), 0);
+  ASSERT_EQ(Shown(), "工房の朝");
+  ASSERT_TRUE(player->RestoreState(path));
+  std::filesystem::remove(path);
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->Name, Cp932("ノベル"));
+  EXPECT_TRUE(player->Windows().Frameless());
+  EXPECT_EQ(Shown(), "丘の上で、風の音を聞いていた。");
+  // The page is written again near the top of the screen, over the picture, with no frame below.
+  const Rect& text = Box()->Rect;
+  EXPECT_LT(text.top, 100);
+  EXPECT_FALSE(ShowsBackground(text.left, text.top, text.right, text.top + 40));
+  EXPECT_TRUE(ShowsBackground(0, 300, 800, 600));
+}
+
 TEST_F(MessageTest, LineEndInAFramelessWindowDoesNotWait) {
   Start("@window \"History\"\n#1 一つ目\n#2 二つ目/p\n");
   ASSERT_GT(FramesUntil(kStatePageWait), 0);
@@ -498,7 +525,7 @@ TEST_F(MessageTest, TextFilterRewritesTextAndSpeakerNames) {
 }
 
 TEST_F(MessageTest, UnknownWindowNameFallsBackToTheFirstTextBox) {
-  Start("@window \"ノベル\"\n#1 どこに\n");
+  Start("@window \"どこにもない窓\"\n#1 どこに\n");
   ASSERT_GT(FramesUntil(kStatePageWait), 0);
   EXPECT_EQ(Box(), box.LayoutAt(0));
   EXPECT_FALSE(player->Windows().Frameless());

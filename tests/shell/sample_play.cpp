@@ -152,7 +152,7 @@ void KeyPlay::PlayToTheTitle() {
   EXPECT_NE(dynamic_cast<TTitle*>(Flow().Screen()), nullptr);
   EXPECT_FALSE(shell.form->Closed());
   // The first choice, the button scene, the region scene, the album.
-  ASSERT_EQ(selections.size(), 4u);
+  ASSERT_EQ(selections.size(), 6u);
   EXPECT_EQ(selections[0].file, "NewGame");
   EXPECT_EQ(selections[0].buttons, 2u);
   EXPECT_EQ(selections[1].file, "Buttons");
@@ -161,6 +161,12 @@ void KeyPlay::PlayToTheTitle() {
   EXPECT_EQ(selections[2].buttons, 2u);
   EXPECT_EQ(selections[3].file, "Album");
   EXPECT_TRUE(selections[3].script_menu);
+  // The second chapter's choice and the album shown to the lighthouse keeper (script menu 2).
+  EXPECT_EQ(selections[4].file, "Harbor");
+  EXPECT_EQ(selections[4].buttons, 2u);
+  EXPECT_FALSE(selections[4].script_menu);
+  EXPECT_EQ(selections[5].file, "Harbor");
+  EXPECT_TRUE(selections[5].script_menu);
   // No pointer event ever reached the window.
   EXPECT_EQ(shell.form->LastMouseX(), -1);
   EXPECT_EQ(shell.form->LastMouseY(), -1);
