@@ -43,8 +43,8 @@ struct StartOptions {
   // of the desktop or of required files, no system file read or written (tessel-play).
   bool scenario_only = false;
   // The folder the sound library is installed in (beside the program, or the installed prefix's
-  // library folder); start-up checks for the library's file there. Empty: no check (tests and tools that run the engine
-  // from the build).
+  // library folder); start-up checks for the library's file there. Empty: no check (tests and
+  // tools that run the engine from the build).
   std::filesystem::path program_folder;
 };
 
