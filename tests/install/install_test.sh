@@ -49,6 +49,9 @@ cd "$HOME" # where a desktop starts what its menu starts
 launch_game "${command[@]}"
 wait_state '"mode": 2'
 note "the title is shown"
+# The desktop finds the menu entry of the window by its class.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+xprop -id "$wid" WM_CLASS | grep -qF "\"$wm_class\"" || fail "the window's class is not $wm_class: $(xprop -id "$wid" WM_CLASS)"
 # EXIT, yes: the program ends and writes its system file.
 click 680 536 # タイトル.mbf: EXIT
 wait_state '"mode": 12'
