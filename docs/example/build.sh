@@ -27,4 +27,4 @@ rm -rf "$out/stage" "$out/garden.png"
 for file in tessel.arc tessel2.arc tessel.wsm tessel.vpk tessel libsonel.so libtessel_movie.so; do
   ln -f "$data/$file" "$out/$file" 2>/dev/null || cp "$data/$file" "$out/$file"
 done
-echo "Built $out. Play it: $out/tessel   (START, 決定, then two pages)"
+echo "Built $out. Play it: $out/tessel   (はじめから, 決定, then two pages)"

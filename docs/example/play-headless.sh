@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Plays the README's worked example (built by build.sh) headless from the title to its end:
-# START, 決定 in the name dialog, a click on each of the two pages; writes a picture and the state
-# of each page and of the title it ends at into BUILD_DIR/example/run.
+# Plays the README's worked example (built by build.sh) headless from the title to its end: はじめから,
+# 決定 in the name dialog, a click on each of the two pages; writes a picture and the state of each
+# page and of the title it ends at into BUILD_DIR/example/run.
 # usage: docs/example/play-headless.sh [BUILD_DIR]   (default build)
 set -euo pipefail
 build=$(realpath "${1:-build}")
