@@ -29,8 +29,12 @@ inline constexpr uint32_t kFrameMs = 33;
 
 // How a run begins; the program's defaults start the game as installed.
 struct StartOptions {
-  // The installation folder when the settings name none (the folder of the executable).
+  // The installation folder when the settings name none (the folder of the executable, or the data
+  // folder of the prefix it is installed in).
   std::filesystem::path default_install_folder;
+  // The data folder of the prefix the program is installed in (<prefix>/share/tessel): data found
+  // there keeps its saves in the per-user data folder. Empty: the program is not installed.
+  std::filesystem::path installed_data_folder;
   // The scenario the first frame starts as the story; empty: the first frame shows the title.
   std::string first_scenario;
   // The end of that story closes the game instead of going back to the title.
@@ -38,8 +42,9 @@ struct StartOptions {
   // Start only the named scenario from the archives present in the installation folder: no checks
   // of the desktop or of required files, no system file read or written (tessel-play).
   bool scenario_only = false;
-  // The folder the sound library is installed in, beside the program; start-up checks for the
-  // library's file there. Empty: no check (tests and tools that run the engine from the build).
+  // The folder the sound library is installed in (beside the program, or the installed prefix's
+  // library folder); start-up checks for the library's file there. Empty: no check (tests and
+  // tools that run the engine from the build).
   std::filesystem::path program_folder;
 };
 

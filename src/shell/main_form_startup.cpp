@@ -153,7 +153,8 @@ bool TMainForm::ReadInstallSettings() {
   fs::path folder = install.folder ? fs::path(*install.folder) : options_.default_install_folder;
   if (folder.empty()) return false;
   install_folder_ = folder;
-  save_folder_ = ChooseSaveFolder(install_folder_, install.save_folder);
+  save_folder_ = ChooseSaveFolder(install_folder_, install.save_folder,
+                                  IsInstalledFolder(install_folder_, options_.installed_data_folder));
   services_.files.SetInstallFolder(install_folder_);
   return true;
 }

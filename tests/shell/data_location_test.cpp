@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "common/text.h"
+#include "shell/save_folder.h"
 #include "support/temp_folder.h"
 
 namespace tessel {
@@ -97,6 +98,24 @@ TEST_F(DataLocationTest, TheSoundLibraryIsLookedForBesideTheProgram) {
   temp.Write(program / "libsonel.so", "x");
   EXPECT_TRUE(locator.FirstMissingRequiredFile().empty());
   EXPECT_TRUE(locator.LocateDataFiles(found));
+}
+
+TEST_F(DataLocationTest, AnInstalledPrefixHoldsTheDataAndTheLibraryInItsOwnFolders) {
+  // PREFIX/bin/tessel, PREFIX/lib/tessel/libsonel.so, PREFIX/share/tessel/<data>, as the game picks
+  // its folders from its own.
+  const fs::path bin = temp.path() / "prefix" / "bin";
+  temp.Write(bin / "tessel", "x");
+  temp.Write(temp.path() / "prefix" / "lib" / "tessel" / "libsonel.so", "x");
+  const fs::path share = InstalledFolder(bin, "../share/tessel");
+  for (const char* name : {"tessel.scb", "tessel.arc", "tessel2.arc", "tessel.BMX", "tessel.vpk", "tessel.wsm"})
+    temp.Write(share / name, "x");
+  const fs::path data = FirstFolderHolding(kScenarioArchiveFile, {bin, share});
+  const fs::path library = FirstFolderHolding(kSoundLibraryFile, {bin, InstalledFolder(bin, "../lib/tessel")});
+  EXPECT_EQ(data, temp.path() / "prefix" / "share" / "tessel");
+  EXPECT_EQ(library, temp.path() / "prefix" / "lib" / "tessel");
+  DataLocation found;
+  EXPECT_TRUE(DataLocator(data, data, {Media()}, box, clock, library).LocateDataFiles(found));
+  EXPECT_EQ(found.music_file_path, share / "tessel.wsm");
 }
 
 TEST_F(DataLocationTest, NoDiscAskedAndCancelFails) {

@@ -68,6 +68,15 @@ start_desktop() {
   note "desktop ready"
 }
 
+# ---- The installed game ----
+# Installs the build folder $1 into the prefix $2 with cmake --install and prints the path of the
+# installed game program.
+install_game() {
+  cmake --install "$1" --prefix "$2" > "$work/install.log" 2>&1 || fail "cmake --install failed: $(cat "$work/install.log")"
+  [[ -x "$2/bin/tessel" ]] || fail "no program installed in $2/bin"
+  echo "$2/bin/tessel"
+}
+
 # ---- The game in its window ----
 state=$work/state.json
 # Starts the game with the arguments given, in a fresh save folder that holds the system file above,
@@ -78,7 +87,13 @@ start_game() {
   mkdir -p "$work/saves"
   cp "$work/TSL_X.SAV" "$work/saves/"
   printf '[tessel.exe]\nSAVE_FOLDER=%s\n' "$work/saves" > "$XDG_CONFIG_HOME/brindle/Install.ini"
-  TESSEL_STATE_FILE=$state "$game" "$@" > "$work/game.log" 2>&1 &
+  launch_game "$game" "$@"
+}
+# Starts the command given (the game and its arguments) with the state file, and waits until its
+# window is shown at 1600 x 1200 (scale 2) with the focus; `wid` is the window.
+launch_game() {
+  rm -f "$state"
+  TESSEL_STATE_FILE=$state "$@" > "$work/game.log" 2>&1 &
   game_pid=$!
   wid=
   local limit=$((SECONDS + deadline))

@@ -20,9 +20,11 @@
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/services.h"
+#include "shell/data_location.h"
 #include "shell/frame_log.h"
 #include "shell/frame_loop.h"
 #include "shell/process_entry.h"
+#include "shell/save_folder.h"
 #include "shell/state_file.h"
 #include "sound/sonel_library.h"
 
@@ -47,9 +49,10 @@ int main(int argc, char** argv) {
         "usage: tessel [--scenario NAME]\n"
         "\n"
         "Starts the game in its window. The game's data is looked for in the folder named by FOLDER in\n"
-        "the [tessel.exe] section of $XDG_CONFIG_HOME/brindle/Install.ini, else beside this program;\n"
-        "saved games go to SAVE_FOLDER, else the data folder's Saves (or ~/.local/share/tessel/Saves\n"
-        "when that cannot be written). SCALE=N shows the picture N times its size in the window.\n"
+        "the [tessel.exe] section of $XDG_CONFIG_HOME/brindle/Install.ini, else beside this program,\n"
+        "else in the installed prefix's share/tessel; saved games go to SAVE_FOLDER, else the data\n"
+        "folder's Saves (~/.local/share/tessel/Saves for an installed prefix, or when that cannot be\n"
+        "written). SCALE=N shows the picture N times its size in the window.\n"
         "Alt+Enter switches between the window and full screen.\n"
         "--scenario NAME starts the story at the scenario NAME at once, without the title, and closes\n"
         "the game when that story ends (for authors trying a scenario, and for measurements).\n"
@@ -94,8 +97,14 @@ int main(int argc, char** argv) {
       options.close_at_story_end = true;
     }
   }
-  options.default_install_folder = ExecutableFolder(argv[0]);
-  options.program_folder = ExecutableFolder(argv[0]);
+  // The build tree and a copied folder hold the data and the libraries beside the program; an
+  // installed prefix holds them in its own folders.
+  const fs::path program_folder = ExecutableFolder(argv[0]);
+  options.installed_data_folder = InstalledFolder(program_folder, TESSEL_DATA_FROM_PROGRAM);
+  options.default_install_folder =
+      FirstFolderHolding(kScenarioArchiveFile, {program_folder, options.installed_data_folder});
+  options.program_folder = FirstFolderHolding(
+      kSoundLibraryFile, {program_folder, InstalledFolder(program_folder, TESSEL_LIBRARY_FROM_PROGRAM)});
   // What scripts and measurements ask for through the environment.
   std::unique_ptr<StateFileWriter> state_file;
   if (const char* path = std::getenv("TESSEL_STATE_FILE"); path && *path) {
