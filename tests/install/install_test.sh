@@ -11,7 +11,8 @@ set -euo pipefail
 build=$1 id=$2
 source "$(dirname "$0")/../window/common.sh"
 
-prefix=$work/prefix
+# A prefix with a space, which the menu entry's Exec line has to quote.
+prefix="$work/game prefix"
 installed=$(install_game "$build" "$prefix")
 [[ "$installed" == "$prefix/bin/tessel" ]] || fail "the game was installed as $installed"
 note "installed"
@@ -36,7 +37,8 @@ grep -q "Name\[ja\]=" "$desktop" && grep -q "Comment\[ja\]=" "$desktop" || fail 
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$prefix/share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo launches another entry"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-read -ra command <<< "$exec_line"
+# Split as a launcher does: double-quoted arguments with backslash escapes.
+mapfile -t command < <(xargs printf '%s\n' <<< "$exec_line")
 [[ "${command[0]}" == "$prefix/bin/tessel" ]] || fail "the menu entry starts ${command[0]}"
 
 # ---- The installed game, started as the menu starts it ----
