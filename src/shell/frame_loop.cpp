@@ -59,8 +59,9 @@ std::string RunScript(TMainForm& form, platform::ScriptedInput& input, uint32_t 
       if (status == ScriptWait::Status::kWaiting) continue;
       wait.reset();
     }
-    for (auto events = input.Cursor().After(script_frame); !events.empty() && !wait;
-         events = input.Cursor().After(script_frame)) {
+    while (!wait) {
+      const auto events = input.Cursor().After(script_frame);
+      if (events.empty()) break;
       for (const platform::InputEvent* event : events) {
         if (event->kind == platform::InputEventKind::kCloseNow) {
           form.CloseNow();
