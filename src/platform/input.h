@@ -72,7 +72,8 @@ enum class InputEventKind {
   kPadDown,      // scripts only: button, a game controller's button (platform/controller_keys.h)
   kPadUp,        // scripts only: the same released
   kWaitFor,      // scripts only: after the frame, frames run until the state matches text (see input_script.h)
-  kPages,        // scripts only: the same, the story's waits and selections answered by the hand in button
+  kPages,        // scripts only: the same, the story's waits and selections answered by the hand in
+                 // button; x 1: the waits answered by turning skip mode on (skim)
 };
 
 struct InputEvent {

@@ -236,8 +236,9 @@ std::optional<InputScript> ParseInputScript(std::string_view text, std::string* 
         ++ev.frame;
         script.events.push_back(ev);
       }
-    } else if (EqualsNoCase(verb, "waitfor") || EqualsNoCase(verb, "pages")) {
-      const bool pages = EqualsNoCase(verb, "pages");
+    } else if (EqualsNoCase(verb, "waitfor") || EqualsNoCase(verb, "pages") || EqualsNoCase(verb, "skim")) {
+      const bool pages = !EqualsNoCase(verb, "waitfor");
+      ev.x = EqualsNoCase(verb, "skim") ? 1 : 0;
       const size_t first_condition = pages ? 2 : 1;
       if (args.size() <= first_condition || !ParseNumber(args[0], ev.key) || ev.key <= 0) {
         return fail(std::string(verb) + (pages ? " needs LIMIT HAND COND..." : " needs LIMIT COND..."));

@@ -17,6 +17,7 @@
 //   FRAME button PAD          (a game controller's button: down at FRAME, up one frame later)
 //   FRAME buttondown PAD      FRAME buttonup PAD
 //   FRAME waitfor LIMIT COND...        FRAME pages LIMIT HAND COND...
+//   FRAME skim LIMIT HAND COND...
 // BUTTON is left, right or middle (0, 1, 2). NAME is Enter, Escape, Space, Ctrl, Up, Down, Left,
 // Right, Tab, Shift+Tab, Backspace, Delete, Home, End, Numpad0..Numpad9, a single letter, or
 // Alt+Enter; names map to Windows virtual-key codes. PAD is a controller button of
@@ -29,7 +30,9 @@
 // `pages` waits the same way and meanwhile answers the story as a reader with HAND does: each
 // wait for the reader with Enter (HAND keys), the A button (pad) or a left click on the scene
 // (mouse), and each selection by walking to its first item (Down, or the D-pad for pad) and taking
-// it (Enter, or A); a selection that stays after that is walked one item further.
+// it (Enter, or A); a selection that stays after that is walked one item further. `skim` answers
+// each wait for the reader by turning skip mode on instead ('S', the Back button, or a click on
+// the window menu's SKIP), so that long stretches of story pass in few frames.
 // The frames of the events after a wait count from the frame at which the wait ended, so that a
 // script does not depend on how long the story takes to get there.
 // Input events of a frame reach the program before that frame runs; shot, state, save, load, quit

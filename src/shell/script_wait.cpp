@@ -15,6 +15,9 @@ using platform::InputEventKind;
 // A point of the story's picture that no menu covers, where the mouse hand clicks.
 constexpr int kSceneX = 400;
 constexpr int kSceneY = 200;
+// The window menu's SKIP, where the mouse hand turns skip mode on.
+constexpr int kSkipX = 527;
+constexpr int kSkipY = 415;
 
 // The value of the first member `name` of `json`, up to the comma, brace or bracket that ends it,
 // without the blanks that follow commas and colons outside strings (["a", "b"] is ["a","b"]).
@@ -111,14 +114,20 @@ void ScriptWait::Answer(TMainForm& form) {
   TScnPlay& player = form.Player();
   if ((mode != kModeGame && mode != kModeRecollection) || player.Paused()) return;
   if (WaitsForTheReader(player.State())) {
+    const bool skim = event_.x == 1;
+    if (skim && player.SkipActive()) return;
     if (event_.button != platform::kHandMouse) {
-      Press(vk::kEnter, platform::pad::kA);
+      if (skim) {
+        Press('S', platform::pad::kBack);
+      } else {
+        Press(vk::kEnter, platform::pad::kA);
+      }
       return;
     }
     InputEvent down;
     down.kind = InputEventKind::kDown;
-    down.x = kSceneX;
-    down.y = kSceneY;
+    down.x = skim ? kSkipX : kSceneX;
+    down.y = skim ? kSkipY : kSceneY;
     InputEvent move = down;
     move.kind = InputEventKind::kMove;
     InputEvent up = down;

@@ -57,7 +57,7 @@ std::string NameDialogJson(const GameFlow& flow) {
 bool EmblemsTurning(const GameFlow& flow) {
   // The emblems turn over the story only (not in a replay); a turn left unfinished shows nowhere else.
   const TStatus* status = flow.Status();
-  return flow.Mode() == kModeGame && status && (status->Animating(0) || status->Animating(1));
+  return flow.Mode() == kModeGame && status && status->Turning();
 }
 
 std::string PlayerStateJson(TScnPlay& player, uint32_t frame) {

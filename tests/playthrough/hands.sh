@@ -17,6 +17,7 @@ declare -A place=(
   [yes]="315 340"                                                         # the dialogs' YES
   [action]="621 25"                                                       # セーブ・ロード.mbf: action
   [scene]="400 200"                                                       # the story's picture, no menu
+  [skip]="527 415"                                                        # WinMenu.mbf: SKIP
   [extras_title]="110 550"                                                # the extras' back to the title
 )
 # Items in the order the arrows reach them from no focus (the title's quick load stays disabled:
@@ -47,7 +48,7 @@ hand_events() {
   local hand=$1 action=$2
   shift 2
   case $action in
-    none | pages) ;;
+    none | pages | skim) ;;
     title | sysitem | extras_page)
       local item=$1
       [[ $action == sysitem && $item == LOAD ]] && item=LOADITEM

@@ -31,8 +31,8 @@ play_headless() { # $1 hand, $2 output folder
         echo "$frame $line"
         case $line in key\ * | click\ * | button\ *) frame=$((frame + 2)) ;; *) frame=$((frame + 1)) ;; esac
       done < <(hand_events "$hand" $action)
-      if [[ $action == pages ]]; then
-        echo "$frame pages $pages_frames $hand $(headless_conditions "$conditions")"
+      if [[ $action == pages || $action == skim ]]; then
+        echo "$frame $action $pages_frames $hand $(headless_conditions "$conditions")"
         frame=$((frame + 1))
       fi
       echo "$frame waitfor $step_frames $(headless_conditions "$conditions") $settled"

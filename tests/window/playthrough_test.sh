@@ -30,10 +30,10 @@ jq_test() { # $1 a condition with its "@" already replaced
   ((negated)) && test="($test) | not"
   echo "($test)"
 }
-# True when the dump meets every condition (saved=N: the slot's file exists).
-meets() { # $1 conditions
-  local condition tests=''
-  [[ -s "$state" ]] || return 1
+# True when the dump (the state file, or $2) meets every condition (saved=N: the slot's file exists).
+meets() { # $1 conditions, $2 a dump
+  local condition tests='' dump=${2:-$state}
+  [[ -s "$dump" ]] || return 1
   for condition in $1; do
     if [[ $condition == saved=* ]]; then
       [[ -s "$work/saves/TSL_${condition#saved=}.Sav" ]] || return 1
@@ -41,7 +41,7 @@ meets() { # $1 conditions
       tests+="${tests:+ and }$(jq_test "$condition")"
     fi
   done
-  [[ -z "$tests" ]] || jq -e "$tests" "$state" > /dev/null 2>&1
+  [[ -z "$tests" ]] || jq -e "$tests" "$dump" > /dev/null 2>&1
 }
 wait_meets() { # $1 conditions, $2 the step
   local limit=$((SECONDS + deadline))
@@ -87,24 +87,30 @@ send() { # one input line of hands.sh
   esac
 }
 
-# ---- Pages turned as the headless `pages` turns them ----
-# A reader's wait is answered with a left click on the scene, a selection by walking to its first
-# item with Down and taking it with Enter (one item further when it stays). The next answer waits
-# until the state moved on; an answer the game dropped (the first click after a load) is given
-# again once the state has stood still for a while.
-fingerprint() { jq -c '[.mode, .state, .file, .position, .message, .paused, .backlog]' "$state" 2> /dev/null || true; }
-turn_pages() { # $1 conditions, $2 the step
-  local limit=$((SECONDS + deadline * 4)) selection='' last_selection='' attempts=0 before mode st paused
+# ---- Pages turned as the headless `pages` and `skim` turn them ----
+# A reader's wait is answered with a left click on the scene (skim: on the window menu's SKIP,
+# unless the skip is on), a selection by walking to its first item with Down and taking it with
+# Enter (one item further when it stays). The next answer waits until the state moved on; an
+# answer the game dropped (the first click after a load) is given again once the state has stood
+# still for a while.
+fingerprint() { jq -c '[.mode, .state, .file, .position, .message, .paused, .backlog, .skip]' "${1:-$state}" 2> /dev/null || true; }
+turn_pages() { # $1 conditions, $2 the step, $3 pages or skim
+  local limit=$((SECONDS + deadline * 4)) selection='' last_selection='' attempts=0 before mode st paused skip
   local answers=0 again=0
-  until meets "$1"; do
+  # Each turn looks at one copy of the state file, which the game replaces as it goes.
+  local snapshot=$work/snapshot.json
+  while :; do
+    cp "$state" "$snapshot"
+    meets "$1" "$snapshot" && break
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended at $2: $(cat "$work/game.log")"
     ((SECONDS < limit)) || fail "step $2 never reached $1: $(cat "$state" 2>/dev/null)"
-    read -r mode st paused < <(jq -r '"\(.mode) \(.state) \(.paused)"' "$state" 2> /dev/null || echo "0 0 true")
-    before=$(fingerprint)
-    if [[ ($mode == 4 || $mode == 13) && $paused == false && $st =~ ^(0|11|12|18)$ ]]; then
-      send click left ${place[scene]}
+    read -r mode st paused skip < <(jq -r '"\(.mode) \(.state) \(.paused) \(.skip)"' "$snapshot" 2> /dev/null ||
+      echo "0 0 true false")
+    before=$(fingerprint "$snapshot")
+    if [[ ($mode == 4 || $mode == 13) && $paused == false && $st =~ ^(0|11|12|18)$ && ($3 == pages || $skip == false) ]]; then
+      if [[ $3 == skim ]]; then send click left ${place[skip]}; else send click left ${place[scene]}; fi
     elif [[ ($mode == 4 || $mode == 13) && $paused == false && $st == 10 ]]; then
-      selection=$(jq -c '[.file, .position]' "$state")
+      selection=$(jq -c '[.file, .position]' "$snapshot")
       if [[ $selection == "$last_selection" ]]; then attempts=$((attempts + 1)); else attempts=0; fi
       last_selection=$selection
       for ((i = 0; i <= attempts; i++)); do send key Down; done
@@ -159,8 +165,8 @@ while IFS=$'\t' read -r name action conditions; do
   step=$(printf '%02d' "$index")
   run_label="step $step ($name)"
   [[ $index == 0 ]] || conditions=$(fix_conditions "$conditions")
-  if [[ $action == pages ]]; then
-    turn_pages "$conditions" "$name"
+  if [[ $action == pages || $action == skim ]]; then
+    turn_pages "$conditions" "$name" "$action"
   else
     while read -r line; do
       [[ -n "$line" ]] && send $line
