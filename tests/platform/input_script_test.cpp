@@ -213,9 +213,12 @@ TEST(InputScript, ControllerButtonsArriveAsTheirKeys) {
   take();
   using K = InputEventKind;
   const std::vector<std::tuple<InputEventKind, int, int>> expected = {
-      {K::kKeyDown, vk::kCtrl, 0},           {K::kKeyDown, vk::kEnter, shift::kCtrl},
-      {K::kKeyUp, vk::kEnter, shift::kCtrl}, {K::kKeyUp, vk::kCtrl, 0},
-      {K::kKeyDown, vk::kDown, 0},           {K::kKeyDown, vk::kDown, 0},
+      {K::kKeyDown, vk::kCtrl, shift::kCtrl},
+      {K::kKeyDown, vk::kEnter, shift::kCtrl},
+      {K::kKeyUp, vk::kEnter, shift::kCtrl},
+      {K::kKeyUp, vk::kCtrl, 0},
+      {K::kKeyDown, vk::kDown, 0},
+      {K::kKeyDown, vk::kDown, 0},
   };
   EXPECT_EQ(got, expected);
 }
