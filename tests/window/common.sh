@@ -151,8 +151,7 @@ wait_size() {
 # screen, the middle of the screen where the letterboxed picture is.
 shot() {
   if [[ "$1" == window ]]; then
-    import -window "$wid" "$work/raw.png"
-    convert "$work/raw.png" -filter point -resize 50% "$work/shown.png"
+    import -window "$wid" -filter point -resize 50% "$work/shown.png"
   else
     import -window root "$work/raw.png"
     convert "$work/raw.png" -crop 1600x1200+160+120 +repage -filter point -resize 50% "$work/shown.png"

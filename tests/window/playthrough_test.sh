@@ -15,9 +15,9 @@ here=$(dirname "$0")
 source "$here/common.sh"
 source "$here/../playthrough/headless_play.sh"
 
-# ---- The headless run of the same steps, the same hand ----
-play_headless mouse "$work/headless"
-note "headless run done"
+# ---- The headless run of the same steps, the same hand (while the desktop starts) ----
+play_headless mouse "$work/headless" &
+headless_pid=$!
 
 # ---- The state file against the steps' conditions ----
 # A condition as a jq test of the dump: MEMBER=A|B (equal to one), MEMBER!=A (equal to none).
@@ -159,6 +159,8 @@ start_desktop
 bind_characters "$(playthrough_steps | awk -F'\t' '$2 ~ /^name / {sub(/^name /, "", $2); gsub(/ /, "", $2); print $2}')"
 start_game
 note "window shown"
+wait "$headless_pid" || fail "the headless run failed"
+note "headless run done"
 
 index=0
 while IFS=$'\t' read -r name action conditions; do
