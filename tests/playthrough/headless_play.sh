@@ -54,3 +54,12 @@ play_headless() { # $1 hand, $2 output folder
   done < <(playthrough_steps)
   return 0
 }
+
+# The save panel shows the time a slot was saved, which no two runs share: the date line of the
+# row of the slot the playthrough saves into is blacked out before pictures of the panel are
+# compared.
+saved_slot=$(playthrough_steps | sed -n 's/.*saved=\([0-9]*\).*/\1/p' | head -n1)
+date_mask() { # $1 picture, changed in place
+  local top=$((48 + 138 * (saved_slot - 1)))
+  convert "$1" -fill black -draw "rectangle 245,$((top + 10)) 445,$((top + 40))" "$1"
+}

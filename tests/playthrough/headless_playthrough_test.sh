@@ -18,9 +18,18 @@ run_label=
 
 steps=$(playthrough_steps | wc -l)
 same_pictures() { # $1, $2 runs
-  local step
+  local step a b
   for ((step = 0; step < steps; step++)); do
-    cmp -s "$work/$1/$(printf %02d $step).png" "$work/$2/$(printf %02d $step).png" ||
+    a=$work/$1/$(printf %02d $step).png b=$work/$2/$(printf %02d $step).png
+    cmp -s "$a" "$b" && continue
+    if [[ "$(jq .mode "${a%.png}.json")" == 10 ]]; then
+      cp "$a" "$work/a.png"
+      cp "$b" "$work/b.png"
+      date_mask "$work/a.png"
+      date_mask "$work/b.png"
+      a=$work/a.png b=$work/b.png
+    fi
+    [[ "$(differ "$a" "$b")" == 0 ]] ||
       fail "step $step ($(playthrough_steps | sed -n "$((step + 1))p" | cut -f1)) differs between the $1 and $2 runs"
   done
 }

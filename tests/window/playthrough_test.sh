@@ -131,22 +131,16 @@ turn_pages() { # $1 conditions, $2 the step, $3 pages or skim
 }
 
 # ---- The window's picture against the headless one ----
-# The save panel shows the time a slot was saved: the row's date line is left out of the
-# comparison (the window saved a little after the headless run did).
-date_mask() { # $1 picture, $2 slot
-  local top=$((48 + 138 * ($2 - 1)))
-  convert "$1" -fill black -draw "rectangle 245,$((top + 10)) 445,$((top + 40))" "$1"
-}
 wait_step_picture() { # $1 the headless picture, $2 the step, $3 the mode of the step
   local limit=$((SECONDS + deadline)) changed expected=$1
   if [[ $3 == 10 ]]; then
     cp "$1" "$work/expected.png"
-    date_mask "$work/expected.png" 2
+    date_mask "$work/expected.png"
     expected=$work/expected.png
   fi
   while :; do
     shot window
-    [[ $3 == 10 ]] && date_mask "$work/shown.png" 2
+    [[ $3 == 10 ]] && date_mask "$work/shown.png"
     changed=$(differ "$work/shown.png" "$expected")
     ((changed < same_page)) && return 0
     ((SECONDS < limit)) || { cp "$work/shown.png" "${TMPDIR:-/tmp}/playthrough-$2-window.png" 2>/dev/null || true
