@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "scenario/core/scn_play.h"
 #include "shell/frame_loop.h"
 #include "shell/main_form.h"
@@ -16,6 +18,8 @@ struct MatchCase {
   const char* conditions;
   bool matches;
 };
+
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.conditions; }
 
 class StateConditions : public testing::TestWithParam<MatchCase> {};
 
