@@ -69,6 +69,11 @@ enum class InputEventKind {
   kSave,         // scripts only: text names a save file to write after the frame
   kLoad,         // scripts only: text names a save file to restore after the frame
   kMovie,        // scripts only: text names a movie to start as the opening movie after the frame
+  kPadDown,      // scripts only: button, a game controller's button (platform/controller_keys.h)
+  kPadUp,        // scripts only: the same released
+  kWaitFor,      // scripts only: after the frame, frames run until the state matches text (see input_script.h)
+  kPages,        // scripts only: the same, the story's waits and selections answered by the hand in
+                 // button; x 1: the waits answered by turning skip mode on (skim)
 };
 
 struct InputEvent {
@@ -76,15 +81,18 @@ struct InputEvent {
   InputEventKind kind = InputEventKind::kMove;
   int button = 0;     // 0 left, 1 right, 2 middle
   int x = 0, y = 0;   // mouse position in the 800 x 600 picture
-  int key = 0;        // virtual-key code
+  int key = 0;        // virtual-key code; waits: the most frames they may take
   uint8_t shift = 0;  // shift-state bits
-  std::string text;   // kText: UTF-8 text; kShot, kState, kSave, kLoad, kMovie: a path
+  std::string text;   // kText: UTF-8 text; kShot, kState, kSave, kLoad, kMovie: a path; waits: the conditions
   int line = 0;       // scripts: the line the event came from
   // True for the script events that act after their frame has run.
   bool AfterFrame() const {
     return kind == InputEventKind::kShot || kind == InputEventKind::kState || kind == InputEventKind::kSave ||
-           kind == InputEventKind::kLoad || kind == InputEventKind::kMovie || kind == InputEventKind::kCloseNow;
+           kind == InputEventKind::kLoad || kind == InputEventKind::kMovie || kind == InputEventKind::kCloseNow ||
+           IsWait();
   }
+  // True for the script events that hold the script's frames until the game reaches a state.
+  bool IsWait() const { return kind == InputEventKind::kWaitFor || kind == InputEventKind::kPages; }
 };
 
 // Where events come from. The frame driver drains it between frames and waits on it for the rest of

@@ -69,6 +69,22 @@ std::optional<InputEventKind> BareVerb(std::string_view verb) {
   return std::nullopt;
 }
 
+std::optional<uint8_t> PadButtonFromName(std::string_view name) {
+  for (uint8_t button = 0; button <= pad::kDpadRight; ++button) {
+    const std::string_view known = ControllerButtonName(button);
+    if (!known.empty() && EqualsNoCase(known, name)) return button;
+  }
+  return std::nullopt;
+}
+
+// The hands of a `pages` wait.
+std::optional<int> HandFromName(std::string_view name) {
+  if (EqualsNoCase(name, "keys")) return kHandKeys;
+  if (EqualsNoCase(name, "pad")) return kHandPad;
+  if (EqualsNoCase(name, "mouse")) return kHandMouse;
+  return std::nullopt;
+}
+
 // Characters of a UTF-8 text: the bytes that are not continuation bytes.
 int Utf8CharacterCount(std::string_view text) {
   return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
@@ -207,6 +223,39 @@ std::optional<InputScript> ParseInputScript(std::string_view text, std::string* 
           script.events.push_back(ev);
         }
       }
+    } else if (EqualsNoCase(verb, "button") || EqualsNoCase(verb, "buttondown") || EqualsNoCase(verb, "buttonup")) {
+      if (!need(1)) return fail(std::string(verb) + " needs one controller button");
+      auto button = PadButtonFromName(args[0]);
+      if (!button) return fail("unknown controller button \"" + std::string(args[0]) + "\"");
+      ev.button = *button;
+      ev.kind = EqualsNoCase(verb, "buttonup") ? InputEventKind::kPadUp : InputEventKind::kPadDown;
+      script.events.push_back(ev);
+      if (EqualsNoCase(verb, "button")) {
+        if (ev.frame == UINT32_MAX) return fail("frame number too large for button");
+        ev.kind = InputEventKind::kPadUp;
+        ++ev.frame;
+        script.events.push_back(ev);
+      }
+    } else if (EqualsNoCase(verb, "waitfor") || EqualsNoCase(verb, "pages") || EqualsNoCase(verb, "skim")) {
+      const bool pages = !EqualsNoCase(verb, "waitfor");
+      ev.x = EqualsNoCase(verb, "skim") ? 1 : 0;
+      const size_t first_condition = pages ? 2 : 1;
+      if (args.size() <= first_condition || !ParseNumber(args[0], ev.key) || ev.key <= 0) {
+        return fail(std::string(verb) + (pages ? " needs LIMIT HAND COND..." : " needs LIMIT COND..."));
+      }
+      if (pages) {
+        auto hand = HandFromName(args[1]);
+        if (!hand) return fail("unknown hand \"" + std::string(args[1]) + "\" (keys, pad or mouse)");
+        ev.button = *hand;
+      }
+      ev.kind = pages ? InputEventKind::kPages : InputEventKind::kWaitFor;
+      for (size_t i = first_condition; i < args.size(); ++i) {
+        if (args[i].find('=') == std::string_view::npos || args[i].front() == '=') {
+          return fail("a condition is MEMBER=VALUE or MEMBER!=VALUE, found \"" + std::string(args[i]) + "\"");
+        }
+        ev.text += (ev.text.empty() ? "" : " ") + std::string(args[i]);
+      }
+      script.events.push_back(ev);
     } else if (EqualsNoCase(verb, "wheel")) {
       if (!need(1)) return fail("wheel needs up or down");
       if (EqualsNoCase(args[0], "up")) {
@@ -264,6 +313,7 @@ std::vector<const InputEvent*> InputScriptCursor::Take(uint32_t frame, size_t& i
   while (index < script_.events.size() && script_.events[index].frame <= frame) {
     const InputEvent& ev = script_.events[index++];
     if (ev.AfterFrame() == after) out.push_back(&ev);
+    if (after && ev.IsWait()) break;
   }
   return out;
 }
@@ -272,10 +322,27 @@ std::vector<const InputEvent*> InputScriptCursor::Before(uint32_t frame) { retur
 std::vector<const InputEvent*> InputScriptCursor::After(uint32_t frame) { return Take(frame, after_, true); }
 
 void ScriptedInput::BeginFrame(uint32_t frame) {
-  for (const InputEvent* event : cursor_.Before(frame)) waiting_.push_back(*event);
+  for (const InputEvent* event : cursor_.Before(frame)) Push(*event);
+}
+
+void ScriptedInput::Push(const InputEvent& event) {
+  if (event.kind != InputEventKind::kPadDown && event.kind != InputEventKind::kPadUp) {
+    waiting_.push_back(event);
+    return;
+  }
+  std::vector<InputEvent> keys;
+  controller_.Button(0, static_cast<uint8_t>(event.button), event.kind == InputEventKind::kPadDown, clock_.NowMs(),
+                     keys);
+  waiting_.insert(waiting_.end(), keys.begin(), keys.end());
 }
 
 bool ScriptedInput::PollEvent(InputEvent& event) {
+  if (waiting_.empty()) {
+    // A held arrow repeats as the window's controller does, on the script's clock.
+    std::vector<InputEvent> repeats;
+    controller_.Repeat(clock_.NowMs(), repeats);
+    waiting_.insert(waiting_.end(), repeats.begin(), repeats.end());
+  }
   if (waiting_.empty()) return false;
   event = std::move(waiting_.front());
   waiting_.pop_front();
@@ -283,7 +350,12 @@ bool ScriptedInput::PollEvent(InputEvent& event) {
 }
 
 void ScriptedInput::WaitEvent(uint32_t timeout_ms) {
-  if (waiting_.empty()) clock_.SleepMs(timeout_ms);
+  if (!waiting_.empty()) return;
+  // A held arrow's next repeat ends the wait as an event would.
+  if (const std::optional<uint32_t> repeat = controller_.MsUntilRepeat(clock_.NowMs())) {
+    timeout_ms = std::min(timeout_ms, *repeat);
+  }
+  clock_.SleepMs(timeout_ms);
 }
 
 }  // namespace tessel::platform

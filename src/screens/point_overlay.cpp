@@ -68,6 +68,8 @@ bool TStatus::Animating(int emblem) const {
   return emblem >= 0 && emblem < 2 && !emblems_[static_cast<size_t>(emblem)].timer.Done;
 }
 
+bool TStatus::Turning() const { return ready_ && View() >= kViewCounts && (Animating(0) || Animating(1)); }
+
 int TStatus::ShownFrame(int emblem) const {
   return emblem >= 0 && emblem < 2 ? emblems_[static_cast<size_t>(emblem)].shown_frame : 0;
 }

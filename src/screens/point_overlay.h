@@ -48,6 +48,9 @@ class TStatus {
   TMBF* Set(int emblem) const;
   // Whether the emblem's change animation runs.
   bool Animating(int emblem) const;
+  // Whether an emblem turns on the screen now: counts shown and an animation running (one left
+  // unfinished while the counts were hidden goes on when they come back).
+  bool Turning() const;
   // The animation frame the emblem showed last, 0 .. 11.
   int ShownFrame(int emblem) const;
 

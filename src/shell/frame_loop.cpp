@@ -1,7 +1,10 @@
 // The window's event loop and the scripted frame loop of headless runs.
 #include "shell/frame_loop.h"
 
+#include <optional>
+
 #include "shell/main_form.h"
+#include "shell/script_wait.h"
 
 namespace tessel {
 namespace {
@@ -40,19 +43,43 @@ void RunUntilClosed(TMainForm& form, platform::InputSource& input, const std::fu
 
 std::string RunScript(TMainForm& form, platform::ScriptedInput& input, uint32_t last_frame,
                       const AfterFrameAction& after_frame) {
-  for (uint32_t frame = 0; frame <= last_frame && !form.Closed(); ++frame) {
-    input.BeginFrame(frame);
+  // The script's frames stand still while a wait holds them: `script_frame` is the script's,
+  // `frame` counts the frames that ran.
+  uint32_t script_frame = 0;
+  std::optional<ScriptWait> wait;
+  for (uint32_t frame = 0; script_frame <= last_frame && !form.Closed(); ++frame) {
+    if (!wait) input.BeginFrame(script_frame);
     DrainEvents(form, input);
     // The idle handler waits (on the fake clock) until the frame is due, then runs it.
     while (!form.Closed() && !form.AppIdle()) DrainEvents(form, input);
-    for (const platform::InputEvent* event : input.Cursor().After(frame)) {
-      if (event->kind == platform::InputEventKind::kCloseNow) {
-        form.CloseNow();
-        break;
-      }
-      std::string error = after_frame(*event, frame);
-      if (!error.empty()) return error;
+    std::string error;
+    if (wait) {
+      const ScriptWait::Status status = wait->AfterFrame(form, input, frame, &error);
+      if (status == ScriptWait::Status::kFailed) return error;
+      if (status == ScriptWait::Status::kWaiting) continue;
+      wait.reset();
     }
+    while (!wait) {
+      const auto events = input.Cursor().After(script_frame);
+      if (events.empty()) break;
+      for (const platform::InputEvent* event : events) {
+        if (event->kind == platform::InputEventKind::kCloseNow) {
+          form.CloseNow();
+          return {};
+        }
+        if (event->IsWait()) {
+          // A wait is the last event of its batch; one already met holds nothing.
+          wait.emplace(*event, frame);
+          const ScriptWait::Status status = wait->AfterFrame(form, input, frame, &error);
+          if (status == ScriptWait::Status::kFailed) return error;
+          if (status == ScriptWait::Status::kMet) wait.reset();
+          continue;
+        }
+        error = after_frame(*event, frame);
+        if (!error.empty()) return error;
+      }
+    }
+    if (!wait) ++script_frame;
   }
   return {};
 }

@@ -66,6 +66,10 @@ void TMainForm::HandleEvent(const platform::InputEvent& event) {
     case Kind::kSave:
     case Kind::kLoad:
     case Kind::kMovie:
+    case Kind::kPadDown:  // the scripted input turns these into keys before they come here
+    case Kind::kPadUp:
+    case Kind::kWaitFor:
+    case Kind::kPages:
       break;
   }
   // Menus and screens that closed themselves in their handlers go now.

@@ -16,7 +16,7 @@ std::string StateKey(TMainForm& form) {
   TScnPlay& player = form.Player();
   return std::to_string(form.Mode()) + (form.FullScreen() ? "F" : "W") + std::to_string(player.State()) + ":" +
          player.FileName() + ":" + std::to_string(player.Position()) + (player.Paused() ? "P" : "") +
-         (player.SkipActive() ? "S" : "") + NameDialogJson(form.Flow());
+         (player.SkipActive() ? "S" : "") + (EmblemsTurning(form.Flow()) ? "T" : "") + NameDialogJson(form.Flow());
 }
 
 }  // namespace

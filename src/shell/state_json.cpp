@@ -7,6 +7,7 @@
 #include "scenario/core/scn_play.h"
 #include "scenario/windows/message_windows.h"
 #include "screens/name_dialog.h"
+#include "screens/point_overlay.h"
 #include "shell/game_flow.h"
 #include "shell/main_form.h"
 
@@ -51,6 +52,12 @@ std::string NameDialogJson(const GameFlow& flow) {
   const TNameForm& names = *flow.NameDialog();
   return "\"name\", \"names\": [" + Quote(names.Edit(TNameForm::kLastNameEdit).Cp932()) + ", " +
          Quote(names.Edit(TNameForm::kFirstNameEdit).Cp932()) + "]";
+}
+
+bool EmblemsTurning(const GameFlow& flow) {
+  // The emblems turn over the story only (not in a replay); a turn left unfinished shows nowhere else.
+  const TStatus* status = flow.Status();
+  return flow.Mode() == kModeGame && status && status->Turning();
 }
 
 std::string PlayerStateJson(TScnPlay& player, uint32_t frame) {
@@ -106,6 +113,7 @@ std::string ShellStateJson(TMainForm& form, uint32_t frame) {
   j += ", \"frames\": " + std::to_string(form.FramesRun());
   j += ", \"player_updates\": " + std::to_string(form.PlayerUpdates());
   j += ", \"dialog\": " + NameDialogJson(form.Flow());
+  j += ", \"emblems_turning\": " + std::string(Bool(EmblemsTurning(form.Flow())));
   j += ", " + PlayerStateJson(form.Player(), frame).substr(1);
   return j;
 }

@@ -22,8 +22,10 @@ std::string PlayerStateJson(TScnPlay& player, uint32_t frame);
 // The open modal form, as the members of the shell's object: `"name", "names": [surname, given
 // name]` (the edits' texts) while the name dialog is open, else `""`.
 std::string NameDialogJson(const GameFlow& flow);
-// The same object with the shell's "mode", "full_screen", "frames" (frames run), "player_updates"
-// and "dialog" (with "names") first.
+// Whether an emblem of the point overlay is turning over the story (its count changed a moment ago).
+bool EmblemsTurning(const GameFlow& flow);
+// The same object with the shell's "mode", "full_screen", "frames" (frames run), "player_updates",
+// "dialog" (with "names") and "emblems_turning" first.
 std::string ShellStateJson(TMainForm& form, uint32_t frame);
 
 }  // namespace tessel

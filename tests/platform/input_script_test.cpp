@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace tessel::platform {
 namespace {
 
@@ -122,7 +125,103 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"1 shot", "line 1: shot needs one file name"},
                     BadCase{"-1 quit", "line 1: expected a frame number, found \"-1\""},
                     BadCase{"7", "line 1: missing event after the frame number"},
-                    BadCase{"4294967295 click left 1 1", "line 1: frame number too large for click"}));
+                    BadCase{"4294967295 click left 1 1", "line 1: frame number too large for click"},
+                    BadCase{"1 button Guide", "line 1: unknown controller button \"Guide\""},
+                    BadCase{"1 waitfor 0 mode=2", "line 1: waitfor needs LIMIT COND..."},
+                    BadCase{"1 waitfor 10", "line 1: waitfor needs LIMIT COND..."},
+                    BadCase{"1 pages 10 feet mode=2", "line 1: unknown hand \"feet\" (keys, pad or mouse)"},
+                    BadCase{"1 skim 10 keys", "line 1: skim needs LIMIT HAND COND..."},
+                    BadCase{"1 waitfor 10 mode",
+                            "line 1: a condition is MEMBER=VALUE or MEMBER!=VALUE, found \"mode\""}));
+
+// An event as the fields the controller and wait verbs fill in.
+struct Parsed {
+  InputEventKind kind;
+  uint32_t frame;
+  int button;  // the controller button, or the hand of a wait
+  int key;     // a wait's frame limit
+  int x;       // 1 for skim
+  std::string text;
+  bool operator==(const Parsed&) const = default;
+};
+
+TEST(InputScript, ParsesControllerButtonsAndWaits) {
+  std::string error;
+  auto script = ParseInputScript(
+      "1 button a\n"
+      "3 buttondown RightShoulder\n"
+      "4 buttonup RightShoulder\n"
+      "5 waitfor 300 mode=4 state=11|12 file!=\"end01\"\n"
+      "6 pages 900 pad mode=2\n"
+      "7 skim 900 mouse mode=5\n",
+      &error);
+  ASSERT_TRUE(script) << error;
+  std::vector<Parsed> parsed;
+  for (const InputEvent& e : script->events) parsed.push_back({e.kind, e.frame, e.button, e.key, e.x, e.text});
+  using K = InputEventKind;
+  const std::vector<Parsed> expected = {
+      {K::kPadDown, 1, pad::kA, 0, 0, ""},
+      {K::kPadUp, 2, pad::kA, 0, 0, ""},
+      {K::kPadDown, 3, pad::kRightShoulder, 0, 0, ""},
+      {K::kPadUp, 4, pad::kRightShoulder, 0, 0, ""},
+      {K::kWaitFor, 5, 0, 300, 0, "mode=4 state=11|12 file!=\"end01\""},
+      {K::kPages, 6, kHandPad, 900, 0, "mode=2"},
+      {K::kPages, 7, kHandMouse, 900, 1, "mode=5"},
+  };
+  EXPECT_EQ(parsed, expected);
+  EXPECT_TRUE(script->events[4].AfterFrame());
+}
+
+std::vector<InputEventKind> Kinds(const std::vector<const InputEvent*>& events) {
+  std::vector<InputEventKind> kinds;
+  for (const InputEvent* event : events) kinds.push_back(event->kind);
+  return kinds;
+}
+
+TEST(InputScript, TheCursorHoldsTheEventsAfterAWaitForTheNextCall) {
+  auto script = ParseInputScript("2 state a.json\n2 waitfor 5 mode=2\n2 shot b.png\n2 quit\n", nullptr);
+  ASSERT_TRUE(script);
+  InputScriptCursor cursor(*script);
+  using K = InputEventKind;
+  EXPECT_EQ(Kinds(cursor.After(2)), (std::vector<K>{K::kState, K::kWaitFor}));
+  EXPECT_EQ(Kinds(cursor.After(2)), (std::vector<K>{K::kShot, K::kCloseNow}));
+}
+
+// Controller buttons reach the program as the keys of the window's controller mapping: Ctrl held
+// by the right shoulder marks the keys pressed meanwhile, and a held arrow repeats on the clock.
+TEST(InputScript, ControllerButtonsArriveAsTheirKeys) {
+  auto script = ParseInputScript(
+      "0 buttondown RightShoulder\n0 button A\n1 buttonup RightShoulder\n"
+      "2 buttondown DpadDown\n",
+      nullptr);
+  ASSERT_TRUE(script);
+  FakeClock clock;
+  ScriptedInput input(*script, clock);
+  // Each key event as kind, key and shift bits.
+  std::vector<std::tuple<InputEventKind, int, int>> got;
+  InputEvent event;
+  auto take = [&] {
+    while (input.PollEvent(event)) got.emplace_back(event.kind, event.key, event.shift);
+  };
+  for (uint32_t frame = 0; frame <= 2; ++frame) {
+    input.BeginFrame(frame);
+    take();
+  }
+  // The wait for the next event ends with the repeat, which then arrives.
+  input.WaitEvent(10000);
+  EXPECT_EQ(clock.NowMs(), kControllerRepeatDelayMs);
+  take();
+  using K = InputEventKind;
+  const std::vector<std::tuple<InputEventKind, int, int>> expected = {
+      {K::kKeyDown, vk::kCtrl, shift::kCtrl},
+      {K::kKeyDown, vk::kEnter, shift::kCtrl},
+      {K::kKeyUp, vk::kEnter, shift::kCtrl},
+      {K::kKeyUp, vk::kCtrl, 0},
+      {K::kKeyDown, vk::kDown, 0},
+      {K::kKeyDown, vk::kDown, 0},
+  };
+  EXPECT_EQ(got, expected);
+}
 
 TEST(InputScript, CursorHandsOutInputBeforeAndCapturesAfterEachFrame) {
   auto script = ParseInputScript("0 click left 1 1\n1 shot a.png\n3 key Space\n3 quit\n", nullptr);

@@ -67,36 +67,8 @@ grep -qF "$given_name" <(shown_text "$work/page1.json") ||
 
 start_desktop
 
-# ---- Kana from the keyboard ----
-# xdotool types a character that no key has by binding it to a spare key for that one press and
-# unbinding it at once; a program that reads the keyboard map after the unbinding sees the wrong key
-# and the character is lost (often so on a loaded machine). So every character is bound for good
-# before the game starts, in a keyboard map compiled into the server, and xdotool types each with
-# its own key.
-bind_characters() { # $1 the characters
-  xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2> "$work/xkbcomp.log" || fail "no keyboard map: $(cat "$work/xkbcomp.log")"
-  # Keys the server knows that have no symbols: spare keys.
-  local spare
-  mapfile -t spare < <(awk '
-    /^xkb_keycodes/ {section = "codes"} /^xkb_types/ {section = ""} /^xkb_symbols/ {section = "symbols"}
-    section == "codes" && /^[ \t]*<[^>]+>[ \t]*=[ \t]*[0-9]+;/ {code[$1] = $3 + 0}
-    section == "codes" && /^[ \t]*alias/ {alias[$2] = $4; sub(";", "", alias[$2])}
-    section == "symbols" && /^[ \t]*key[ \t]+</ {name = $2; if (name in alias) name = alias[name]; used[code[name]] = 1}
-    END {for (name in code) if (!(code[name] in used)) print name}' "$work/keymap.xkb" | sort)
-  local bindings='' index=0 point
-  for point in $(printf %s "$1" | iconv -f UTF-8 -t UTF-32LE | od -An -v -tx4 --endian=little); do
-    ((index < ${#spare[@]})) || fail "no spare key left for the character U+$point"
-    bindings+=$(printf '    key %s { [ U%04X ] };\\n' "${spare[index]}" $((16#$point)))
-    index=$((index + 1))
-  done
-  awk -v bindings="$bindings" '{print} /^xkb_symbols/ {printf "%s", bindings}' "$work/keymap.xkb" > "$work/keymap-bound.xkb"
-  xkbcomp -w 0 "$work/keymap-bound.xkb" "$DISPLAY" 2> "$work/xkbcomp.log" ||
-    fail "the keyboard map was refused: $(cat "$work/xkbcomp.log")"
-}
 bind_characters "$surname$given_name"
 note "kana bound to keys"
-# Typed into the window with the focus, as the keyboard does (not sent to the window).
-type_text() { LC_ALL=C.UTF-8 xdotool type "$1"; }
 key() { xdotool key "$@"; }
 
 # ---- The session in the window ----
