@@ -7,12 +7,14 @@
 # the test waits for the step's state in the game's state file, then for the window to show the
 # picture a headless run of the same steps showed.
 #
-# The game started is $TESSEL_GAME when set (e.g. the installed program), else the first argument.
-# usage: playthrough_test.sh TESSEL TESSEL_HEADLESS DATA_DIR
+# The game played is the build installed into a temporary prefix, as a player installs it; it finds
+# its data in the prefix. The headless run reads the build tree's data.
+# usage: playthrough_test.sh BUILD_DIR TESSEL_HEADLESS DATA_DIR
 set -euo pipefail
-game=${TESSEL_GAME:-$1} headless=$2 data=$3
+build=$1 headless=$2 data=$3
 here=$(dirname "$0")
 source "$here/common.sh"
+game=$(install_game "$build" "$work/prefix")
 source "$here/../playthrough/headless_play.sh"
 
 # ---- The headless run of the same steps, the same hand (while the desktop starts) ----
