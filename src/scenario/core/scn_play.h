@@ -2,7 +2,7 @@
 // shell calls Update once a frame and forwards input, which is only stored until the next Update;
 // the player reports back through its hooks.
 //
-// Sections: state codes; call records; the player (lifecycle, frame, input, settings, variables and
+// Sections: call records; the player (lifecycle, frame, input, settings, variables and
 // marks, files and jumps, run state for the components); the members are implemented in
 // scn_play_core.cpp (lifecycle, Update, Advance, input, settings), scn_play_flow.cpp (files, jumps,
 // calls, if/else skipping), scn_play_commands.cpp (record reader and command handlers) and
@@ -24,6 +24,7 @@
 #include "platform/services.h"
 #include "scenario/core/scenario_marks.h"
 #include "scenario/core/scn_play_hooks.h"
+#include "scenario/records/run_state.h"
 #include "scenario/records/scenario_image.h"
 #include "scenario/records/variables.h"
 
@@ -40,27 +41,6 @@ class ScenarioSound;
 class SaveStateImage;
 class RecordView;
 struct BacklogRequests;
-
-// State codes of the player.
-enum ScnState : int {
-  kStateWaitPlayer = 0,         // waiting for the player (auto mode and skipping go on from here)
-  kStateReading = 1,            // executing records
-  kStateRevealing = 2,          // revealing text
-  kStateTransition = 3,         // screen transition
-  kStateScrolling = 4,          // scrolling picture slot 0
-  kStateTimedWait = 6,          // frame countdown
-  kStateAnimationWait = 7,      // one-shot animation
-  kStateButtonSelection = 10,   // script buttons and choices
-  kStateClickWait = 11,         // click wait with the click cursor
-  kStatePageWait = 12,          // page wait with the page cursor
-  kStateDeadline = 13,          // wait for a clock deadline
-  kStatePictureSequence = 14,   // picture revealed in strips
-  kStateExternalWait = 15,      // external activity (movie)
-  kStateFrameAnimation = 16,    // full-screen frame animation
-  kStateWindowTransition = 17,  // window effect
-  kStateCornerWait = 18,        // click wait with the page cursor in the corner
-  kStateEnded = 99,
-};
 
 // How a record handler ends: go on reading, end the frame, or run the state machine once more.
 enum class ReadOutcome { kContinue, kStop, kAgain };
@@ -218,7 +198,8 @@ class TScnPlay {
   int NextRevealSpeed() const { return auto_mode_ ? auto_text_speed_ : text_speed_; }
   void SetSkipThisFrame(bool flag) { skip_this_frame_ = flag; }
   void MarkDirty() { screen_dirty_ = true; }
-  bool ScreenDirty() const { return screen_dirty_; }
+  // The screen needs painting (drawing the pictures did counts before the end of the frame).
+  bool ScreenDirty() const;
   void MarkStatusDirty() { status_dirty_ = true; }
   int LastMouseX() const { return pointer_.x; }
   int LastMouseY() const { return pointer_.y; }
@@ -267,6 +248,9 @@ class TScnPlay {
   ReadOutcome Execute(std::span<const uint8_t> record);
   // Scene clear shared by a new background and restores: buttons, menus, link words, animations.
   void ClearScene();
+  // One frame of the running picture effect (transition, scroll, column reveal, window effect);
+  // false when none runs (a save completes them with it).
+  bool StepPictureEffect();
 
  private:
   // scn_play_core.cpp
@@ -286,6 +270,8 @@ class TScnPlay {
   // stopped, window hidden); what the history asks after a call done.
   void OpenBacklog();
   void ApplyBacklog(const BacklogRequests& requests);
+  // What the pictures asked since the last time, applied in order.
+  void ApplyPictures();
 
   // scn_play_flow.cpp
   bool LoadFile(std::string_view name, bool seen_mark);
@@ -365,8 +351,8 @@ class TScnPlay {
   uint32_t current_message_ = 0;
   bool current_message_read_ = false;
 
-  // Components (the sound and the history are built with their collaborators, the others with a
-  // reference back to the player).
+  // Components (the sound, the history and the pictures are built with their collaborators, the
+  // others with a reference back to the player).
   std::unique_ptr<MessageWindows> windows_;
   std::unique_ptr<PictureCommands> pictures_;
   std::unique_ptr<ScriptButtons> buttons_;

@@ -121,24 +121,7 @@ constexpr int kMaxCompletionSteps = 100000;
 // so the running game is brought to the effect's end and the file records that state, which a
 // restore then continues exactly as the saved game goes on.
 void CompletePictureEffects(TScnPlay& p) {
-  PictureCommands& pictures = p.Pictures();
-  for (int i = 0; i < kMaxCompletionSteps; ++i) {
-    switch (p.State()) {
-      case kStateTransition:
-        pictures.StepTransition();
-        break;
-      case kStateWindowTransition:
-        pictures.StepWindowEffect();
-        break;
-      case kStatePictureSequence:
-        pictures.StepSequence();
-        break;
-      case kStateScrolling:
-        pictures.StepScroll();
-        break;
-      default:
-        return;
-    }
+  for (int i = 0; i < kMaxCompletionSteps && p.StepPictureEffect(); ++i) {
   }
 }
 
