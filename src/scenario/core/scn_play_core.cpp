@@ -31,7 +31,8 @@ TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clo
   sound_ = std::make_unique<ScenarioSound>(hooks.VoiceVolume, skip_this_frame_);
   backlog_ = std::make_unique<Backlog>(*sound_, pointer_);
   sound_->AttachHistory(backlog_.get());
-  save_ = std::make_unique<SaveStateImage>(*this);
+  save_ = std::make_unique<SaveStateImage>(
+      SaveParts{*windows_, *pictures_, *buttons_, *menus_, *backlog_, *sound_, variables_});
   image_.SetSeenHook([this](std::string_view name, int index) { ScenarioMarks::Mark(marks_.files, name, index); });
 }
 
@@ -59,12 +60,14 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
   sound_->AttachMainArchive(resource_archive_.get());
   backlog_->AttachArchives(resource_archive_.get(), resource_archive2_.get());
   pictures_->AttachArchives(picture_archive_.get(), resource_archive_.get(), resource_archive2_.get());
+  save_->AttachArchive(scenario_archive_.get());
   image_.SetArchive(scenario_archive_.get());
 }
 
 void TScnPlay::AttachCompositor(TDIBBox* box) {
   compositor_ = box;
   backlog_->AttachCompositor(box);
+  save_->AttachCompositor(box);
   pictures_->Bind(box);
 }
 

@@ -1,6 +1,9 @@
-// The scenario player's state codes: what the player is doing or waiting for. A saved game keeps
-// the code, and the player's components name the states they ask for.
+// The scenario player's run state as its components and saved games name it: the state codes (what
+// the player is doing or waiting for) and the pending calls.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace tessel {
 
@@ -24,5 +27,15 @@ enum ScnState : int {
   kStateCornerWait = 18,        // click wait with the page cursor in the corner
   kStateEnded = 99,
 };
+
+// A pending call: the calling file and the position behind the call record. An empty file name
+// is a stop mark: returning onto it leaves the player paused.
+struct tagCALLDATA {
+  std::string file;
+  uint32_t position = 0;
+};
+
+// The call stack keeps at most this many pending calls (a deeper call forgets the oldest one).
+inline constexpr size_t kMaxCallDepth = 4096;
 
 }  // namespace tessel
