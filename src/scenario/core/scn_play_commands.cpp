@@ -129,6 +129,7 @@ class TScnPlay::CommandHandlers {
   static ReadOutcome ButtonsLayout(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.SetSkip(false);
     p.buttons_->Layout(Int(r, F::kX), Int(r, F::kY), Int(r, F::kDx), Int(r, F::kDy));
+    p.ApplyButtons();
     return ReadOutcome::kContinue;
   }
   static ReadOutcome ButtonRemove(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {

@@ -24,11 +24,13 @@ namespace tessel {
 // ---- construction and archives
 
 TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clock_(clock), messages_(messages) {
+  // The sound first: the buttons and the history are built with it.
+  sound_ = std::make_unique<ScenarioSound>(hooks.VoiceVolume, skip_this_frame_);
   windows_ = std::make_unique<MessageWindows>(*this);
   pictures_ = std::make_unique<PictureCommands>(clock_, messages_, skip_active_, skip_this_frame_);
-  buttons_ = std::make_unique<ScriptButtons>(*this);
+  buttons_ = std::make_unique<ScriptButtons>(
+      ButtonParts{*pictures_, *sound_, variables_, window_hidden_, hooks.ButtonHoverVeto});
   menus_ = std::make_unique<ScriptMenus>(*this);
-  sound_ = std::make_unique<ScenarioSound>(hooks.VoiceVolume, skip_this_frame_);
   backlog_ = std::make_unique<Backlog>(*sound_, pointer_);
   sound_->AttachHistory(backlog_.get());
   save_ = std::make_unique<SaveStateImage>(
@@ -61,6 +63,7 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
   backlog_->AttachArchives(resource_archive_.get(), resource_archive2_.get());
   pictures_->AttachArchives(picture_archive_.get(), resource_archive_.get(), resource_archive2_.get());
   save_->AttachArchive(scenario_archive_.get());
+  buttons_->AttachArchive(resource_archive_.get());
   image_.SetArchive(scenario_archive_.get());
 }
 
@@ -68,6 +71,7 @@ void TScnPlay::AttachCompositor(TDIBBox* box) {
   compositor_ = box;
   backlog_->AttachCompositor(box);
   save_->AttachCompositor(box);
+  buttons_->AttachCompositor(box);
   pictures_->Bind(box);
 }
 
@@ -168,18 +172,24 @@ bool TScnPlay::Update(bool animate) {
   if (animate_) {
     pictures_->StepAnimations(state_);
     ApplyPictures();
-    buttons_->StepAnimations();
+    buttons_->StepAnimations(state_);
   }
   EndOfFrame();
   return false;
 }
 
 void TScnPlay::EndOfFrame() {
-  // Drawing the others asked of the pictures between frames (the shell's screens, menus) counts.
+  // Drawing the others asked of the pictures and buttons between frames (the shell's screens,
+  // menus) counts.
   ApplyPictures();
+  ApplyButtons();
   if (!screen_dirty_) return;
   if (status_dirty_ && hooks.StatusRefresh) hooks.StatusRefresh(*this);
   if (hooks.Paint) hooks.Paint(*this);
+  // What the hooks drew through them (the point overlay restores the background) is on the screen
+  // just painted.
+  ApplyPictures();
+  ApplyButtons();
   screen_dirty_ = false;
 }
 
@@ -342,7 +352,14 @@ bool TScnPlay::SelectionHasChoices() const {
 void TScnPlay::ClickFocusedButton() {
   if (!buttons_->HasFocus()) return;
   const tagSBUTTON& focused = buttons_->List()[buttons_->Focused()];
-  if (!hooks.ButtonClickVeto || !hooks.ButtonClickVeto(focused)) buttons_->ClickFocused();
+  if (hooks.ButtonClickVeto && hooks.ButtonClickVeto(focused)) return;
+  if (!buttons_->BeginClick()) return;
+  windows_->CompleteReveal();
+  const std::optional<std::string> target = buttons_->FinishClick();
+  if (!target) return;
+  Jump(*target);
+  state_ = kStateWaitPlayer;
+  Advance();
 }
 
 // ---- Advance
@@ -584,7 +601,16 @@ void TScnPlay::ApplyPictures() {
   }
 }
 
-bool TScnPlay::ScreenDirty() const { return screen_dirty_ || pictures_->RedrawPending(); }
+bool TScnPlay::ScreenDirty() const { return screen_dirty_ || pictures_->RedrawPending() || buttons_->RedrawPending(); }
+
+void TScnPlay::ApplyButtons() {
+  const ButtonRequests requests = buttons_->TakeRequests();
+  if (requests.window_wiped) {
+    windows_->ClearVisibleMarks();
+    CallWindowVisibility(false);
+  }
+  if (requests.redraw) screen_dirty_ = true;
+}
 
 bool TScnPlay::BacklogOpen() const { return backlog_->IsOpen(); }
 
