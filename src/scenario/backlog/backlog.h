@@ -39,7 +39,7 @@ struct BacklogRequests {
   bool closed = false;
 };
 
-class Backlog : public VoiceHistory {
+class Backlog final : public VoiceHistory {
  public:
   // `sound` replays the lines' voices and plays the scroll bar's sounds; `pointer` is the player's
   // last pointer position, which decides the hovered voice frame when the view is drawn.
