@@ -6,15 +6,16 @@
 #include "scenario/buttons/script_buttons.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "formats/animation.h"
 #include "formats/archive.h"
 #include "formats/picture_set.h"
 #include "graphics/compositor.h"
-#include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "scenario/records/run_state.h"
+#include "scenario/records/variables.h"
 #include "scenario/sound/scenario_sound.h"
-#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 
@@ -90,13 +91,15 @@ std::unique_ptr<TDIBUnit> RenderLook(TDIBBox& box, const TDIBUnit& frame, tagTXT
 
 }  // namespace
 
-ScriptButtons::ScriptButtons(TScnPlay& player) : player_(player) {}
+ScriptButtons::ScriptButtons(const ButtonParts& parts) : parts_(parts) {}
 ScriptButtons::~ScriptButtons() = default;
+
+ButtonRequests ScriptButtons::TakeRequests() { return std::exchange(requests_, {}); }
 
 // ---- records
 
 void ScriptButtons::Choice(std::string_view label, std::string_view target) {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   if (box == nullptr || buttons_.size() >= static_cast<size_t>(kMaxScriptButtons)) return;
   tagSBUTTON button;
   button.resource = "SELECT" + std::to_string(buttons_.size() + 1);
@@ -115,15 +118,14 @@ void ScriptButtons::Layout(int x, int y, int dx, int dy) {
   layout_dx_ = dx;
   layout_dy_ = dy;
   text_button_names_.clear();
-  TDIBBox* box = player_.Compositor();
-  if (box != nullptr && player_.Pictures().WorkUnit() != nullptr) {
-    box->Draw(nullptr, player_.Pictures().WorkUnit(), 0, 0);
+  TDIBBox* box = box_;
+  if (box != nullptr && parts_.pictures.WorkUnit() != nullptr) {
+    box->Draw(nullptr, parts_.pictures.WorkUnit(), 0, 0);
     // The copy wiped the message window off the screen: it counts as hidden until its next page,
     // so a save made now restores without it, as the screen shows.
-    player_.Windows().ClearVisibleMarks();
-    player_.CallWindowVisibility(false);
+    requests_.window_wiped = true;
   }
-  player_.MarkDirty();
+  Redraw();
 }
 
 void ScriptButtons::Remove(std::string_view name) {
@@ -135,14 +137,14 @@ void ScriptButtons::Remove(std::string_view name) {
     focused_ = last_focused_ = -1;
     if (clicked_ == static_cast<int>(i)) clicked_ = -1;
     if (clicked_ > static_cast<int>(i)) --clicked_;
-    player_.MarkDirty();
+    Redraw();
     return;
   }
 }
 
 void ScriptButtons::Define(int x, int y, std::string_view name, std::string_view target,
                            std::string_view kind_and_box) {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   if (box == nullptr || kind_and_box.empty() || buttons_.size() >= static_cast<size_t>(kMaxScriptButtons)) return;
   tagSBUTTON button;
   button.label = std::string(name);
@@ -183,7 +185,7 @@ void ScriptButtons::Define(int x, int y, std::string_view name, std::string_view
 
 void ScriptButtons::RegionButton(int register_slot, std::string_view resource, std::string_view label,
                                  std::string_view target) {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   if (box == nullptr || buttons_.size() >= static_cast<size_t>(kMaxScriptButtons)) return;
   tagSBUTTON button;
   button.resource = std::string(resource);
@@ -199,11 +201,11 @@ void ScriptButtons::RegionButton(int register_slot, std::string_view resource, s
 }
 
 void ScriptButtons::LoadResource(const tagSBUTTON& button) {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   if (box == nullptr) return;
-  if (button.kind == 4) player_.Pictures().LoadPictureSet(button.resource);
+  if (button.kind == 4) parts_.pictures.LoadPictureSet(button.resource);
   if (button.kind != 2 || box->FindBalloon(button.resource) != nullptr) return;
-  TArcLoad* archive = player_.ResourceArchive();
+  TArcLoad* archive = resource_;
   if (archive == nullptr || !archive->OpenEntry("DATA\\" + button.resource, true)) return;
   const platform::FileHandle handle = archive->Handle;
   const uint32_t size = archive->EntrySize;
@@ -212,7 +214,7 @@ void ScriptButtons::LoadResource(const tagSBUTTON& button) {
 }
 
 bool ScriptButtons::MakeTextLooks(tagSBUTTON& button, ButtonLook& look, std::string_view box_name, int x, int y) {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   tagTXTLAYOUT* normal = box->FindLayout(box_name);
   if (normal == nullptr) return false;
   tagTXTLAYOUT* focus = box->FindLayout(std::string(box_name) + "F");
@@ -236,7 +238,7 @@ bool ScriptButtons::MakeTextLooks(tagSBUTTON& button, ButtonLook& look, std::str
 }
 
 bool ScriptButtons::MakeLook(tagSBUTTON& button, ButtonLook& look) {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   if (box == nullptr) return false;
   switch (button.kind) {
     case 1:
@@ -274,7 +276,7 @@ bool ScriptButtons::MakeLook(tagSBUTTON& button, ButtonLook& look) {
 }
 
 void ScriptButtons::Add(tagSBUTTON button, ButtonLook look) {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   if (box != nullptr && look.usable && !Empty(look.area)) {
     look.under = std::make_unique<TDIBUnit>();
     look.under->CreateBlank(look.area.right - look.area.left, look.area.bottom - look.area.top, 24);
@@ -293,7 +295,7 @@ bool ScriptButtons::Usable(int index) const {
 // ---- drawing
 
 void ScriptButtons::DrawLook(int index, bool focused) {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   if (box == nullptr || !Usable(index)) return;
   const tagSBUTTON& b = buttons_[index];
   ButtonLook& look = looks_[index];
@@ -315,35 +317,34 @@ void ScriptButtons::DrawLook(int index, bool focused) {
       }
       break;
   }
-  player_.MarkDirty();
+  Redraw();
 }
 
 void ScriptButtons::Erase(int index) {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   if (box == nullptr || !Usable(index)) return;
   ButtonLook& look = looks_[index];
   if (look.animation) {
     TDIBUnit* saved = box->AnimBackground;
-    box->AnimBackground = player_.Pictures().Background();
+    box->AnimBackground = parts_.pictures.Background();
     box->EraseAnimation(look.animation.get());
     box->AnimBackground = saved;
   } else if (look.under) {
     box->Draw(nullptr, look.under.get(), look.area.left, look.area.top);
   }
-  player_.MarkDirty();
+  Redraw();
 }
 
-void ScriptButtons::StepAnimations() {
-  TDIBBox* box = player_.Compositor();
+void ScriptButtons::StepAnimations(int state) {
+  TDIBBox* box = box_;
   if (box == nullptr) return;
-  const int state = player_.State();
   if (state == kStateTransition || state == kStateWindowTransition) return;
   TDIBUnit* saved = box->AnimBackground;
-  box->AnimBackground = player_.Pictures().Background();
+  box->AnimBackground = parts_.pictures.Background();
   for (ButtonLook& look : looks_) {
     if (!look.animation || look.animation->Position < 0) continue;
     if (!box->StepAnimation(look.animation.get())) look.animation->Position = -1;
-    player_.MarkDirty();
+    Redraw();
   }
   box->AnimBackground = saved;
 }
@@ -353,7 +354,7 @@ void ScriptButtons::ClearAll() {
   buttons_.clear();
   looks_.clear();
   focused_ = last_focused_ = clicked_ = -1;
-  player_.MarkDirty();
+  Redraw();
 }
 
 void ScriptButtons::Restore(std::vector<tagSBUTTON> buttons) {
@@ -376,7 +377,7 @@ void ScriptButtons::Restore(std::vector<tagSBUTTON> buttons) {
 // ---- input
 
 void ScriptButtons::Hover(int x, int y) {
-  TDIBBox* box = player_.Compositor();
+  TDIBBox* box = box_;
   int hit = -1;
   for (size_t i = 0; i < buttons_.size() && hit < 0 && box != nullptr; ++i) {
     tagSBUTTON& b = buttons_[i];
@@ -386,7 +387,7 @@ void ScriptButtons::Hover(int x, int y) {
     bool hit_here = false;
     switch (b.kind) {
       case 0:
-        hit_here = inside && !(player_.hooks.ButtonHoverVeto && player_.hooks.ButtonHoverVeto(b));
+        hit_here = inside && !(parts_.hover_veto && parts_.hover_veto(b));
         break;
       case 1:
         hit_here = box->HitPattern(look.bal, 0, x, y, b.x, b.y);
@@ -402,7 +403,8 @@ void ScriptButtons::Hover(int x, int y) {
           // Every move over a region writes it, so that the register holds the hovered region
           // again after the scenario changed it. Written through the bounded store: a slot outside
           // the registers changes nothing.
-          player_.SetRegister(b.register_slot, static_cast<int16_t>(region));
+          if (RegisterSlotValid(b.register_slot))
+            parts_.variables.Registers[b.register_slot] = static_cast<int16_t>(region);
         }
         break;
       }
@@ -417,7 +419,7 @@ void ScriptButtons::Hover(int x, int y) {
   } else if (!buttons_.empty()) {
     ClearFocus();
   }
-  if (player_.WindowHidden()) return;
+  if (parts_.window_hidden) return;
   int zone = -1;
   for (size_t i = 0; i < hot_zones_.size(); ++i) {
     const LINKWORDS& z = hot_zones_[i];
@@ -429,7 +431,7 @@ void ScriptButtons::Hover(int x, int y) {
   if (zone == hovered_zone_) return;
   Unhighlight();
   hovered_zone_ = zone;
-  player_.MarkDirty();
+  Redraw();
   const LINKWORDS* hovered = HoveredHotZone();
   if (box == nullptr || hovered == nullptr) return;
   const int width = hovered->right - hovered->left, height = hovered->bottom - hovered->top;
@@ -444,17 +446,17 @@ void ScriptButtons::Hover(int x, int y) {
 
 void ScriptButtons::Unhighlight() {
   if (!highlight_) return;
-  if (TDIBBox* box = player_.Compositor()) box->Draw(nullptr, highlight_.get(), highlight_x_, highlight_y_);
+  if (TDIBBox* box = box_) box->Draw(nullptr, highlight_.get(), highlight_x_, highlight_y_);
   highlight_.reset();
 }
 
 void ScriptButtons::Focus(int index) {
   if (index == focused_) return;
   if (focused_ >= 0) DrawLook(focused_, false);
-  player_.Sound().PlayInterfaceSound(InterfaceSound::kFocus);
+  parts_.sound.PlayInterfaceSound(InterfaceSound::kFocus);
   focused_ = last_focused_ = index;
   DrawLook(index, true);
-  player_.MarkDirty();
+  Redraw();
 }
 
 void ScriptButtons::ClearFocus() {
@@ -462,7 +464,7 @@ void ScriptButtons::ClearFocus() {
   const int old = focused_;
   focused_ = -1;
   DrawLook(old, false);
-  player_.MarkDirty();
+  Redraw();
 }
 
 bool ScriptButtons::KeyFocusable(int index) const {
@@ -487,23 +489,25 @@ void ScriptButtons::FocusPrevious() {
   }
 }
 
-bool ScriptButtons::ClickFocused() {
+bool ScriptButtons::BeginClick() {
   if (!Usable(focused_)) return false;
-  const int index = focused_;
-  player_.Sound().PlayInterfaceSound(InterfaceSound::kClick);
+  clicking_ = focused_;
+  parts_.sound.PlayInterfaceSound(InterfaceSound::kClick);
   ClearFocus();
-  player_.Windows().CompleteReveal();
+  return true;
+}
+
+std::optional<std::string> ScriptButtons::FinishClick() {
+  const int index = std::exchange(clicking_, -1);
+  if (index < 0 || index >= static_cast<int>(buttons_.size())) return std::nullopt;
   if (buttons_[index].kind == 2) {
     clicked_ = index;
     RestartAnimation(looks_[index], kClickSequence);
   }
-  const std::string target = buttons_[index].target;
-  if (!target.empty() && target[0] == '.') return true;
+  std::string target = buttons_[index].target;
+  if (!target.empty() && target[0] == '.') return std::nullopt;
   ClearAll();
-  player_.Jump(target);
-  player_.SetState(kStateWaitPlayer);
-  player_.Advance();
-  return true;
+  return target;
 }
 
 const LINKWORDS* ScriptButtons::HoveredHotZone() const {

@@ -4,16 +4,22 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tessel {
 
-class TScnPlay;
+class PictureCommands;
+class ScenarioSound;
+class TArcLoad;
+class TDIBBox;
 class TDIBUnit;
 struct ButtonLook;
+struct ScenarioVariables;
 
 inline constexpr int kMaxScriptButtons = 64;
 inline constexpr size_t kButtonRecordSize = 254;  // bytes of one record in the saved state
@@ -35,10 +41,37 @@ struct LINKWORDS {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// What the buttons use of the player's: the pictures (the background and work units, the picture
+// sets buttons are drawn from), the sound (focus and click), the variables (a region button writes
+// the hovered region), the player's hidden-window flag (no link word is hovered while the window is
+// hidden) and its hover-veto hook.
+struct ButtonParts {
+  PictureCommands& pictures;
+  ScenarioSound& sound;
+  ScenarioVariables& variables;
+  const bool& window_hidden;
+  const std::function<bool(const tagSBUTTON&)>& hover_veto;
+};
+
+// What the buttons ask of the player after a call: the screen redrawn; the message window wiped
+// off the screen by a layout record (it counts as hidden: visible marks cleared, the visibility
+// hook).
+struct ButtonRequests {
+  bool redraw = false;
+  bool window_wiped = false;
+};
+
 class ScriptButtons {
  public:
-  explicit ScriptButtons(TScnPlay& player);
+  explicit ScriptButtons(const ButtonParts& parts);
   ~ScriptButtons();
+  // The compositor the buttons are drawn in and the archive ".bal" buttons come from (either may
+  // be null).
+  void AttachCompositor(TDIBBox* box) { box_ = box; }
+  void AttachArchive(TArcLoad* resource) { resource_ = resource; }
+  // What was asked since the last call; the pending requests are cleared.
+  ButtonRequests TakeRequests();
+  bool RedrawPending() const { return requests_.redraw; }
 
   // ---- records (the player has stopped skipping before '?' and '$')
   void Choice(std::string_view label, std::string_view target);  // '?'
@@ -57,8 +90,12 @@ class ScriptButtons {
   // ---- input
   // Recomputes the focused button and the hovered hot zone for a mouse position.
   void Hover(int x, int y);
-  // Left click or Enter on the focused button; false when there is none.
-  bool ClickFocused();
+  // Left click or Enter on the focused button, in two steps around the player's completion of the
+  // text being revealed: BeginClick plays the click and draws the focus off (false, doing nothing,
+  // when no usable button is focused); FinishClick starts a clicked animation again and, for a
+  // button whose target jumps, clears the buttons and returns the target.
+  bool BeginClick();
+  std::optional<std::string> FinishClick();
   void FocusNext();
   void FocusPrevious();
   bool HasFocus() const { return focused_ >= 0; }
@@ -77,8 +114,8 @@ class ScriptButtons {
   bool Usable(int index) const;
 
   // ---- frames
-  // Steps the animated buttons (every animating frame).
-  void StepAnimations();
+  // Steps the animated buttons (every animating frame); none in states 3 and 17.
+  void StepAnimations(int state);
 
  private:
   // Makes the look of a button from its resource (text box, ".bal", picture set); false when the
@@ -100,7 +137,13 @@ class ScriptButtons {
   void Erase(int index);
   void Unhighlight();
 
-  TScnPlay& player_;
+  void Redraw() { requests_.redraw = true; }
+
+  ButtonParts parts_;
+  TDIBBox* box_ = nullptr;
+  TArcLoad* resource_ = nullptr;
+  ButtonRequests requests_;
+  int clicking_ = -1;  // the button between BeginClick and FinishClick
   std::vector<tagSBUTTON> buttons_;
   std::vector<ButtonLook> looks_;  // one per button, in the same order
   int focused_ = -1;

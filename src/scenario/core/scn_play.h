@@ -2,11 +2,12 @@
 // shell calls Update once a frame and forwards input, which is only stored until the next Update;
 // the player reports back through its hooks.
 //
-// Sections: state codes; call records; the player (lifecycle, frame, input, settings, variables and
-// marks, files and jumps, run state for the components); the members are implemented in
-// scn_play_core.cpp (lifecycle, Update, Advance, input, settings), scn_play_flow.cpp (files, jumps,
-// calls, if/else skipping), scn_play_commands.cpp (record reader and command handlers) and
-// scn_play_marks.cpp (flags, registers, read marks, seen-marks, skip and auto mode).
+// Sections: the player (lifecycle, frame, input, settings, variables and marks, files and jumps,
+// run state for the components); the state codes and call records are in records/run_state.h. The
+// members are implemented in scn_play_core.cpp (lifecycle, Update, Advance, input, settings),
+// scn_play_flow.cpp (files, jumps, calls, if/else skipping), scn_play_commands.cpp (record reader
+// and command handlers), scn_play_marks.cpp (flags, registers, read marks, seen-marks, skip and auto
+// mode) and scn_play_save.cpp (saved games).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "platform/services.h"
 #include "scenario/core/scenario_marks.h"
 #include "scenario/core/scn_play_hooks.h"
+#include "scenario/records/run_state.h"
 #include "scenario/records/scenario_image.h"
 #include "scenario/records/variables.h"
 
@@ -38,39 +40,12 @@ class ScriptMenus;
 class Backlog;
 class ScenarioSound;
 class SaveStateImage;
+struct SaveImage;
 class RecordView;
 struct BacklogRequests;
 
-// State codes of the player.
-enum ScnState : int {
-  kStateWaitPlayer = 0,         // waiting for the player (auto mode and skipping go on from here)
-  kStateReading = 1,            // executing records
-  kStateRevealing = 2,          // revealing text
-  kStateTransition = 3,         // screen transition
-  kStateScrolling = 4,          // scrolling picture slot 0
-  kStateTimedWait = 6,          // frame countdown
-  kStateAnimationWait = 7,      // one-shot animation
-  kStateButtonSelection = 10,   // script buttons and choices
-  kStateClickWait = 11,         // click wait with the click cursor
-  kStatePageWait = 12,          // page wait with the page cursor
-  kStateDeadline = 13,          // wait for a clock deadline
-  kStatePictureSequence = 14,   // picture revealed in strips
-  kStateExternalWait = 15,      // external activity (movie)
-  kStateFrameAnimation = 16,    // full-screen frame animation
-  kStateWindowTransition = 17,  // window effect
-  kStateCornerWait = 18,        // click wait with the page cursor in the corner
-  kStateEnded = 99,
-};
-
 // How a record handler ends: go on reading, end the frame, or run the state machine once more.
 enum class ReadOutcome { kContinue, kStop, kAgain };
-
-// A pending call: the calling file and the position behind the call record. An empty file name
-// is a stop mark: returning onto it leaves the player paused.
-struct tagCALLDATA {
-  std::string file;
-  uint32_t position = 0;
-};
 
 // Key that hides the message window as a right click does (Delete does the same).
 inline constexpr int kHideWindowKey = 'H';
@@ -78,10 +53,8 @@ inline constexpr int kHideWindowKey = 'H';
 inline constexpr size_t kRecordWorkArea = 512;
 // Hardening against scenarios that never wait: a frame does at most this much work before it ends
 // (the next frame goes on where it stopped). A record costs 1, a pass of the state machine 1, a file
-// load 64 plus 1 per 256 bytes, a label search 1 per 8 records walked. The call stack keeps at
-// most kMaxCallDepth pending calls (a deeper call forgets the oldest one).
+// load 64 plus 1 per 256 bytes, a label search 1 per 8 records walked.
 inline constexpr int kMaxWorkPerUpdate = 100000;
-inline constexpr size_t kMaxCallDepth = 4096;
 
 class TScnPlay {
  public:
@@ -146,13 +119,6 @@ class TScnPlay {
   // "refused: " + the reason.
   const std::string& LastRestoreError() const;
   const std::string& LastLoad() const;
-  // Steps of a restore, in their order (the save-state image calls them).
-  void SetPausedQuietly(bool flag) { paused_ = flag; }
-  void StopForRestore();
-  bool RestoreFile(std::string_view file, uint32_t position);
-  void RestoreCall(std::string file, uint32_t position) { PushCall(std::move(file), position); }
-  void PrepareAfterRestore();
-  void ResumeAfterRestore(int state);
 
   // ---- input (stored; acted on at the next Update)
   void MouseDown(int button, uint8_t shift, int x, int y);
@@ -203,7 +169,6 @@ class TScnPlay {
   bool Paused() const { return paused_; }
   // True while a saved game is being restored.
   bool Restoring() const { return restoring_; }
-  void SetRestoring(bool flag) { restoring_ = flag; }
   bool Ended() const { return end_flag_; }
   int State() const { return state_; }
   void SetState(int state) { state_ = state; }
@@ -218,7 +183,8 @@ class TScnPlay {
   int NextRevealSpeed() const { return auto_mode_ ? auto_text_speed_ : text_speed_; }
   void SetSkipThisFrame(bool flag) { skip_this_frame_ = flag; }
   void MarkDirty() { screen_dirty_ = true; }
-  bool ScreenDirty() const { return screen_dirty_; }
+  // The screen needs painting (drawing the pictures did counts before the end of the frame).
+  bool ScreenDirty() const;
   void MarkStatusDirty() { status_dirty_ = true; }
   int LastMouseX() const { return pointer_.x; }
   int LastMouseY() const { return pointer_.y; }
@@ -267,6 +233,9 @@ class TScnPlay {
   ReadOutcome Execute(std::span<const uint8_t> record);
   // Scene clear shared by a new background and restores: buttons, menus, link words, animations.
   void ClearScene();
+  // One frame of the running picture effect (transition, scroll, column reveal, window effect);
+  // false when none runs (a save completes them with it).
+  bool StepPictureEffect();
 
  private:
   // scn_play_core.cpp
@@ -286,6 +255,15 @@ class TScnPlay {
   // stopped, window hidden); what the history asks after a call done.
   void OpenBacklog();
   void ApplyBacklog(const BacklogRequests& requests);
+  // What the pictures asked since the last time, applied in order; what the buttons asked.
+  void ApplyPictures();
+  void ApplyButtons();
+
+  // scn_play_save.cpp: a checked saved game applied, the player's own steps between the image's.
+  void ApplySave(const tessel::SaveImage& image);
+  void StopForRestore();
+  void PrepareAfterRestore();
+  void ResumeAfterRestore(int state);
 
   // scn_play_flow.cpp
   bool LoadFile(std::string_view name, bool seen_mark);
@@ -365,8 +343,8 @@ class TScnPlay {
   uint32_t current_message_ = 0;
   bool current_message_read_ = false;
 
-  // Components (the sound and the history are built with their collaborators, the others with a
-  // reference back to the player).
+  // Components (the text windows and the script menus hold a reference back to the player; the others
+  // are built with their collaborators).
   std::unique_ptr<MessageWindows> windows_;
   std::unique_ptr<PictureCommands> pictures_;
   std::unique_ptr<ScriptButtons> buttons_;

@@ -129,6 +129,7 @@ class TScnPlay::CommandHandlers {
   static ReadOutcome ButtonsLayout(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.SetSkip(false);
     p.buttons_->Layout(Int(r, F::kX), Int(r, F::kY), Int(r, F::kDx), Int(r, F::kDy));
+    p.ApplyButtons();
     return ReadOutcome::kContinue;
   }
   static ReadOutcome ButtonRemove(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
@@ -154,6 +155,7 @@ class TScnPlay::CommandHandlers {
   }
   static ReadOutcome WindowEffect(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.pictures_->WindowEffect(Int(r, F::kEffect));
+    p.ApplyPictures();
     return ReadOutcome::kStop;
   }
   static ReadOutcome External(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
@@ -185,6 +187,7 @@ class TScnPlay::CommandHandlers {
   }
   static ReadOutcome Picture(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.pictures_->SetSlot(Int(r, F::kSlot), Int(r, F::kX), Int(r, F::kY), r.Text(F::kName));
+    p.ApplyPictures();
     return ReadOutcome::kContinue;
   }
   static ReadOutcome WindowSelect(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
@@ -229,6 +232,7 @@ class TScnPlay::CommandHandlers {
   }
   static ReadOutcome Show(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.pictures_->Show(Int(r, F::kEffect));
+    p.ApplyPictures();
     return ReadOutcome::kStop;
   }
 
@@ -323,6 +327,7 @@ class TScnPlay::CommandHandlers {
   }
   static ReadOutcome Redisplay(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.pictures_->Redisplay();
+    p.ApplyPictures();
     return ReadOutcome::kAgain;
   }
   static ReadOutcome MenuSeenPictures(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
@@ -362,6 +367,7 @@ class TScnPlay::CommandHandlers {
   }
   static ReadOutcome FrameAnimation(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.pictures_->PlayFrameAnimation(r.Number(F::kLoop) == 'L', r.Text(F::kFile));
+    p.ApplyPictures();
     return ReadOutcome::kAgain;
   }
   static ReadOutcome MenuReturn(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
@@ -381,7 +387,8 @@ class TScnPlay::CommandHandlers {
     return ReadOutcome::kContinue;
   }
   static ReadOutcome Scroll(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
-    p.pictures_->Scroll(Int(r, F::kXlimit), Int(r, F::kYlimit), Int(r, F::kDx), Int(r, F::kDy));
+    p.pictures_->Scroll(Int(r, F::kXlimit), Int(r, F::kYlimit), Int(r, F::kDx), Int(r, F::kDy), p.state_);
+    p.ApplyPictures();
     return ReadOutcome::kAgain;
   }
   static ReadOutcome AnimationWait(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
@@ -395,6 +402,7 @@ class TScnPlay::CommandHandlers {
   }
   static ReadOutcome ClearWindow(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.pictures_->ClearWindow();
+    p.ApplyPictures();
     return ReadOutcome::kAgain;
   }
 
@@ -408,6 +416,7 @@ class TScnPlay::CommandHandlers {
   static ReadOutcome ShowOverlay(TScnPlay& p, const RecordView& r, bool remove) {
     const bool waits = p.pictures_->Overlay(static_cast<char>(r.Number(F::kKind)),
                                             static_cast<uint8_t>(r.Number(F::kMode)), remove, r.Text(F::kName));
+    p.ApplyPictures();
     return waits ? ReadOutcome::kStop : ReadOutcome::kContinue;
   }
 };

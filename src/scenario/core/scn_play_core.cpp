@@ -24,14 +24,17 @@ namespace tessel {
 // ---- construction and archives
 
 TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clock_(clock), messages_(messages) {
-  windows_ = std::make_unique<MessageWindows>(*this);
-  pictures_ = std::make_unique<PictureCommands>(*this);
-  buttons_ = std::make_unique<ScriptButtons>(*this);
-  menus_ = std::make_unique<ScriptMenus>(*this);
+  // The sound first: the buttons and the history are built with it.
   sound_ = std::make_unique<ScenarioSound>(hooks.VoiceVolume, skip_this_frame_);
+  windows_ = std::make_unique<MessageWindows>(*this);
+  pictures_ = std::make_unique<PictureCommands>(clock_, messages_, skip_active_, skip_this_frame_);
+  buttons_ = std::make_unique<ScriptButtons>(
+      ButtonParts{*pictures_, *sound_, variables_, window_hidden_, hooks.ButtonHoverVeto});
+  menus_ = std::make_unique<ScriptMenus>(*this);
   backlog_ = std::make_unique<Backlog>(*sound_, pointer_);
   sound_->AttachHistory(backlog_.get());
-  save_ = std::make_unique<SaveStateImage>(*this);
+  save_ = std::make_unique<SaveStateImage>(
+      SaveParts{*windows_, *pictures_, *buttons_, *menus_, *backlog_, *sound_, variables_});
   image_.SetSeenHook([this](std::string_view name, int index) { ScenarioMarks::Mark(marks_.files, name, index); });
 }
 
@@ -54,16 +57,21 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
                               std::unique_ptr<TArcLoad> resource2, std::unique_ptr<TArcLoad> pictures) {
   scenario_archive_ = std::move(scenario);
   resource_archive_ = std::move(resource);
-  sound_->AttachMainArchive(resource_archive_.get());
-  backlog_->AttachArchives(resource_archive_.get(), resource_archive2_.get());
   resource_archive2_ = std::move(resource2);
   picture_archive_ = std::move(pictures);
+  sound_->AttachMainArchive(resource_archive_.get());
+  backlog_->AttachArchives(resource_archive_.get(), resource_archive2_.get());
+  pictures_->AttachArchives(picture_archive_.get(), resource_archive_.get(), resource_archive2_.get());
+  save_->AttachArchive(scenario_archive_.get());
+  buttons_->AttachArchive(resource_archive_.get());
   image_.SetArchive(scenario_archive_.get());
 }
 
 void TScnPlay::AttachCompositor(TDIBBox* box) {
   compositor_ = box;
   backlog_->AttachCompositor(box);
+  save_->AttachCompositor(box);
+  buttons_->AttachCompositor(box);
   pictures_->Bind(box);
 }
 
@@ -162,17 +170,26 @@ bool TScnPlay::Update(bool animate) {
     if (again == 0 || --work_left_ <= 0) break;
   }
   if (animate_) {
-    pictures_->StepAnimations();
-    buttons_->StepAnimations();
+    pictures_->StepAnimations(state_);
+    ApplyPictures();
+    buttons_->StepAnimations(state_);
   }
   EndOfFrame();
   return false;
 }
 
 void TScnPlay::EndOfFrame() {
+  // Drawing the others asked of the pictures and buttons between frames (the shell's screens,
+  // menus) counts.
+  ApplyPictures();
+  ApplyButtons();
   if (!screen_dirty_) return;
   if (status_dirty_ && hooks.StatusRefresh) hooks.StatusRefresh(*this);
   if (hooks.Paint) hooks.Paint(*this);
+  // What the hooks drew through them (the point overlay restores the background) is on the screen
+  // just painted.
+  ApplyPictures();
+  ApplyButtons();
   screen_dirty_ = false;
 }
 
@@ -199,16 +216,17 @@ bool TScnPlay::RunState(int& again) {
       if (text_speed_ == 0) again = 1;
       break;
     case kStateTransition:
-      pictures_->StepTransition();
-      break;
     case kStateScrolling:
-      pictures_->StepScroll();
+    case kStatePictureSequence:
+    case kStateWindowTransition:
+      StepPictureEffect();
       break;
     case kStateTimedWait:
       if (countdown_ == 0) ProceedToReading(false);
       break;
     case kStateAnimationWait:
       pictures_->StepAnimationWait();
+      ApplyPictures();
       break;
     case kStateButtonSelection:
       // A selection with nothing to choose would wait forever ('?' records make no button when the
@@ -230,14 +248,9 @@ bool TScnPlay::RunState(int& again) {
     case kStateDeadline:
       if (static_cast<int32_t>(clock_.NowMs() - deadline_) >= 0) state_ = kStateReading;
       break;
-    case kStatePictureSequence:
-      pictures_->StepSequence();
-      break;
     case kStateFrameAnimation:
       pictures_->StepFrameAnimation();
-      break;
-    case kStateWindowTransition:
-      pictures_->StepWindowEffect();
+      ApplyPictures();
       break;
     case kStateCornerWait:
       windows_->CornerWait();
@@ -339,7 +352,14 @@ bool TScnPlay::SelectionHasChoices() const {
 void TScnPlay::ClickFocusedButton() {
   if (!buttons_->HasFocus()) return;
   const tagSBUTTON& focused = buttons_->List()[buttons_->Focused()];
-  if (!hooks.ButtonClickVeto || !hooks.ButtonClickVeto(focused)) buttons_->ClickFocused();
+  if (hooks.ButtonClickVeto && hooks.ButtonClickVeto(focused)) return;
+  if (!buttons_->BeginClick()) return;
+  windows_->CompleteReveal();
+  const std::optional<std::string> target = buttons_->FinishClick();
+  if (!target) return;
+  Jump(*target);
+  state_ = kStateWaitPlayer;
+  Advance();
 }
 
 // ---- Advance
@@ -500,6 +520,94 @@ void TScnPlay::ApplyBacklog(const BacklogRequests& requests) {
     CallSkipOrAutoChanged();
     click_.pending = false;
     RecomputeHover();
+  }
+  if (requests.redraw) screen_dirty_ = true;
+}
+
+bool TScnPlay::StepPictureEffect() {
+  switch (state_) {
+    case kStateTransition:
+      pictures_->StepTransition();
+      break;
+    case kStateScrolling:
+      pictures_->StepScroll();
+      break;
+    case kStatePictureSequence:
+      pictures_->StepSequence();
+      break;
+    case kStateWindowTransition:
+      pictures_->StepWindowEffect();
+      break;
+    default:
+      return false;
+  }
+  ApplyPictures();
+  return true;
+}
+
+void TScnPlay::ApplyPictures() {
+  PictureRequests requests = pictures_->TakeRequests();
+  if (requests.redraw) screen_dirty_ = true;
+  for (const PictureAsk& ask : requests.asks) {
+    switch (ask.kind) {
+      case PictureAsk::kMarkSeen:
+        MarkPictureSeen(requests.seen);
+        break;
+      case PictureAsk::kClearScene:
+        ClearScene();
+        break;
+      case PictureAsk::kFramesStale:
+        for (int i = 0; i < windows_->Count(); ++i) windows_->Record(i).flags &= ~kWindowFrameDrawn;
+        break;
+      case PictureAsk::kStopSkip:
+        SetSkip(false);
+        break;
+      case PictureAsk::kState:
+        state_ = ask.state;
+        break;
+      case PictureAsk::kStateUnlessFiltered:
+        state_ = menus_->picture_filter ? kStateWaitPlayer : ask.state;
+        break;
+      case PictureAsk::kAdvance:
+        Advance();
+        break;
+      case PictureAsk::kHideWindows:
+        windows_->SetVisible(false);
+        CallWindowVisibility(false);
+        break;
+      case PictureAsk::kClearVisibleMarks:
+        windows_->ClearVisibleMarks();
+        break;
+      case PictureAsk::kCloseSubWindow:
+        windows_->CloseSubWindow();
+        windows_->RedrawAll();
+        break;
+      case PictureAsk::kRedrawFrameless:
+        if (windows_->Frameless()) windows_->RedrawAll();
+        break;
+      case PictureAsk::kReturnFrameless:
+        if (!windows_->Frameless()) break;
+        windows_->RedrawAll();
+        windows_->SetVisible(true);
+        status_dirty_ = true;
+        CallSkipOrAutoChanged();
+        CallFileLoaded();
+        RecomputeHover();
+        break;
+      case PictureAsk::kRecomputeHover:
+        RecomputeHover();
+        break;
+    }
+  }
+}
+
+bool TScnPlay::ScreenDirty() const { return screen_dirty_ || pictures_->RedrawPending() || buttons_->RedrawPending(); }
+
+void TScnPlay::ApplyButtons() {
+  const ButtonRequests requests = buttons_->TakeRequests();
+  if (requests.window_wiped) {
+    windows_->ClearVisibleMarks();
+    CallWindowVisibility(false);
   }
   if (requests.redraw) screen_dirty_ = true;
 }

@@ -36,7 +36,6 @@ int PictureMarkBase(std::string_view name) {
 
 namespace {
 bool FlagSlot(int slot) { return slot >= 0 && static_cast<size_t>(slot) < kFlagCount; }
-bool RegisterSlotValid(int slot) { return slot >= 0 && static_cast<size_t>(slot) < kRegisterCount; }
 }  // namespace
 
 uint8_t TScnPlay::Flag(int slot) const { return FlagSlot(slot) ? variables_.Flags[slot] : 0; }

@@ -1,5 +1,9 @@
 // TScnPlay saved games: SaveState and RestoreState over the save-state image, and the steps of a
-// restore that touch the player's own run state.
+// save and a restore that touch the player's own run state.
+#include <algorithm>
+#include <memory>
+
+#include "common/fixed_field.h"
 #include "formats/archive.h"
 #include "scenario/backlog/backlog.h"
 #include "scenario/buttons/script_buttons.h"
@@ -12,11 +16,48 @@
 
 namespace tessel {
 
+namespace {
+
+// Every picture effect ends within a few hundred frames; the bound only guards against one that
+// would not.
+constexpr int kMaxCompletionSteps = 100000;
+
+}  // namespace
+
 bool TScnPlay::SaveState(const std::string& path, std::optional<std::string_view> summary) {
-  return save_->SaveState(path, summary);
+  BuildSaveImage(summary);
+  return save_->Write(path);
 }
 
-bool TScnPlay::RestoreState(const std::string& path) { return save_->RestoreState(path); }
+// A save made while a text is revealed, or a transition, a window effect, a column reveal ('H') or
+// a scroll runs, first completes it: the effects' counters are not part of the file, so the running
+// game is brought to the effect's end and the file records that state, which a restore then
+// continues exactly as the saved game goes on. The thumbnail is taken before (the completion draws
+// into "Msg").
+void TScnPlay::BuildSaveImage(std::optional<std::string_view> summary) {
+  const bool was_paused = paused_;
+  paused_ = true;
+  const std::unique_ptr<SaveThumbnail> thumbnail = save_->TakeThumbnail();
+  if (state_ == kStateRevealing) windows_->CompleteReveal();
+  for (int i = 0; i < kMaxCompletionSteps && StepPictureEffect(); ++i) {
+  }
+  save_->Build(summary, SavedRun{scene_name_, state_, FileName(), Position(), call_stack_}, *thumbnail);
+  paused_ = was_paused;
+}
+
+bool TScnPlay::RestoreState(const std::string& path) {
+  std::optional<tessel::SaveImage> image = save_->Read(path);
+  if (!image) return false;
+  ApplySave(*image);
+  return true;
+}
+
+bool TScnPlay::RestoreImage(std::span<const uint8_t> bytes) {
+  std::optional<tessel::SaveImage> image = save_->Check(bytes);
+  if (!image) return false;
+  ApplySave(*image);
+  return true;
+}
 
 bool TScnPlay::CanRestoreState(const std::string& path, std::string* reason) const {
   return save_->CanRestore(path, reason);
@@ -24,13 +65,37 @@ bool TScnPlay::CanRestoreState(const std::string& path, std::string* reason) con
 
 std::span<const uint8_t> TScnPlay::SaveImage() const { return save_->SaveImage(); }
 
-void TScnPlay::BuildSaveImage(std::optional<std::string_view> summary) { save_->Build(summary); }
-
-bool TScnPlay::RestoreImage(std::span<const uint8_t> image) { return save_->RestoreImage(image); }
-
 const std::string& TScnPlay::LastRestoreError() const { return save_->LastRestoreError(); }
 
 const std::string& TScnPlay::LastLoad() const { return save_->LastLoad(); }
+
+// The player stops, the image restores what was kept, the player loads the saved file with its
+// pending calls, the image restores the scene, the file-loaded hook runs, the image restores the
+// buttons and the music, and the player resumes in the saved state.
+void TScnPlay::ApplySave(const tessel::SaveImage& s) {
+  // The owner's hooks can tell the restore's own redraws from the story's.
+  struct RestoringMark {
+    bool& flag;
+    explicit RestoringMark(bool& f) : flag(f) { flag = true; }
+    ~RestoringMark() { flag = false; }
+  } restoring(restoring_);
+  StopForRestore();
+  scene_name_ = std::string(FieldText(s.title));
+  save_->ApplyStored(s);
+  // The current file and position, then the pending calls (checked to exist before).
+  if (LoadFile(FieldText(s.calls.front().file), false)) {
+    image_.SetReadPosition(std::min<size_t>(static_cast<uint32_t>(s.calls.front().offset), image_.FileSize()));
+  }
+  for (size_t i = 1; i < s.calls.size(); ++i) {
+    PushCall(std::string(FieldText(s.calls[i].file)), static_cast<uint32_t>(s.calls[i].offset));
+  }
+  PrepareAfterRestore();
+  save_->ApplyScene(s);
+  CallFileLoaded();
+  save_->ApplyButtons(s);
+  ResumeAfterRestore(RestoredState(s.block.state));
+  save_->Restored();
+}
 
 // Everything that runs stops: sounds, animations, buttons, pictures, link words, menus and their
 // seen-filters; the player is left stopped with no calls, no history and no voice.
@@ -52,12 +117,6 @@ void TScnPlay::StopForRestore() {
   sound_->StopVoice();
   sound_->ClearReplayReference();
   pictures_->ClearSlotBookkeeping();
-}
-
-bool TScnPlay::RestoreFile(std::string_view file, uint32_t position) {
-  if (!LoadFile(file, false)) return false;
-  image_.SetReadPosition(std::min<size_t>(position, image_.FileSize()));
-  return true;
 }
 
 void TScnPlay::PrepareAfterRestore() {

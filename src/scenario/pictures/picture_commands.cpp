@@ -6,15 +6,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/fixed_field.h"
 #include "common/text.h"
 #include "formats/animation.h"
 #include "formats/archive.h"
 #include "graphics/compositor.h"
-#include "scenario/buttons/script_menus.h"
-#include "scenario/core/scn_play.h"
-#include "scenario/windows/message_windows.h"
+#include "platform/message_box.h"
+#include "scenario/records/run_state.h"
 
 namespace tessel {
 namespace {
@@ -28,13 +28,23 @@ int SlotIndex(int slot) {
 
 }  // namespace
 
-PictureCommands::PictureCommands(TScnPlay& player) : player_(player) {}
+PictureCommands::PictureCommands(platform::Clock& clock, platform::MessageBox& messages, const bool& skip_active,
+                                 const bool& skip_this_frame)
+    : clock_(clock), messages_(messages), skip_active_(skip_active), skip_this_frame_(skip_this_frame) {}
 
 PictureCommands::~PictureCommands() {
   if (!box_) return;
   for (int i = 0; i < kPictureSlots; ++i) DeleteSlotUnit(i);
   for (TDIBUnit* unit : {bg_, msg_, work_, fade_}) box_->DeleteUnit(unit);
 }
+
+void PictureCommands::AttachArchives(TArcLoad* pictures, TArcLoad* resource, TArcLoad* resource2) {
+  picture_archive_ = pictures;
+  resource_ = resource;
+  resource2_ = resource2;
+}
+
+PictureRequests PictureCommands::TakeRequests() { return std::exchange(requests_, {}); }
 
 void PictureCommands::Bind(TDIBBox* box) {
   if (box_ || !box || !box->Screen) return;
@@ -93,8 +103,11 @@ void PictureCommands::SetSlot(int slot, int x, int y, std::string_view name) {
   }
   archive->CloseEntry();
   if (index == 0) {
-    if (player_.PictureArchive()) player_.MarkPictureSeen(name);
-    player_.ClearScene();
+    if (picture_archive_) {
+      requests_.seen = std::string(name);
+      Ask(PictureAsk::kMarkSeen);
+    }
+    Ask(PictureAsk::kClearScene);
     overlays_.clear();
     for (int i = 1; i <= 7; ++i) {
       DeleteSlotUnit(i);
@@ -108,8 +121,7 @@ void PictureCommands::SetSlot(int slot, int x, int y, std::string_view name) {
   rec.status = 1;
   rec.x = static_cast<int16_t>(x);
   rec.y = static_cast<int16_t>(y);
-  MessageWindows& windows = player_.Windows();
-  for (int i = 0; i < windows.Count(); ++i) windows.Record(i).flags &= ~kWindowFrameDrawn;
+  Ask(PictureAsk::kFramesStale);
 }
 
 // ---- scene helpers
@@ -144,19 +156,19 @@ void PictureCommands::RestoreSlots(const std::array<GPIC, kPictureSlots>& slots)
 
 void PictureCommands::CopyBackgroundToScreen() {
   if (box_) box_->Draw(nullptr, bg_, 0, 0);
-  player_.MarkDirty();
+  Redraw();
 }
 
 TArcLoad* PictureCommands::OpenPicture(std::string_view name) {
-  TArcLoad* pictures = player_.PictureArchive();
+  TArcLoad* pictures = picture_archive_;
   if (pictures && pictures->OpenEntry(name, false)) return pictures;
   if (!pictures) {
     // Without the picture archive the pictures are loose ".bmp" entries of the resource archive.
-    TArcLoad* resources = player_.ResourceArchive();
+    TArcLoad* resources = resource_;
     if (resources && resources->OpenEntry(std::string(name) + ".bmp", false)) return resources;
   }
   static const std::string missing = Utf8ToCp932("存在しないＣＧ:").value_or("");
-  player_.Messages().ShowMessage("", missing + std::string(name));
+  messages_.ShowMessage("", missing + std::string(name));
   return nullptr;
 }
 
@@ -169,7 +181,7 @@ bool PictureCommands::ShowScreenPicture(std::string_view name) {
   picture.LoadPicture(archive->Handle, archive->EntrySize, false);
   archive->CloseEntry();
   if (box_ && picture.HasImage) box_->Draw(nullptr, &picture, picture.PosX, picture.PosY);
-  player_.MarkDirty();
+  Redraw();
   return true;
 }
 
@@ -177,7 +189,7 @@ void PictureCommands::RestoreBackground(const Rect& rect) {
   if (!box_ || rect.right <= rect.left || rect.bottom <= rect.top) return;
   box_->CopyRect(nullptr, rect.left, rect.top, bg_, rect.left, rect.top, rect.right - rect.left,
                  rect.bottom - rect.top);
-  player_.MarkDirty();
+  Redraw();
 }
 
 }  // namespace tessel

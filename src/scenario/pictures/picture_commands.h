@@ -2,9 +2,11 @@
 // screen transitions, window effects, overlays, frame animations, scrolling of the background,
 // the picture sets loaded by the scenario, and the running animations.
 //
-// The record handlers call the operations below; each waiting operation sets the player's state
+// The record handlers call the operations below; each waiting operation asks for the player's state
 // (3 transition, 4 scroll, 7 animation wait, 14 picture sequence, 16 frame animation, 17 window
-// effect) and the matching Step function carries it on frame by frame.
+// effect) and the matching Step function carries it on frame by frame. What the pictures ask of the
+// player (a state, the windows hidden, a redraw) is collected as PictureRequests, which the player
+// takes and applies after its calls.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -20,7 +22,10 @@
 
 namespace tessel {
 
-class TScnPlay;
+namespace platform {
+class Clock;
+class MessageBox;
+}  // namespace platform
 class TDIBBox;
 class TDIBUnit;
 class TArcLoad;
@@ -46,10 +51,50 @@ struct OverlayRecord {
   int16_t kind = 0;  // 0 still from a ".bal", 1 picture from a picture set, 2 animation
 };
 
+// One thing the pictures ask of the player; the player applies them in the order they were asked.
+struct PictureAsk {
+  enum Kind : uint8_t {
+    kMarkSeen,             // the new background's seen-mark (PictureRequests::seen names it)
+    kClearScene,           // a new background: buttons, menus, link words and animations cleared
+    kFramesStale,          // the windows' frames are drawn again over the new background
+    kStopSkip,             // an animation overlay ends skipping
+    kState,                // the player's state becomes `state`
+    kStateUnlessFiltered,  // `state`, or waiting for the player while the script menus filter pictures
+    kAdvance,              // the player advances (the animation waited for has ended)
+    kHideWindows,          // the message windows invisible (and the window-visibility hook)
+    kClearVisibleMarks,    // the windows' visible marks cleared
+    kCloseSubWindow,       // the sub-window closed and every window drawn again
+    kRedrawFrameless,      // a frameless window drawn again over the new picture
+    kReturnFrameless,      // a frameless window drawn again and shown, with the status and its hooks
+    kRecomputeHover,       // the hovered button found again for the pointer
+  };
+  Kind kind;
+  int state = 0;  // kState, kStateUnlessFiltered
+};
+
+// What the pictures have asked of the player since it last took their requests: the screen
+// redrawn, and the steps above in order.
+struct PictureRequests {
+  bool redraw = false;
+  std::string seen;
+  std::vector<PictureAsk> asks;
+};
+
 class PictureCommands {
  public:
-  explicit PictureCommands(TScnPlay& player);
+  // The clock times frame animations; messages report missing pictures; the player's skip flags
+  // (skip mode, a skipped frame) make effects fast.
+  PictureCommands(platform::Clock& clock, platform::MessageBox& messages, const bool& skip_active,
+                  const bool& skip_this_frame);
   ~PictureCommands();
+
+  // The archives pictures come from (any may be null): the picture archive, else loose ".bmp"
+  // entries of the main resource archive; animations, frame animations and picture sets from the
+  // resource archives.
+  void AttachArchives(TArcLoad* pictures, TArcLoad* resource, TArcLoad* resource2);
+  // What was asked since the last call; the pending requests are cleared.
+  PictureRequests TakeRequests();
+  bool RedrawPending() const { return requests_.redraw; }
 
   // A new game: slots, overlays, animations and transition state cleared; picture sets released.
   void Reset();
@@ -76,22 +121,23 @@ class PictureCommands {
   void Redisplay();                                           // '.' 25
   void PlayFrameAnimation(bool loop, std::string_view file);  // '.' 35
   void SetTransitionSteps(int steps);                         // '.' 39
-  void Scroll(int x_limit, int y_limit, int dx, int dy);      // '.' 42
-  void ClearWindow();                                         // '.' 44
-  void SetKeepWindow(bool flag) { keep_window_ = flag; }      // '.' 13, '.' 14
+  // '.' 42; the scroll ends in `state`, the player's state when it began.
+  void Scroll(int x_limit, int y_limit, int dx, int dy, int state);
+  void ClearWindow();                                     // '.' 44
+  void SetKeepWindow(bool flag) { keep_window_ = flag; }  // '.' 13, '.' 14
   bool KeepWindow() const { return keep_window_; }
   void SetCloseSubWindow(bool flag) { close_sub_window_ = flag; }  // '.' 24
   bool CloseSubWindowPending() const { return close_sub_window_; }
 
   // ---- per-frame steps of the waiting states
-  void StepTransition();      // state 3
-  void StepScroll();          // state 4
-  void StepAnimationWait();   // state 7
-  void StepSequence();        // state 14
-  void StepFrameAnimation();  // state 16
-  void StepWindowEffect();    // state 17
-  void StepAnimations();      // end of every animating frame
-  void EndFrameAnimation();   // right click in state 16
+  void StepTransition();           // state 3
+  void StepScroll();               // state 4
+  void StepAnimationWait();        // state 7
+  void StepSequence();             // state 14
+  void StepFrameAnimation();       // state 16
+  void StepWindowEffect();         // state 17
+  void StepAnimations(int state);  // end of every animating frame; none in states 3 and 17
+  void EndFrameAnimation();        // right click in state 16
   // The compositor's outside activity (the movie) is still running (state 15).
   bool ExternalActivityRunning() const;
 
@@ -175,7 +221,17 @@ class PictureCommands {
   // Draws the slots with units onto the work unit (slot 0 first).
   void Compose();
 
-  TScnPlay& player_;
+  void Ask(PictureAsk::Kind kind, int state = 0) { requests_.asks.push_back(PictureAsk{kind, state}); }
+  void Redraw() { requests_.redraw = true; }
+
+  platform::Clock& clock_;
+  platform::MessageBox& messages_;
+  const bool& skip_active_;
+  const bool& skip_this_frame_;
+  TArcLoad* picture_archive_ = nullptr;
+  TArcLoad* resource_ = nullptr;
+  TArcLoad* resource2_ = nullptr;
+  PictureRequests requests_;
   TDIBBox* box_ = nullptr;
   TDIBUnit* bg_ = nullptr;
   TDIBUnit* msg_ = nullptr;

@@ -15,7 +15,6 @@
 #include "graphics/compositor.h"
 #include "graphics/compositor_kernels.h"
 #include "graphics/pixel_ops.h"
-#include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
 
 namespace tessel {

@@ -5,8 +5,9 @@
 #include "formats/archive.h"
 #include "formats/frame_animation.h"
 #include "graphics/compositor.h"
-#include "scenario/core/scn_play.h"
+#include "platform/clock.h"
 #include "scenario/pictures/picture_commands.h"
+#include "scenario/records/run_state.h"
 
 namespace tessel {
 namespace {
@@ -24,7 +25,7 @@ constexpr uint32_t kMaxFrameAnimationEntry = 256u << 20;
 // frames.
 void PictureCommands::PlayFrameAnimation(bool loop, std::string_view file) {
   EndFrameAnimation();
-  TArcLoad* archive = player_.ResourceArchive();
+  TArcLoad* archive = resource_;
   if (!archive || !archive->OpenEntry(file, true)) return;
   std::vector<uint8_t> bytes;
   if (archive->EntrySize <= kMaxFrameAnimationEntry) {
@@ -45,8 +46,8 @@ void PictureCommands::PlayFrameAnimation(bool loop, std::string_view file) {
   DrawAnimationFrame(first);
   frame_next_ = std::move(first);  // its buffer is reused for frame 0
   DecodeNextFrame();
-  frame_changed_ms_ = player_.NowMs();
-  player_.SetState(kStateFrameAnimation);
+  frame_changed_ms_ = clock_.NowMs();
+  Ask(PictureAsk::kState, kStateFrameAnimation);
 }
 
 // The picture after the one shown (frame 0 after the last when looping), into frame_next_; a
@@ -71,24 +72,24 @@ void PictureCommands::DecodeNextFrame() {
 // duration too before the animation ends (or, looping, starts again at frame 0).
 void PictureCommands::StepFrameAnimation() {
   if (!frame_animation_) {
-    player_.SetState(kStateReading);
+    Ask(PictureAsk::kState, kStateReading);
     return;
   }
   const std::vector<FrameAnimationPicture>& frames = frame_animation_->frames;
   const int count = static_cast<int>(frames.size());
   const int64_t duration =
       frame_shown_ < 0 ? kFrameTickMs : int64_t{frames[static_cast<size_t>(frame_shown_)].duration} * kFrameTickMs;
-  if (static_cast<int64_t>(player_.NowMs() - frame_changed_ms_) < duration) return;
+  if (static_cast<int64_t>(clock_.NowMs() - frame_changed_ms_) < duration) return;
   const bool at_end = frame_shown_ + 1 >= count;
   if ((at_end && !frame_loop_) || frame_next_.pixels.empty()) {
     EndFrameAnimation();
-    player_.SetState(kStateReading);
+    Ask(PictureAsk::kState, kStateReading);
     return;
   }
   frame_shown_ = at_end ? 0 : frame_shown_ + 1;
   DrawAnimationFrame(frame_next_);
   DecodeNextFrame();
-  frame_changed_ms_ = player_.NowMs();
+  frame_changed_ms_ = clock_.NowMs();
 }
 
 void PictureCommands::DrawAnimationFrame(const FrameAnimationPicture& picture) {

@@ -10,8 +10,8 @@
 #include "formats/picture_set.h"
 #include "graphics/compositor.h"
 #include "graphics/movie_player.h"
-#include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "scenario/records/run_state.h"
 
 namespace tessel {
 namespace {
@@ -93,11 +93,11 @@ bool PictureCommands::Overlay(char kind, uint8_t mode, bool remove, std::string_
         RemoveAnimation(OverlayKey(file, name));
         return false;
       }
-      player_.SetSkip(false);
+      Ask(PictureAsk::kStopSkip);
       if (!AnimationOverlay(file, name, mode == 's')) return false;
       if (mode == 'w') {
         waited_animation_ = OverlayKey(file, name);
-        player_.SetState(kStateAnimationWait);
+        Ask(PictureAsk::kState, kStateAnimationWait);
         return true;
       }
       return false;
@@ -119,7 +119,7 @@ bool PictureCommands::StillOverlay(std::string_view file, std::string_view name,
     box_->DrawPattern(nullptr, bal, 0, 0, pattern);
   }
   Record(overlays_, kStillOverlay, file, name, remove);
-  player_.MarkDirty();
+  Redraw();
   return true;
 }
 
@@ -128,7 +128,7 @@ bool PictureCommands::PictureOverlay(std::string_view file, std::string_view nam
   TDIBUnit* picture = SetPicture(*box_, file, name);
   if (picture == nullptr) return false;
   Record(overlays_, kPictureOverlay, file, name, remove, picture->PosX, picture->PosY);
-  player_.MarkDirty();
+  Redraw();
   if (remove) {
     RestoreArea(UnitArea(*picture));
     return false;
@@ -140,7 +140,7 @@ bool PictureCommands::PictureOverlay(std::string_view file, std::string_view nam
   }
   reveal_area_ = UnitArea(*picture);
   reveal_frame_ = 0;
-  player_.SetState(kStatePictureSequence);
+  Ask(PictureAsk::kState, kStatePictureSequence);
   return true;
 }
 
@@ -164,11 +164,11 @@ void PictureCommands::StepSequence() {
       RestoreBackground(Rect{left, a.top + top, right, a.top + bottom});
     }
   }
-  player_.MarkDirty();
+  Redraw();
   if (reveal_frame_ >= columns - 1 + kRevealSteps) {
     reveal_frame_ = 0;
     reveal_area_ = {};
-    player_.SetState(kStateReading);
+    Ask(PictureAsk::kState, kStateReading);
   }
 }
 
@@ -198,7 +198,7 @@ void PictureCommands::DrawOverlaysOntoBackground() {
 TBal* PictureCommands::FindOrLoadAnimationFile(std::string_view file) {
   if (!box_ || file.empty()) return nullptr;
   if (TBal* bal = box_->FindBalloon(file)) return bal;
-  TArcLoad* archive = player_.ResourceArchive();
+  TArcLoad* archive = resource_;
   if (!archive || !archive->OpenEntry("PAnm\\" + std::string(file) + ".bal", true)) return nullptr;
   const platform::FileHandle handle = archive->Handle;
   const uint32_t size = archive->EntrySize;
@@ -233,7 +233,7 @@ void PictureCommands::RemoveAnimation(std::string_view key) {
       box_->AnimBackground = saved;
     }
     animations_.erase(it);
-    player_.MarkDirty();
+    Redraw();
   }
   const size_t dot = key.find('.');
   Record(overlays_, kAnimationOverlay, key.substr(0, dot), dot == std::string_view::npos ? "" : key.substr(dot + 1),
@@ -247,9 +247,8 @@ const SOANM* PictureCommands::FindAnimation(std::string_view file_and_name) cons
   return nullptr;
 }
 
-void PictureCommands::StepAnimations() {
+void PictureCommands::StepAnimations(int state) {
   if (!box_ || animations_.empty()) return;
-  const int state = player_.State();
   if (state == kStateTransition || state == kStateWindowTransition) return;
   TDIBUnit* saved = box_->AnimBackground;
   box_->AnimBackground = bg_;
@@ -270,7 +269,7 @@ void PictureCommands::StepAnimations() {
     if (!box_->StepAnimation(&anim)) anim.Position = -1;  // ended (or holding): frame -1
   }
   box_->AnimBackground = saved;
-  if (stepped) player_.MarkDirty();
+  if (stepped) Redraw();
 }
 
 void PictureCommands::WaitForLastAnimation() {
@@ -290,8 +289,8 @@ void PictureCommands::StepAnimationWait() {
   if (it != animations_.end() && it->instance->Position >= 0 && !it->looped) return;
   waited_animation_.clear();
   CopyBackgroundToScreen();
-  player_.SetState(kStateWaitPlayer);
-  player_.Advance();
+  Ask(PictureAsk::kState, kStateWaitPlayer);
+  Ask(PictureAsk::kAdvance);
 }
 
 bool PictureCommands::ExternalActivityRunning() const {
@@ -340,13 +339,13 @@ void PictureCommands::LoadPictureSet(std::string_view name) {
   if (box_->FindPictureSet(FileNamePart(key)) != nullptr) return;  // loaded by someone else
   // The main resource archive first, then the second one; a set in neither is reported by the first.
   TArcLoad* archive = nullptr;
-  for (TArcLoad* candidate : {player_.ResourceArchive(), player_.ResourceArchive2()}) {
+  for (TArcLoad* candidate : {resource_, resource2_}) {
     if (candidate != nullptr && candidate->FindEntryIndex(name) >= 0) {
       archive = candidate;
       break;
     }
   }
-  if (archive == nullptr) archive = player_.ResourceArchive();
+  if (archive == nullptr) archive = resource_;
   if (archive == nullptr || !archive->OpenEntry(name, true)) return;
   const platform::FileHandle handle = archive->Handle;
   const uint32_t size = archive->EntrySize;

@@ -4,10 +4,8 @@
 #include <utility>
 
 #include "graphics/compositor.h"
-#include "scenario/buttons/script_menus.h"
-#include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
-#include "scenario/windows/message_windows.h"
+#include "scenario/records/run_state.h"
 
 namespace tessel {
 
@@ -30,10 +28,10 @@ void PictureCommands::Show(int effect) {
   }
   if (at_once) {
     ShowComposition();
-    if (player_.Windows().Frameless()) player_.Windows().RedrawAll();
+    Ask(PictureAsk::kRedrawFrameless);
     HideWindows();
-    player_.SetState(player_.Menus().picture_filter ? kStateWaitPlayer : kStateReading);
-    player_.MarkDirty();
+    Ask(PictureAsk::kStateUnlessFiltered, kStateReading);
+    Redraw();
     return;
   }
   effect_ = effect;
@@ -45,8 +43,8 @@ void PictureCommands::Show(int effect) {
   if (box_) box_->Draw(nullptr, bg_, 0, 0);  // the old picture, which the effect starts from
   PrepareEffect();
   saved_state_ = kStateReading;
-  player_.SetState(kStateTransition);
-  player_.MarkDirty();
+  Ask(PictureAsk::kState, kStateTransition);
+  Redraw();
 }
 
 void PictureCommands::ShowComposition() {
@@ -55,38 +53,28 @@ void PictureCommands::ShowComposition() {
   box_->Draw(nullptr, bg_, 0, 0);
 }
 
-void PictureCommands::HideWindows() {
-  player_.Windows().SetVisible(false);
-  player_.CallWindowVisibility(false);
-}
+void PictureCommands::HideWindows() { Ask(PictureAsk::kHideWindows); }
 
-bool PictureCommands::Skipping() const { return player_.SkipActive() || player_.SkipThisFrame(); }
+bool PictureCommands::Skipping() const { return skip_active_ || skip_this_frame_; }
 
 bool PictureCommands::Fast() const { return Skipping() || quality_ == 2; }
 
 // One frame of the effect (picture_effects.cpp); the frame that reaches the end shows the new
 // picture whole.
 void PictureCommands::StepTransition() {
-  player_.MarkDirty();
+  Redraw();
   if (StepEffect()) EndTransition();
 }
 
 void PictureCommands::EndTransition() {
   ShowComposition();
-  player_.SetState(player_.Menus().picture_filter ? kStateWaitPlayer : saved_state_);
-  player_.MarkDirty();
-  MessageWindows& windows = player_.Windows();
+  Ask(PictureAsk::kStateUnlessFiltered, saved_state_);
+  Redraw();
   if (close_sub_window_) {
-    windows.CloseSubWindow();
-    windows.RedrawAll();
+    Ask(PictureAsk::kCloseSubWindow);
     close_sub_window_ = false;
-  } else if (windows.Frameless()) {
-    windows.RedrawAll();
-    windows.SetVisible(true);
-    player_.MarkStatusDirty();
-    player_.CallSkipOrAutoChanged();
-    player_.CallFileLoaded();
-    player_.RecomputeHover();
+  } else {
+    Ask(PictureAsk::kReturnFrameless);
   }
 }
 
@@ -94,11 +82,10 @@ void PictureCommands::Redisplay() {
   Compose();
   if (quality_ == 2 || keep_window_) {
     ShowComposition();
-    player_.Windows().CloseSubWindow();
-    player_.Windows().RedrawAll();
+    Ask(PictureAsk::kCloseSubWindow);
     HideWindows();
-    player_.SetState(kStateReading);
-    player_.MarkDirty();
+    Ask(PictureAsk::kState, kStateReading);
+    Redraw();
     return;
   }
   // A cross-fade of its own speed (not the table's for 25).
@@ -109,8 +96,8 @@ void PictureCommands::Redisplay() {
   mode_ = 1;
   saved_state_ = kStateReading;
   if (box_) box_->Draw(nullptr, bg_, 0, 0);
-  player_.SetState(kStateTransition);
-  player_.MarkDirty();
+  Ask(PictureAsk::kState, kStateTransition);
+  Redraw();
 }
 
 // The step count of '.' 39 is kept (and saved) but no effect reads it: every effect has its own
@@ -130,12 +117,12 @@ constexpr int kWindowMosaicLargest = 32;
 }  // namespace
 
 void PictureCommands::WindowEffect(int effect) {
-  player_.Windows().ClearVisibleMarks();
+  Ask(PictureAsk::kClearVisibleMarks);
   HideWindows();
   effect_ = effect;
   counter_ = 0;
-  player_.SetState(kStateWindowTransition);
-  player_.MarkDirty();
+  Ask(PictureAsk::kState, kStateWindowTransition);
+  Redraw();
 }
 
 // Frame 1 shows the effect (w 1 inverted, 3 and 5 white, 4 black; w 6 grows a mosaic of block
@@ -143,7 +130,7 @@ void PictureCommands::WindowEffect(int effect) {
 // reading resumes. w 0, 2 and unknown effects redraw from the background in their first frame.
 void PictureCommands::StepWindowEffect() {
   ++counter_;
-  player_.MarkDirty();
+  Redraw();
   bool showing = false;
   switch (effect_) {
     case 1:
@@ -179,19 +166,19 @@ void PictureCommands::StepWindowEffect() {
     return;
   }
   if (box_) box_->Draw(nullptr, bg_, 0, 0);
-  player_.SetState(kStateReading);
-  player_.RecomputeHover();
+  Ask(PictureAsk::kState, kStateReading);
+  Ask(PictureAsk::kRecomputeHover);
 }
 
 // ---- scrolling
 
-void PictureCommands::Scroll(int x_limit, int y_limit, int dx, int dy) {
+void PictureCommands::Scroll(int x_limit, int y_limit, int dx, int dy, int state) {
   scroll_x_limit_ = x_limit;
   scroll_y_limit_ = y_limit;
   scroll_dx_ = dx;
   scroll_dy_ = dy;
-  scroll_saved_state_ = player_.State();
-  player_.SetState(kStateScrolling);
+  scroll_saved_state_ = state;
+  Ask(PictureAsk::kState, kStateScrolling);
 }
 
 // Slot 0 moves by its steps and is drawn onto the screen at its new place; a step that would pass
@@ -210,7 +197,7 @@ void PictureCommands::StepScroll() {
   };
   move(slots_[0].x, scroll_dx_, scroll_x_limit_);
   move(slots_[0].y, scroll_dy_, scroll_y_limit_);
-  player_.MarkDirty();
+  Redraw();
   TDIBUnit* picture = units_[0];
   if (scroll_dx_ == 0 && scroll_dy_ == 0) {
     // The scene is composed again with slot 0 at its new place: every slot into the work unit (the
@@ -221,7 +208,7 @@ void PictureCommands::StepScroll() {
     if (box_) box_->CopyAll(bg_, work_);
     DrawOverlaysOntoBackground();
     CopyBackgroundToScreen();
-    player_.SetState(scroll_saved_state_);
+    Ask(PictureAsk::kState, scroll_saved_state_);
     return;
   }
   if (box_ && picture && picture->HasImage) {
@@ -232,8 +219,8 @@ void PictureCommands::StepScroll() {
 void PictureCommands::ClearWindow() {
   CopyBackgroundToScreen();
   HideWindows();
-  player_.Windows().ClearVisibleMarks();
-  player_.MarkDirty();
+  Ask(PictureAsk::kClearVisibleMarks);
+  Redraw();
 }
 
 }  // namespace tessel

@@ -1,6 +1,6 @@
 // Save-state image: building and restoring a saved game.
 //
-// Sections: helpers; capturing and building; restoring (parse, check, apply).
+// Sections: helpers; capturing and building; restoring (read, check, apply).
 #include "scenario/saves/save_state.h"
 
 #include <sys/stat.h>
@@ -19,8 +19,8 @@
 #include "scenario/backlog/backlog.h"
 #include "scenario/buttons/script_buttons.h"
 #include "scenario/buttons/script_menus.h"
-#include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "scenario/records/variables.h"
 #include "scenario/sound/scenario_sound.h"
 #include "scenario/windows/message_windows.h"
 
@@ -88,64 +88,8 @@ void DrawChapterName(TDIBBox* box, std::string_view file) {
   box->DrawText(nullptr, layout);
 }
 
-// The summary: a given text (one record a line), else the text-button names, else the current
-// window's page (its records as they lie in the page buffer).
-void CaptureSummary(TScnPlay& p, std::optional<std::string_view> summary, tessel::SaveImage& s) {
-  s.summary.fill(0);
-  s.summary_count = 0;
-  if (summary) {
-    std::vector<std::string_view> lines;
-    for (size_t start = 0; start <= summary->size();) {
-      const size_t end = std::min(summary->find('\n', start), summary->size());
-      lines.push_back(summary->substr(start, end - start));
-      start = end + 1;
-    }
-    s.summary_count = PutSummaryRecords(lines, kSummaryTextKind, s.summary);
-  } else if (!p.Buttons().TextButtonNames().empty()) {
-    const std::vector<std::string_view> names(p.Buttons().TextButtonNames().begin(),
-                                              p.Buttons().TextButtonNames().end());
-    s.summary_count = PutSummaryRecords(names, kSummaryTextKind, s.summary);
-  } else if (p.Windows().Count() > 0 && p.Windows().HasCurrent()) {
-    const MessageWindowRecord& rec = p.Windows().Record(p.Windows().CurrentIndex());
-    s.summary_count = static_cast<uint8_t>(std::clamp(rec.text_records, 0, kMaxSummaryRecords));
-    std::memcpy(s.summary.data(), rec.page.data(), 254);
-  }
-}
+}  // namespace
 
-// Every picture effect ends within a few hundred frames; the bound only guards against one that
-// would not.
-constexpr int kMaxCompletionSteps = 100000;
-
-// A save made while a transition, a window effect, a column reveal ('H') or a scroll runs first
-// completes it, as a save completes a text reveal: the effects' counters are not part of the file,
-// so the running game is brought to the effect's end and the file records that state, which a
-// restore then continues exactly as the saved game goes on.
-void CompletePictureEffects(TScnPlay& p) {
-  PictureCommands& pictures = p.Pictures();
-  for (int i = 0; i < kMaxCompletionSteps; ++i) {
-    switch (p.State()) {
-      case kStateTransition:
-        pictures.StepTransition();
-        break;
-      case kStateWindowTransition:
-        pictures.StepWindowEffect();
-        break;
-      case kStatePictureSequence:
-        pictures.StepSequence();
-        break;
-      case kStateScrolling:
-        pictures.StepScroll();
-        break;
-      default:
-        return;
-    }
-  }
-}
-
-// The state a restored game continues in. A file saved during one of the picture effects above
-// (written by another program or an older build) cannot resume it, its counters being lost: the
-// game reads on after the record that started it. A state code the player does not know reads on
-// as well, rather than leaving the game waiting for something that never comes.
 int RestoredState(int saved) {
   switch (saved) {
     case kStateWaitPlayer:
@@ -167,45 +111,70 @@ int RestoredState(int saved) {
   }
 }
 
-}  // namespace
-
-SaveStateImage::SaveStateImage(TScnPlay& player) : player_(player) {}
+SaveStateImage::SaveStateImage(const SaveParts& parts) : parts_(parts) {}
 SaveStateImage::~SaveStateImage() = default;
 
 // ---- capturing and building
 
-tessel::SaveImage SaveStateImage::Capture(std::optional<std::string_view> summary) {
-  TScnPlay& p = player_;
+// The summary: a given text (one record a line), else the text-button names, else the current
+// window's page (its records as they lie in the page buffer).
+void SaveStateImage::CaptureSummary(std::optional<std::string_view> summary, tessel::SaveImage& s) const {
+  s.summary.fill(0);
+  s.summary_count = 0;
+  const MessageWindows& windows = parts_.windows;
+  if (summary) {
+    std::vector<std::string_view> lines;
+    for (size_t start = 0; start <= summary->size();) {
+      const size_t end = std::min(summary->find('\n', start), summary->size());
+      lines.push_back(summary->substr(start, end - start));
+      start = end + 1;
+    }
+    s.summary_count = PutSummaryRecords(lines, kSummaryTextKind, s.summary);
+  } else if (!parts_.buttons.TextButtonNames().empty()) {
+    const std::vector<std::string_view> names(parts_.buttons.TextButtonNames().begin(),
+                                              parts_.buttons.TextButtonNames().end());
+    s.summary_count = PutSummaryRecords(names, kSummaryTextKind, s.summary);
+  } else if (windows.Count() > 0 && windows.HasCurrent()) {
+    const MessageWindowRecord& rec = windows.Record(windows.CurrentIndex());
+    s.summary_count = static_cast<uint8_t>(std::clamp(rec.text_records, 0, kMaxSummaryRecords));
+    std::memcpy(s.summary.data(), rec.page.data(), 254);
+  }
+}
+
+tessel::SaveImage SaveStateImage::Capture(std::optional<std::string_view> summary, const SavedRun& run) {
   tessel::SaveImage s;
-  s.date = PackedFileDate(p.ScenarioArchive() ? p.ScenarioArchive()->ArchivePath : std::string());
-  CopyField(s.title, p.SceneName());
-  CaptureSummary(p, summary, s);
-  const std::array<TextColour, 16> palette = p.Compositor() ? p.Compositor()->TextPalette : DefaultTextPalette();
+  s.date = PackedFileDate(scenario_ ? scenario_->ArchivePath : std::string());
+  CopyField(s.title, run.scene);
+  CaptureSummary(summary, s);
+  const std::array<TextColour, 16> palette = box_ ? box_->TextPalette : DefaultTextPalette();
   for (size_t i = 0; i < palette.size(); ++i) {
     s.colours[i * 4] = palette[i].Red;
     s.colours[i * 4 + 1] = palette[i].Green;
     s.colours[i * 4 + 2] = palette[i].Blue;
   }
 
-  p.SetRegister(kMusicRegister, static_cast<int16_t>(p.Sound().CurrentTrack()));
-  std::copy(p.Variables().Registers.begin(), p.Variables().Registers.end(), s.registers.begin());
-  std::copy(p.Variables().Flags.begin(), p.Variables().Flags.end(), s.flags.begin());
-  s.history_write_index = p.History().WriteIndex();
-  s.history_count = static_cast<uint32_t>(p.History().Count());
-  const auto lines = p.History().Lines();
+  ScenarioVariables& variables = parts_.variables;
+  variables.Registers[kMusicRegister] = static_cast<int16_t>(parts_.sound.CurrentTrack());
+  std::copy(variables.Registers.begin(), variables.Registers.end(), s.registers.begin());
+  std::copy(variables.Flags.begin(), variables.Flags.end(), s.flags.begin());
+  Backlog& history = parts_.history;
+  s.history_write_index = history.WriteIndex();
+  s.history_count = static_cast<uint32_t>(history.Count());
+  const auto lines = history.Lines();
   std::copy(lines.begin(), lines.end(), s.history.begin());
 
   SaveStateBlock& block = s.block;
-  MessageWindows& windows = p.Windows();
+  MessageWindows& windows = parts_.windows;
   block.window_index = windows.CurrentIndex();
-  block.state = p.State();
+  block.state = run.state;
   block.window_count = windows.Count();
   for (int i = 0; i < kMaxMessageWindows; ++i) block.windows[i] = windows.Record(i);
-  const auto& overlays = p.Pictures().Overlays();
+  const PictureCommands& pictures = parts_.pictures;
+  const auto& overlays = pictures.Overlays();
   block.overlay_count = static_cast<int32_t>(std::min<size_t>(overlays.size(), kMaxOverlays));
   for (int i = 0; i < block.overlay_count; ++i) block.overlays[i] = overlays[i];
-  for (int i = 0; i < kPictureSlots; ++i) block.slots[i] = p.Pictures().Slot(i);
-  const auto& buttons = p.Buttons().List();
+  for (int i = 0; i < kPictureSlots; ++i) block.slots[i] = pictures.Slot(i);
+  const auto& buttons = parts_.buttons.List();
   block.button_count = static_cast<int32_t>(std::min<size_t>(buttons.size(), kMaxScriptButtons));
   for (int i = 0; i < block.button_count; ++i) {
     const tagSBUTTON& b = buttons[i];
@@ -221,65 +190,60 @@ tessel::SaveImage SaveStateImage::Capture(std::optional<std::string_view> summar
     r.bottom = static_cast<int16_t>(b.bottom);
     r.kind = static_cast<int16_t>(b.kind);
   }
-  block.selected_item = p.Menus().selected_item;
+  const ScriptMenus& menus = parts_.menus;
+  block.selected_item = menus.selected_item;
 
   SaveCallRecord current;
-  CopyField(current.file, p.FileName());
-  current.offset = static_cast<int32_t>(p.Position());
+  CopyField(current.file, run.file);
+  current.offset = static_cast<int32_t>(run.position);
   s.calls.push_back(current);
-  for (const tagCALLDATA& call : p.CallStack()) {
+  for (const tagCALLDATA& call : run.calls) {
     SaveCallRecord r;
     CopyField(r.file, call.file);
     r.offset = static_cast<int32_t>(call.position);
     s.calls.push_back(r);
   }
   block.call_count = static_cast<int32_t>(s.calls.size());
-  if (p.Menus().Open1IsOpen()) {
-    CopyField(s.menu1.name, p.Menus().Menu1Name());
-    s.menu1.shown = p.Menus().Menu1Shown() ? 1 : 0;
-    s.menu1.focus = p.Menus().Menu1Focus();
-    s.menu1.active = p.Menus().Menu1Shown() ? 1 : 0;
+  if (menus.Open1IsOpen()) {
+    CopyField(s.menu1.name, menus.Menu1Name());
+    s.menu1.shown = menus.Menu1Shown() ? 1 : 0;
+    s.menu1.focus = menus.Menu1Focus();
+    s.menu1.active = menus.Menu1Shown() ? 1 : 0;
   }
-  const auto voice = p.Sound().ReplayReference();
+  const auto voice = parts_.sound.ReplayReference();
   std::copy_n(voice.begin(), std::min(voice.size(), s.voice.size()), s.voice.begin());
-  s.picture_sets = p.Pictures().PictureSetEntries();
+  s.picture_sets = pictures.PictureSetEntries();
   return s;
 }
 
-void SaveStateImage::Build(std::optional<std::string_view> summary) {
-  TScnPlay& p = player_;
-  const bool was_paused = p.Paused();
-  p.SetPausedQuietly(true);
-  // The thumbnail shows "Msg", which the shell fills with the scene before a save (a save from a
-  // menu or a panel would otherwise show the menu); without it, the screen. It is taken before a
-  // running effect is completed, which draws into "Msg".
-  const TDIBBox* box = p.Compositor();
-  const TDIBUnit* scene = p.Pictures().MessageUnit();
-  auto thumbnail = std::make_unique<std::array<uint8_t, kThumbnailBytes>>();
-  CaptureThumbnail(*thumbnail, scene ? scene : (box ? box->Screen.get() : nullptr));
-  if (p.State() == kStateRevealing) p.Windows().CompleteReveal();
-  CompletePictureEffects(p);
-  tessel::SaveImage image = Capture(summary);
-  image.thumbnail = *thumbnail;
-  image_ = WriteSaveImage(image);
-  p.SetPausedQuietly(was_paused);
+std::unique_ptr<SaveThumbnail> SaveStateImage::TakeThumbnail() const {
+  const TDIBUnit* scene = parts_.pictures.MessageUnit();
+  auto thumbnail = std::make_unique<SaveThumbnail>();
+  CaptureThumbnail(*thumbnail, scene ? scene : (box_ ? box_->Screen.get() : nullptr));
+  return thumbnail;
 }
 
-bool SaveStateImage::SaveState(const std::string& path, std::optional<std::string_view> summary) {
-  Build(summary);
-  return platform::Files::WriteReplacing(path, image_);
+void SaveStateImage::Build(std::optional<std::string_view> summary, const SavedRun& run,
+                           const SaveThumbnail& thumbnail) {
+  tessel::SaveImage image = Capture(summary, run);
+  image.thumbnail = thumbnail;
+  image_ = WriteSaveImage(image);
 }
+
+bool SaveStateImage::Write(const std::string& path) const { return platform::Files::WriteReplacing(path, image_); }
 
 // ---- restoring
 
-bool SaveStateImage::RestoreState(const std::string& path) {
+std::optional<tessel::SaveImage> SaveStateImage::Refuse(std::string reason) {
+  last_error_ = std::move(reason);
+  last_load_ = "refused: " + last_error_;
+  return std::nullopt;
+}
+
+std::optional<tessel::SaveImage> SaveStateImage::Read(const std::string& path) {
   const std::optional<std::vector<uint8_t>> bytes = ReadSaveFile(path);
-  if (!bytes) {
-    last_error_ = "cannot be read";
-    last_load_ = "refused: " + last_error_;
-    return false;
-  }
-  return RestoreImage(*bytes);
+  if (!bytes) return Refuse("cannot be read");
+  return Check(*bytes);
 }
 
 bool SaveStateImage::CanRestore(const std::string& path, std::string* reason) const {
@@ -297,21 +261,17 @@ bool SaveStateImage::CanRestore(const std::string& path, std::string* reason) co
 // The file is read, parsed and checked in full before anything of the running game changes. This
 // departs on purpose from the usual order (stop everything first, then read): a damaged or foreign
 // file is refused and the game goes on as it was.
-bool SaveStateImage::RestoreImage(std::span<const uint8_t> bytes) {
+std::optional<tessel::SaveImage> SaveStateImage::Check(std::span<const uint8_t> bytes) {
+  std::string error;
+  std::optional<tessel::SaveImage> image = ParseSaveImage(bytes, &error);
+  if (image) error = CheckAgainstArchive(*image);
+  if (!image || !error.empty()) return Refuse(std::move(error));
   last_error_.clear();
-  std::optional<tessel::SaveImage> image = ParseSaveImage(bytes, &last_error_);
-  if (image) last_error_ = CheckAgainstArchive(*image);
-  if (!image || !last_error_.empty()) {
-    last_load_ = "refused: " + last_error_;
-    return false;
-  }
-  Apply(*image);
-  last_load_ = "restored";
-  return true;
+  return image;
 }
 
 std::string SaveStateImage::CheckAgainstArchive(const tessel::SaveImage& image) const {
-  TArcLoad* archive = player_.ScenarioArchive();
+  TArcLoad* archive = scenario_;
   if (archive == nullptr) return "no scenario archive";
   for (size_t i = 0; i < image.calls.size(); ++i) {
     const SaveCallRecord& call = image.calls[i];
@@ -328,56 +288,46 @@ std::string SaveStateImage::CheckAgainstArchive(const tessel::SaveImage& image) 
   return {};
 }
 
-void SaveStateImage::Apply(const tessel::SaveImage& s) {
-  TScnPlay& p = player_;
-  // The owner's hooks can tell the restore's own redraws from the story's.
-  struct RestoringMark {
-    TScnPlay& player;
-    explicit RestoringMark(TScnPlay& p) : player(p) { player.SetRestoring(true); }
-    ~RestoringMark() { player.SetRestoring(false); }
-  } restoring(p);
-  p.StopForRestore();
-  p.SetSceneName(FieldText(s.title));
-  std::copy(s.registers.begin(), s.registers.end(), p.Variables().Registers.begin());
-  std::copy(s.flags.begin(), s.flags.end(), p.Variables().Flags.begin());
-  std::copy(s.history.begin(), s.history.end(), p.History().Lines().begin());
-  p.History().SetIndexes(s.history_write_index, static_cast<int>(s.history_count));
-  const SaveStateBlock& block = s.block;
-  p.Menus().selected_item = block.selected_item;
-  if (TDIBBox* box = p.Compositor()) {
-    for (size_t i = 0; i < box->TextPalette.size(); ++i) {
-      box->TextPalette[i] = TextColour{s.colours[i * 4], s.colours[i * 4 + 1], s.colours[i * 4 + 2]};
+void SaveStateImage::ApplyStored(const tessel::SaveImage& s) {
+  std::copy(s.registers.begin(), s.registers.end(), parts_.variables.Registers.begin());
+  std::copy(s.flags.begin(), s.flags.end(), parts_.variables.Flags.begin());
+  std::copy(s.history.begin(), s.history.end(), parts_.history.Lines().begin());
+  parts_.history.SetIndexes(s.history_write_index, static_cast<int>(s.history_count));
+  parts_.menus.selected_item = s.block.selected_item;
+  if (box_ != nullptr) {
+    for (size_t i = 0; i < box_->TextPalette.size(); ++i) {
+      box_->TextPalette[i] = TextColour{s.colours[i * 4], s.colours[i * 4 + 1], s.colours[i * 4 + 2]};
     }
   }
+}
 
-  // The current file and position, then the pending calls (checked to exist before).
-  const std::string_view file = FieldText(s.calls.front().file);
-  p.RestoreFile(file, static_cast<uint32_t>(s.calls.front().offset));
-  for (size_t i = 1; i < s.calls.size(); ++i) {
-    p.RestoreCall(std::string(FieldText(s.calls[i].file)), static_cast<uint32_t>(s.calls[i].offset));
-  }
-  p.PrepareAfterRestore();
+void SaveStateImage::ApplyScene(const tessel::SaveImage& s) {
+  const SaveStateBlock& block = s.block;
+  PictureCommands& pictures = parts_.pictures;
   // A frame animation of the game restored into ends; the saved one's frames are not in the file
   // (a game saved in state 16 reads on after its record).
-  p.Pictures().EndFrameAnimation();
+  pictures.EndFrameAnimation();
   // The saved game's picture sets come back before anything that draws from them (overlays, the
   // speaker's name picture); a game stopped since (a return to the title) released them.
-  for (const std::string& set : s.picture_sets) p.Pictures().LoadPictureSet(set);
-  p.Pictures().RestoreSlots(block.slots);
+  for (const std::string& set : s.picture_sets) pictures.LoadPictureSet(set);
+  pictures.RestoreSlots(block.slots);
   // The overlays go onto the background before it is copied to the screen and the windows are
   // drawn over it, as they lay in the saved game; drawn after the windows (the usual order), a
   // still or a set picture would cover them.
-  p.Pictures().RestoreOverlays(
+  pictures.RestoreOverlays(
       std::vector<OverlayRecord>(block.overlays.begin(), block.overlays.begin() + block.overlay_count));
-  p.Pictures().CopyBackgroundToScreen();
-  p.Sound().SetReplayReference(s.voice);
+  pictures.CopyBackgroundToScreen();
+  parts_.sound.SetReplayReference(s.voice);
   // The windows are drawn over the background now on the screen.
-  p.Windows().Restore(block.window_count, block.window_index, block.windows);
+  parts_.windows.Restore(block.window_count, block.window_index, block.windows);
   // Menu 1 goes over the restored scene, as it lay over the saved one, with its items as the
   // scenario left them; a menu saved while hidden comes back hidden, still open.
-  if (s.menu1.name[0] != 0) p.Menus().Restore1(FieldText(s.menu1.name), s.menu1.shown != 0);
-  p.CallFileLoaded();
-  DrawChapterName(p.Compositor(), file);
+  if (s.menu1.name[0] != 0) parts_.menus.Restore1(FieldText(s.menu1.name), s.menu1.shown != 0);
+}
+
+void SaveStateImage::ApplyButtons(const tessel::SaveImage& s) {
+  const SaveStateBlock& block = s.block;
+  DrawChapterName(box_, FieldText(s.calls.front().file));
   std::vector<tagSBUTTON> buttons;
   for (int i = 0; i < block.button_count; ++i) {
     const SaveButtonRecord& b = block.buttons[i];
@@ -385,10 +335,9 @@ void SaveStateImage::Apply(const tessel::SaveImage& s) {
                                  std::string(FieldText(b.target)), b.x, b.y, b.left, b.top, b.right, b.bottom, b.kind,
                                  0});
   }
-  p.Buttons().Restore(std::move(buttons));
-  const int16_t track = p.Register(kMusicRegister);
-  if (track != 0) p.Sound().Music('P', track);
-  p.ResumeAfterRestore(RestoredState(block.state));
+  parts_.buttons.Restore(std::move(buttons));
+  const int16_t track = parts_.variables.Registers[kMusicRegister];
+  if (track != 0) parts_.sound.Music('P', track);
 }
 
 }  // namespace tessel
