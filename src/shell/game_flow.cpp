@@ -176,7 +176,14 @@ void GameFlow::ScenarioEnded() {
 void GameFlow::StartScenario(std::string_view name) {
   win_menu_withdrawn_ = false;
   SetEndHook(false);
-  Player().StartFile(name);
+  StartPlayerFile(name);
+}
+
+bool GameFlow::StartPlayerFile(std::string_view name) {
+  // A story starts with its emblems at rest: a turn that the last story left unfinished (it ended,
+  // or went back to the title, mid-turn) is not continued, nor drawn frozen, over the new one.
+  if (status_) status_->Reset();
+  return Player().StartFile(name);
 }
 
 void GameFlow::PrepareNewStory() {
@@ -191,7 +198,7 @@ bool GameFlow::StartStory(std::string_view name) {
   win_menu_withdrawn_ = false;
   SetEndHook(false);
   mode_ = kModeGame;
-  return Player().StartFile(name);
+  return StartPlayerFile(name);
 }
 
 void GameFlow::StartDream() {
@@ -258,7 +265,7 @@ void GameFlow::StartRecollection(const std::string& name, int page) {
   if (sys_menu_) sys_menu_->SetEnabled(kSysSave, false);
   LockSystemMenus(false);
   // A scene that cannot start (its file is missing) ends at once: back to the extras.
-  if (!Player().StartFile(name)) RecollectionEnded();
+  if (!StartPlayerFile(name)) RecollectionEnded();
 }
 
 void GameFlow::RecollectionEnded() {

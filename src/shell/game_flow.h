@@ -225,6 +225,7 @@ class GameFlow : public ScreenHost {
   // The steps a new game and the dream share before their scenario starts.
   void PrepareNewStory();
   void StartScenario(std::string_view name);
+  bool StartPlayerFile(std::string_view name);
   void SetEndHook(bool recollection);
   void ClearEndHook();
   void ClearRecollectionFlag();

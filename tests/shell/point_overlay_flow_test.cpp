@@ -157,6 +157,34 @@ TEST(Flow, ALoadedGameNeitherSoundsNorAnimatesForItsCounts) {
   EXPECT_TRUE(SamePixels(*EmblemArea(shell, kUmber), *EmblemAtRest(shell, kUmber, 3)));
 }
 
+// A story that ends, or is left, while an emblem turns does not hand the turn to the next one: a new
+// story and a replay both start with the emblems at rest.
+class NextStory : public testing::TestWithParam<bool> {};
+
+TEST_P(NextStory, StartsWithTheEmblemsAtRest) {
+  const bool replay = GetParam();
+  ShellFixture shell({"tessel.scb"});
+  ASSERT_TRUE(StartPointStory(shell, 2));
+  GameFlow& flow = shell.form->Flow();
+  TStatus& status = Status(shell);
+  ASSERT_TRUE(shell.PlayUntil([&](TScnPlay& p) { return p.Register(0) == 3; }, at::kScene.x, at::kScene.y));
+  ASSERT_TRUE(RunUntil(
+      shell, [&] { return status.Animating(kUmber); }, 10));
+  ASSERT_NE(status.ShownFrame(kUmber), kEmblemFrames - 1);
+
+  if (replay) {
+    flow.StartRecollection("NewGame", 0);
+  } else {
+    ASSERT_TRUE(flow.StartStory("NewGame"));
+  }
+  shell.RunFrames(3);
+  EXPECT_FALSE(status.Animating(kUmber));
+  EXPECT_EQ(status.ShownFrame(kUmber), kEmblemFrames - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, NextStory, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& param) { return param.param ? "Replay" : "NewGame"; });
+
 struct CountCase {
   const char* name;
   int16_t count;
