@@ -41,6 +41,12 @@ bool StartPointStory(ShellFixture& shell, int view) {
 
 TStatus& Status(ShellFixture& shell) { return *shell.form->Flow().Status(); }
 
+// Plays the counting story until the umber count has become 3, which starts its emblem's turn.
+bool PlayToUmberThree(ShellFixture& shell) {
+  return StartPointStory(shell, 2) &&
+         shell.PlayUntil([&](TScnPlay& p) { return p.Register(0) == 3; }, at::kScene.x, at::kScene.y);
+}
+
 // How often the one-shot effect `utf8_name` was played at `volume`.
 int EffectPlays(ShellFixture& shell, std::string_view utf8_name, int volume) {
   TArcLoad* archive = shell.form->Player().ResourceArchive();
@@ -132,10 +138,9 @@ TEST(Flow, PointViewOneShowsTheEmblemsWithoutCountsSoundOrAnimation) {
 
 TEST(Flow, ALoadedGameNeitherSoundsNorAnimatesForItsCounts) {
   ShellFixture shell({"tessel.scb"});
-  ASSERT_TRUE(StartPointStory(shell, 2));
+  ASSERT_TRUE(PlayToUmberThree(shell));
   GameFlow& flow = shell.form->Flow();
   TStatus& status = Status(shell);
-  ASSERT_TRUE(shell.PlayUntil([&](TScnPlay& p) { return p.Register(0) == 3; }, at::kScene.x, at::kScene.y));
   ASSERT_TRUE(RunUntil(
       shell, [&] { return !status.Animating(kUmber); }, 300));
   flow.QuickSave();
@@ -164,10 +169,9 @@ class NextStory : public testing::TestWithParam<bool> {};
 TEST_P(NextStory, StartsWithTheEmblemsAtRest) {
   const bool replay = GetParam();
   ShellFixture shell({"tessel.scb"});
-  ASSERT_TRUE(StartPointStory(shell, 2));
+  ASSERT_TRUE(PlayToUmberThree(shell));
   GameFlow& flow = shell.form->Flow();
   TStatus& status = Status(shell);
-  ASSERT_TRUE(shell.PlayUntil([&](TScnPlay& p) { return p.Register(0) == 3; }, at::kScene.x, at::kScene.y));
   ASSERT_TRUE(RunUntil(
       shell, [&] { return status.Animating(kUmber); }, 10));
   ASSERT_NE(status.ShownFrame(kUmber), kEmblemFrames - 1);
