@@ -187,9 +187,8 @@ class SampleCoverage : public ::testing::Test {
   void WalkPictureSets() {
     TArcLoad arc;
     for (const ArchiveListing& entry : Entries(arc, "tessel.arc")) {
-      std::string lower = entry.Name;
-      std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (!lower.ends_with(".mbf")) continue;
+      const std::string_view name = entry.Name;
+      if (name.size() < 4 || !EqualsIgnoreAsciiCase(name.substr(name.size() - 4), ".mbf")) continue;
       TMBF set;
       ASSERT_TRUE(arc.OpenEntry(entry.Name, false));
       ASSERT_TRUE(set.Load(arc.ArchivePath, arc.Handle, arc.EntrySize)) << Cp932ToUtf8Lossy(entry.Name);
