@@ -30,7 +30,10 @@ TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clo
   pictures_ = std::make_unique<PictureCommands>(clock_, messages_, skip_active_, skip_this_frame_);
   buttons_ = std::make_unique<ScriptButtons>(
       ButtonParts{*pictures_, *sound_, variables_, window_hidden_, hooks.ButtonHoverVeto});
-  menus_ = std::make_unique<ScriptMenus>(*this);
+  menus_ = std::make_unique<ScriptMenus>(MenuParts{*pictures_, *sound_, *buttons_, image_, pointer_,
+                                                   [this](std::string_view name) { return PictureSeen(name); },
+                                                   [this](std::string_view name) { return FileSeen(name); },
+                                                   [this](std::string_view text) { CallExternalCommand(text); }});
   backlog_ = std::make_unique<Backlog>(*sound_, pointer_);
   sound_->AttachHistory(backlog_.get());
   save_ = std::make_unique<SaveStateImage>(
@@ -64,6 +67,7 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
   pictures_->AttachArchives(picture_archive_.get(), resource_archive_.get(), resource_archive2_.get());
   save_->AttachArchive(scenario_archive_.get());
   buttons_->AttachArchive(resource_archive_.get());
+  menus_->AttachArchives(resource_archive_.get(), resource_archive2_.get());
   image_.SetArchive(scenario_archive_.get());
 }
 
@@ -72,6 +76,7 @@ void TScnPlay::AttachCompositor(TDIBBox* box) {
   backlog_->AttachCompositor(box);
   save_->AttachCompositor(box);
   buttons_->AttachCompositor(box);
+  menus_->AttachCompositor(box);
   pictures_->Bind(box);
 }
 
@@ -183,6 +188,7 @@ void TScnPlay::EndOfFrame() {
   // menus) counts.
   ApplyPictures();
   ApplyButtons();
+  ApplyMenus();
   if (!screen_dirty_) return;
   if (status_dirty_ && hooks.StatusRefresh) hooks.StatusRefresh(*this);
   if (hooks.Paint) hooks.Paint(*this);
@@ -190,6 +196,7 @@ void TScnPlay::EndOfFrame() {
   // just painted.
   ApplyPictures();
   ApplyButtons();
+  ApplyMenus();
   screen_dirty_ = false;
 }
 
@@ -276,6 +283,7 @@ void TScnPlay::ProcessPendingMove() {
   }
   if (paused_) return;
   if (menus_->MouseMove(move_.x, move_.y)) screen_dirty_ = true;
+  ApplyMenus();
   RecomputeHover();
 }
 
@@ -308,7 +316,9 @@ void TScnPlay::ProcessPendingClick() {
     return;
   }
   if (state_ == kStateTransition || state_ == kStateWindowTransition) return;
-  if (menus_->MouseDown(button, click_.x, click_.y)) {
+  const bool menu_took = menus_->MouseDown(button, click_.x, click_.y);
+  RunMenuChoice();
+  if (menu_took) {
     screen_dirty_ = true;
     return;
   }
@@ -467,7 +477,10 @@ void TScnPlay::KeyDown(int key, uint8_t shift) {
   }
   if (state_ == kStateButtonSelection) {
     // As with clicks: nothing while paused, the script menus before the buttons.
-    if (paused_ || menus_->KeyDown(key)) return;
+    if (paused_) return;
+    const bool menu_took = menus_->KeyDown(key);
+    RunMenuChoice();
+    if (menu_took) return;
     if (key == vk::kDown || key == vk::kNumpad0 + 2) {
       buttons_->FocusNext();
     } else if (key == vk::kUp || key == vk::kNumpad0 + 8) {
@@ -601,7 +614,9 @@ void TScnPlay::ApplyPictures() {
   }
 }
 
-bool TScnPlay::ScreenDirty() const { return screen_dirty_ || pictures_->RedrawPending() || buttons_->RedrawPending(); }
+bool TScnPlay::ScreenDirty() const {
+  return screen_dirty_ || pictures_->RedrawPending() || buttons_->RedrawPending() || menus_->RedrawPending();
+}
 
 void TScnPlay::ApplyButtons() {
   const ButtonRequests requests = buttons_->TakeRequests();
@@ -610,6 +625,25 @@ void TScnPlay::ApplyButtons() {
     CallWindowVisibility(false);
   }
   if (requests.redraw) screen_dirty_ = true;
+}
+
+void TScnPlay::ApplyMenus() {
+  const MenuRequests requests = menus_->TakeRequests();
+  if (requests.hide_window) {
+    windows_->SetVisible(false);
+    CallWindowVisibility(false);
+    CallSkipOrAutoChanged();
+  }
+  if (requests.redraw) screen_dirty_ = true;
+}
+
+void TScnPlay::RunMenuChoice() {
+  std::optional<std::string> target = menus_->TakeChoice();
+  ApplyMenus();
+  if (!target) return;
+  Jump(*target);
+  state_ = kStateWaitPlayer;
+  Advance();
 }
 
 bool TScnPlay::BacklogOpen() const { return backlog_->IsOpen(); }

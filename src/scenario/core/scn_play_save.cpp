@@ -70,8 +70,9 @@ const std::string& TScnPlay::LastRestoreError() const { return save_->LastRestor
 const std::string& TScnPlay::LastLoad() const { return save_->LastLoad(); }
 
 // The player stops, the image restores what was kept, the player loads the saved file with its
-// pending calls, the image restores the scene, the file-loaded hook runs, the image restores the
-// buttons and the music, and the player resumes in the saved state.
+// pending calls, the image restores the scene (what a restored menu asks is applied), the
+// file-loaded hook runs, the image restores the buttons and the music, and the player resumes in the
+// saved state.
 void TScnPlay::ApplySave(const tessel::SaveImage& s) {
   // The owner's hooks can tell the restore's own redraws from the story's.
   struct RestoringMark {
@@ -91,6 +92,7 @@ void TScnPlay::ApplySave(const tessel::SaveImage& s) {
   }
   PrepareAfterRestore();
   save_->ApplyScene(s);
+  ApplyMenus();
   CallFileLoaded();
   save_->ApplyButtons(s);
   ResumeAfterRestore(RestoredState(s.block.state));
