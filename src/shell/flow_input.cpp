@@ -123,6 +123,8 @@ bool GameFlow::KeyDown(int key, uint8_t shift) {
   if (mode_ != kModeGame && mode_ != kModeRecollection) return false;
   TScnPlay& player = Player();
   if (player.BacklogOpen() || !win_menu_ || win_menu_->Locked()) return false;
+  // Escape ends a frame animation, as a right click does, instead of opening the system menu over it.
+  if (key == vk::kEscape && player.FrameAnimationRunning()) return false;
   // The window menu's buttons by key, each as its click; disabled buttons do nothing.
   auto press = [&](int ordinal) {
     if (!win_menu_->GetEnabled(ordinal)) return true;

@@ -2,6 +2,7 @@
 #include "shell/script_wait.h"
 
 #include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
 #include "shell/main_form.h"
 #include "shell/state_json.h"
 
@@ -133,6 +134,23 @@ void ScriptWait::Answer(TMainForm& form) {
     InputEvent up = down;
     up.kind = InputEventKind::kUp;
     plan_.push_back({move, down});
+    plan_.push_back({up});
+    return;
+  }
+  if (player.FrameAnimationRunning() && player.Pictures().FrameAnimationLooping()) {
+    // A looping animation runs until the reader ends it: a right click, Escape or B.
+    if (event_.button != platform::kHandMouse) {
+      Press(vk::kEscape, platform::pad::kB);
+      return;
+    }
+    InputEvent down;
+    down.kind = InputEventKind::kDown;
+    down.button = platform::button::kRight;
+    down.x = kSceneX;
+    down.y = kSceneY;
+    InputEvent up = down;
+    up.kind = InputEventKind::kUp;
+    plan_.push_back({down});
     plan_.push_back({up});
     return;
   }

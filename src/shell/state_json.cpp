@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "scenario/core/scn_play.h"
+#include "scenario/pictures/picture_commands.h"
 #include "scenario/windows/message_windows.h"
 #include "screens/name_dialog.h"
 #include "screens/point_overlay.h"
@@ -70,6 +71,8 @@ std::string PlayerStateJson(TScnPlay& player, uint32_t frame) {
   j += ", \"backlog\": " + std::string(Bool(player.BacklogOpen()));
   j += ", \"skip\": " + std::string(Bool(player.SkipActive()));
   j += ", \"auto\": " + std::string(Bool(player.AutoMode()));
+  j += ", \"looping_animation\": " +
+       std::string(Bool(player.FrameAnimationRunning() && player.Pictures().FrameAnimationLooping()));
   j += ", \"running\": " + std::string(Bool(player.Running()));
   j += ", \"ended\": " + std::string(Bool(player.Ended()));
   j += ", \"scene\": " + Quote(player.SceneName());

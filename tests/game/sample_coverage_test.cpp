@@ -45,9 +45,6 @@ const std::map<std::string, std::string> kExceptions = {
     {"choice",
      "a choice is laid out in the text boxes \"SELECT1\", \"SELECT2\", ..., which no table creates; the "
      "sample's choices are text buttons on the choice panels"},
-    {"frameanim loop=loop",
-     "a looping frame animation ends only by a right click, which the keyboard and the game "
-     "controller do not have"},
     {"picture-set slider H", "no screen reads a horizontal slider; the backlog's scroll bar is the sample's slider"},
 };
 

@@ -1,11 +1,12 @@
 // Frame animations of the picture commands: each frame drawn over the background for its
-// duration, the last one too, looping, the right click that ends one, and damaged or missing
+// duration, the last one too, looping, the right click and keys that end one, and damaged or missing
 // files that are refused without a change.
 #include <cstring>
 
 #include "common/text.h"
 #include "formats/frame_animation.h"
 #include "picture_stage.h"
+#include "platform/input.h"
 #include "scenario/pictures/picture_commands.h"
 #include "support/golden.h"
 
@@ -99,7 +100,17 @@ TEST_F(FrameAnimationTest, EveryFrameShowsForItsDurationAndTheLastOneBeforeTheEn
   EXPECT_TRUE(ShowsBackground(0, 0, 800, 420));
 }
 
-TEST_F(FrameAnimationTest, LoopingStartsAgainAtFrameZeroUntilARightClick) {
+// A looping animation runs until the player ends it: a right click, or without a mouse the
+// right-click keys or Escape (the controller's B); the keys that turn pages do not end it.
+struct LoopEnd {
+  const char* name;
+  int key;  // 0: a right click
+  bool ends;
+};
+
+class FrameAnimationLoopTest : public FrameAnimationTest, public testing::WithParamInterface<LoopEnd> {};
+
+TEST_P(FrameAnimationLoopTest, LoopingStartsAgainAtFrameZeroUntilThePlayerEndsIt) {
   Run("@frameanim \"fan\" loop\n@wait 0\n");
   EXPECT_TRUE(player->Pictures().FrameAnimationLooping());
   Frames(4);
@@ -109,12 +120,28 @@ TEST_F(FrameAnimationTest, LoopingStartsAgainAtFrameZeroUntilARightClick) {
   EXPECT_TRUE(ShowsFrame(0));
   Frame();
   EXPECT_TRUE(ShowsFrame(1));
-  Click(1);
+  if (GetParam().key == 0) {
+    Click(1);
+  } else {
+    player->KeyDown(GetParam().key, 0);
+  }
   Frame();
+  if (!GetParam().ends) {
+    EXPECT_EQ(player->State(), kStateFrameAnimation);
+    return;
+  }
   EXPECT_NE(player->State(), kStateFrameAnimation);
   Frames(3);
   EXPECT_TRUE(ShowsFrame(1));  // nothing moves any more
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, FrameAnimationLoopTest,
+                         testing::Values(LoopEnd{"RightClick", 0, true}, LoopEnd{"H", 'H', true},
+                                         LoopEnd{"Delete", platform::vk::kDelete, true},
+                                         LoopEnd{"Escape", platform::vk::kEscape, true},
+                                         LoopEnd{"Enter", platform::vk::kEnter, false},
+                                         LoopEnd{"Space", platform::vk::kSpace, false}),
+                         [](const testing::TestParamInfo<LoopEnd>& row) { return std::string(row.param.name); });
 
 void PutI32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
   for (int i = 0; i < 4; ++i)

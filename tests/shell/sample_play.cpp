@@ -8,6 +8,7 @@
 #include "scenario/backlog/backlog.h"
 #include "scenario/buttons/script_buttons.h"
 #include "scenario/buttons/script_menus.h"
+#include "scenario/pictures/picture_commands.h"
 #include "scenario/windows/message_windows.h"
 #include "screens/title.h"
 
@@ -40,6 +41,8 @@ bool KeyPlay::PlayUntil(const std::function<bool()>& done) {
     TScnPlay& player = Player();
     if (WaitingForTheReader(player)) {
       Key(answers_[next_answer_++ % answers_.size()]);
+    } else if (player.FrameAnimationRunning() && player.Pictures().FrameAnimationLooping()) {
+      Key(vk::kEscape);  // a looping animation runs until the reader ends it
     } else if (player.State() == kStateButtonSelection && !player.Paused()) {
       Choose();
     } else {

@@ -72,6 +72,42 @@ TEST(ScriptWaits, HoldTheScriptUntilTheStoryGetsThere) {
   EXPECT_EQ(shell.form->Player().State(), kStateButtonSelection);
 }
 
+// The kiln's looping animation in the second chapter: `pages` ends it as a reader of each hand
+// would (a right click, Escape, B) and reads on to the teacher's next line.
+class PagesThroughALoop : public testing::TestWithParam<const char*> {};
+
+TEST_P(PagesThroughALoop, EndTheAnimationAndReadOn) {
+  ShellFixture shell;
+  StartOptions options;
+  options.first_scenario = "Harbor";
+  ASSERT_TRUE(shell.Start(options));
+  shell.form->FormShow();
+  const std::string hand = GetParam();
+  auto script = platform::ParseInputScript(
+      "0 waitfor 600 mode=4\n"
+      "1 pages 20000 " +
+          hand +
+          " state=10\n"
+          "2 key Up\n"
+          "4 key Enter\n"
+          "6 pages 20000 " +
+          hand +
+          " looping_animation=true\n"
+          "7 pages 20000 " +
+          hand + " message=537\n",
+      nullptr);
+  ASSERT_TRUE(script);
+  platform::ScriptedInput input(*script, shell.clock);
+  const std::string error = RunScript(*shell.form, input, script->LastFrame(),
+                                      [](const platform::InputEvent&, uint32_t) { return std::string(); });
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(shell.form->Player().CurrentMessage(), 537u) << shell.form->Player().FileName();
+  EXPECT_NE(shell.form->Player().State(), kStateFrameAnimation);
+  EXPECT_EQ(shell.form->Mode(), kModeGame);  // no system menu opened over the animation
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, PagesThroughALoop, testing::Values("mouse", "keys", "pad"));
+
 TEST(ScriptWaits, AWaitBeyondItsLimitEndsTheRunWithTheState) {
   ShellFixture shell;
   ASSERT_TRUE(shell.Start(StartOptions{}));

@@ -91,13 +91,13 @@ send() { # one input line of hands.sh
 
 # ---- Pages turned as the headless `pages` and `skim` turn them ----
 # A reader's wait is answered with a left click on the scene (skim: on the window menu's SKIP,
-# unless the skip is on), a selection by walking to its first item with Down and taking it with
+# unless the skip is on), a looping animation with a right click on the scene, a selection by walking to its first item with Down and taking it with
 # Enter (one item further when it stays). The next answer waits until the state moved on; an
 # answer the game dropped (the first click after a load) is given again once the state has stood
 # still for a while.
 fingerprint() { jq -c '[.mode, .state, .file, .position, .message, .paused, .backlog, .skip]' "${1:-$state}" 2> /dev/null || true; }
 turn_pages() { # $1 conditions, $2 the step, $3 pages or skim
-  local limit=$((SECONDS + deadline * 4)) selection='' last_selection='' attempts=0 before mode st paused skip
+  local limit=$((SECONDS + deadline * 4)) selection='' last_selection='' attempts=0 before mode st paused skip looping
   local answers=0 again=0
   # Each turn looks at one copy of the state file, which the game replaces as it goes.
   local snapshot=$work/snapshot.json
@@ -106,11 +106,13 @@ turn_pages() { # $1 conditions, $2 the step, $3 pages or skim
     meets "$1" "$snapshot" && break
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended at $2: $(cat "$work/game.log")"
     ((SECONDS < limit)) || fail "step $2 never reached $1: $(cat "$state" 2>/dev/null)"
-    read -r mode st paused skip < <(jq -r '"\(.mode) \(.state) \(.paused) \(.skip)"' "$snapshot" 2> /dev/null ||
-      echo "0 0 true false")
+    read -r mode st paused skip looping < <(jq -r '"\(.mode) \(.state) \(.paused) \(.skip) \(.looping_animation)"' \
+      "$snapshot" 2> /dev/null || echo "0 0 true false false")
     before=$(fingerprint "$snapshot")
     if [[ ($mode == 4 || $mode == 13) && $paused == false && $st =~ ^(0|11|12|18)$ && ($3 == pages || $skip == false) ]]; then
       if [[ $3 == skim ]]; then send click left ${place[skip]}; else send click left ${place[scene]}; fi
+    elif [[ ($mode == 4 || $mode == 13) && $paused == false && $looping == true ]]; then
+      send click right ${place[scene]}
     elif [[ ($mode == 4 || $mode == 13) && $paused == false && $st == 10 ]]; then
       selection=$(jq -c '[.file, .position]' "$snapshot")
       if [[ $selection == "$last_selection" ]]; then attempts=$((attempts + 1)); else attempts=0; fi

@@ -130,6 +130,8 @@ class TScnPlay {
   void WheelDown();  // scrolls the history forward or advances the text
   void ToggleBacklog();
   bool BacklogOpen() const;
+  // A frame animation runs: a right click, the right-click keys or Escape end it.
+  bool FrameAnimationRunning() const { return state_ == kStateFrameAnimation; }
 
   // ---- settings
   void SetTextSpeed(int speed);
@@ -243,6 +245,9 @@ class TScnPlay {
   void ProcessPendingClick();
   // The reader's request to hide the message window (right click, or the hide keys).
   void HideWindowOnRequest();
+  // What a right click does in an external wait (the hook told "0") or a frame animation (ended):
+  // reading goes on.
+  void CancelFullScreenWait();
   // Left click or Enter on the focused button, unless the click-veto hook refuses it.
   void ClickFocusedButton();
   // Something in the button selection can end it: a usable button, an open script menu (menu 1

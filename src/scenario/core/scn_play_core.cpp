@@ -292,18 +292,8 @@ void TScnPlay::ProcessPendingClick() {
   click_.pending = false;
   if (!running_) return;
   const int button = click_.button;
-  if (state_ == kStateExternalWait) {
-    if (button == 1) {
-      if (hooks.ExternalWait) hooks.ExternalWait("0");
-      state_ = kStateReading;
-    }
-    return;
-  }
-  if (state_ == kStateFrameAnimation) {
-    if (button == 1) {
-      pictures_->EndFrameAnimation();
-      state_ = kStateReading;
-    }
+  if (state_ == kStateExternalWait || state_ == kStateFrameAnimation) {
+    if (button == 1) CancelFullScreenWait();
     return;
   }
   if (backlog_->IsOpen()) {
@@ -338,6 +328,16 @@ void TScnPlay::ProcessPendingClick() {
     }
   } else if (button == 1) {
     HideWindowOnRequest();
+  }
+}
+
+void TScnPlay::CancelFullScreenWait() {
+  if (state_ == kStateExternalWait) {
+    if (hooks.ExternalWait) hooks.ExternalWait("0");
+    state_ = kStateReading;
+  } else if (state_ == kStateFrameAnimation) {
+    pictures_->EndFrameAnimation();
+    state_ = kStateReading;
   }
 }
 
@@ -444,11 +444,19 @@ void TScnPlay::MouseUp(int button, uint8_t shift, int x, int y) {
 
 void TScnPlay::KeyDown(int key, uint8_t shift) {
   if (!running_) return;
+  namespace vk = platform::vk;
+  const bool hide_key = key == kHideWindowKey || key == vk::kDelete;
+  // In a frame animation the right-click keys and Escape do what a right click does there, so that
+  // a looping animation can be left without a mouse. (The shell's own keys end a movie that holds an
+  // external wait.)
+  if (FrameAnimationRunning() && (hide_key || key == vk::kEscape)) {
+    CancelFullScreenWait();
+    return;
+  }
   if (const auto requests = backlog_->KeyDown(key)) {  // the history's own keys
     ApplyBacklog(*requests);
     return;
   }
-  namespace vk = platform::vk;
   if (key == vk::kCtrl) {
     if (window_hidden_) return;
     SetSkip(true);
@@ -457,7 +465,6 @@ void TScnPlay::KeyDown(int key, uint8_t shift) {
     if (state_ == kStateClickWait || state_ == kStatePageWait || state_ == kStateCornerWait) Advance();
     return;
   }
-  const bool hide_key = key == kHideWindowKey || key == vk::kDelete;
   const bool advance_key = key == vk::kEnter || key == vk::kSpace;
   // A hidden window comes back on the key that hid it or on a key that advances, as a left click
   // brings it back, and the key does nothing else.
