@@ -15,8 +15,9 @@ namespace {
 std::string StateKey(TMainForm& form) {
   TScnPlay& player = form.Player();
   return std::to_string(form.Mode()) + (form.FullScreen() ? "F" : "W") + std::to_string(player.State()) + ":" +
-         player.FileName() + ":" + std::to_string(player.Position()) + (player.Paused() ? "P" : "") +
-         (player.SkipActive() ? "S" : "") + (EmblemsTurning(form.Flow()) ? "T" : "") + NameDialogJson(form.Flow());
+         player.FileName() + ":" + std::to_string(player.Position()) + ":" + std::to_string(player.CurrentMessage()) +
+         (player.Paused() ? "P" : "") + (player.SkipActive() ? "S" : "") + (player.BacklogOpen() ? "B" : "") +
+         (EmblemsTurning(form.Flow()) ? "T" : "") + ":" + player.LastLoad() + NameDialogJson(form.Flow());
 }
 
 }  // namespace

@@ -46,6 +46,16 @@ TEST(StateFile, IsRewrittenOnlyWhenTheStoryMovesOn) {
   for (int i = 0; i < 30; ++i) frame();
   EXPECT_FALSE(std::filesystem::exists(path));
 
+  // The backlog opens over the waiting page and closes again: the state stays 12, and the file
+  // tells each, as a script waits for them.
+  for (const bool open : {true, false}) {
+    shell.Key(open ? platform::vk::kPageUp : platform::vk::kEscape);
+    writer.AfterFrame(*shell.form);
+    ASSERT_EQ(shell.form->Player().BacklogOpen(), open);
+    EXPECT_NE(ReadAll(path).find(open ? "\"backlog\": true" : "\"backlog\": false"), std::string::npos);
+    EXPECT_NE(ReadAll(path).find("\"state\": 12,"), std::string::npos);
+  }
+
   // A click moves the story on: the file tells the new state.
   shell.Click(400, 300);
   writer.AfterFrame(*shell.form);
