@@ -130,6 +130,8 @@ class TScnPlay {
   void WheelDown();  // scrolls the history forward or advances the text
   void ToggleBacklog();
   bool BacklogOpen() const;
+  // Shows the rest of the text being revealed at once (before a save or the history).
+  void CompleteReveal();
 
   // ---- settings
   void SetTextSpeed(int speed);
@@ -255,9 +257,14 @@ class TScnPlay {
   // stopped, window hidden); what the history asks after a call done.
   void OpenBacklog();
   void ApplyBacklog(const BacklogRequests& requests);
-  // What the pictures asked since the last time, applied in order; what the buttons asked.
+  // What the pictures asked since the last time, applied in order; what the buttons and the
+  // message windows asked.
   void ApplyPictures();
   void ApplyButtons();
+  void ApplyWindows();
+  // One frame of a click, page or corner wait: the windows begin it, the player applies the
+  // countdown and the wait-began hook, then the windows step it.
+  void StepWindowWait();
 
   // scn_play_save.cpp: a checked saved game applied, the player's own steps between the image's.
   void ApplySave(const tessel::SaveImage& image);
@@ -343,8 +350,8 @@ class TScnPlay {
   uint32_t current_message_ = 0;
   bool current_message_read_ = false;
 
-  // Components (the text windows and the script menus hold a reference back to the player; the others
-  // are built with their collaborators).
+  // Components (the script menus hold a reference back to the player; the others are built with
+  // their collaborators).
   std::unique_ptr<MessageWindows> windows_;
   std::unique_ptr<PictureCommands> pictures_;
   std::unique_ptr<ScriptButtons> buttons_;

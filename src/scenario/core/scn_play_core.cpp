@@ -24,12 +24,13 @@ namespace tessel {
 // ---- construction and archives
 
 TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clock_(clock), messages_(messages) {
-  // The sound first: the buttons and the history are built with it.
+  // The sound first: the buttons, the windows and the history are built with it; the windows after
+  // the pictures and buttons they use.
   sound_ = std::make_unique<ScenarioSound>(hooks.VoiceVolume, skip_this_frame_);
-  windows_ = std::make_unique<MessageWindows>(*this);
   pictures_ = std::make_unique<PictureCommands>(clock_, messages_, skip_active_, skip_this_frame_);
   buttons_ = std::make_unique<ScriptButtons>(
       ButtonParts{*pictures_, *sound_, variables_, window_hidden_, hooks.ButtonHoverVeto});
+  windows_ = std::make_unique<MessageWindows>(WindowParts{*pictures_, *buttons_, *sound_, window_hidden_});
   menus_ = std::make_unique<ScriptMenus>(*this);
   backlog_ = std::make_unique<Backlog>(*sound_, pointer_);
   sound_->AttachHistory(backlog_.get());
@@ -64,6 +65,7 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
   pictures_->AttachArchives(picture_archive_.get(), resource_archive_.get(), resource_archive2_.get());
   save_->AttachArchive(scenario_archive_.get());
   buttons_->AttachArchive(resource_archive_.get());
+  windows_->AttachArchives(resource_archive_.get(), picture_archive_.get());
   image_.SetArchive(scenario_archive_.get());
 }
 
@@ -72,6 +74,7 @@ void TScnPlay::AttachCompositor(TDIBBox* box) {
   backlog_->AttachCompositor(box);
   save_->AttachCompositor(box);
   buttons_->AttachCompositor(box);
+  windows_->AttachCompositor(box);
   pictures_->Bind(box);
 }
 
@@ -179,10 +182,11 @@ bool TScnPlay::Update(bool animate) {
 }
 
 void TScnPlay::EndOfFrame() {
-  // Drawing the others asked of the pictures and buttons between frames (the shell's screens,
-  // menus) counts.
+  // Drawing the others asked of the pictures, buttons and windows between frames (the shell's
+  // screens, menus, tests) counts.
   ApplyPictures();
   ApplyButtons();
+  ApplyWindows();
   if (!screen_dirty_) return;
   if (status_dirty_ && hooks.StatusRefresh) hooks.StatusRefresh(*this);
   if (hooks.Paint) hooks.Paint(*this);
@@ -190,6 +194,7 @@ void TScnPlay::EndOfFrame() {
   // just painted.
   ApplyPictures();
   ApplyButtons();
+  ApplyWindows();
   screen_dirty_ = false;
 }
 
@@ -240,10 +245,9 @@ bool TScnPlay::RunState(int& again) {
       }
       break;
     case kStateClickWait:
-      windows_->ClickWait();
-      break;
     case kStatePageWait:
-      windows_->PageWait();
+    case kStateCornerWait:
+      StepWindowWait();
       break;
     case kStateDeadline:
       if (static_cast<int32_t>(clock_.NowMs() - deadline_) >= 0) state_ = kStateReading;
@@ -251,9 +255,6 @@ bool TScnPlay::RunState(int& again) {
     case kStateFrameAnimation:
       pictures_->StepFrameAnimation();
       ApplyPictures();
-      break;
-    case kStateCornerWait:
-      windows_->CornerWait();
       break;
     case kStateEnded:
       SetSkip(false);  // the end of the scenario stops skipping
@@ -315,6 +316,7 @@ void TScnPlay::ProcessPendingClick() {
   if (button == 0) {
     if (window_hidden_) {
       windows_->Show();
+      ApplyWindows();
     } else if (buttons_->HasFocus()) {
       ClickFocusedButton();
     } else if (const LINKWORDS* zone = buttons_->HoveredHotZone()) {
@@ -339,6 +341,7 @@ void TScnPlay::HideWindowOnRequest() {
   if (!busy && !menus_->picture_filter && !menus_->AnyOpen() && state_ != kStateButtonSelection &&
       windows_->CurrentIndex() == 0) {
     windows_->Hide();
+    ApplyWindows();
   }
 }
 
@@ -354,7 +357,7 @@ void TScnPlay::ClickFocusedButton() {
   const tagSBUTTON& focused = buttons_->List()[buttons_->Focused()];
   if (hooks.ButtonClickVeto && hooks.ButtonClickVeto(focused)) return;
   if (!buttons_->BeginClick()) return;
-  windows_->CompleteReveal();
+  CompleteReveal();
   const std::optional<std::string> target = buttons_->FinishClick();
   if (!target) return;
   Jump(*target);
@@ -452,7 +455,10 @@ void TScnPlay::KeyDown(int key, uint8_t shift) {
   // A hidden window comes back on the key that hid it or on a key that advances, as a left click
   // brings it back, and the key does nothing else.
   if (window_hidden_) {
-    if ((hide_key || advance_key) && !paused_) windows_->Show();
+    if ((hide_key || advance_key) && !paused_) {
+      windows_->Show();
+      ApplyWindows();
+    }
     return;
   }
   if (hide_key) {
@@ -504,7 +510,7 @@ void TScnPlay::ToggleBacklog() {
 
 void TScnPlay::OpenBacklog() {
   SetPaused(true);
-  windows_->CompleteReveal();
+  CompleteReveal();
   windows_->StopClickCursor();
   windows_->StopPageCursor();
   backlog_->BeginOpen(pictures_->Background());
@@ -601,7 +607,9 @@ void TScnPlay::ApplyPictures() {
   }
 }
 
-bool TScnPlay::ScreenDirty() const { return screen_dirty_ || pictures_->RedrawPending() || buttons_->RedrawPending(); }
+bool TScnPlay::ScreenDirty() const {
+  return screen_dirty_ || pictures_->RedrawPending() || buttons_->RedrawPending() || windows_->RedrawPending();
+}
 
 void TScnPlay::ApplyButtons() {
   const ButtonRequests requests = buttons_->TakeRequests();
@@ -610,6 +618,42 @@ void TScnPlay::ApplyButtons() {
     CallWindowVisibility(false);
   }
   if (requests.redraw) screen_dirty_ = true;
+}
+
+void TScnPlay::ApplyWindows() {
+  const WindowRequests requests = windows_->TakeRequests();
+  if (requests.redraw) screen_dirty_ = true;
+  if (requests.status_dirty) status_dirty_ = true;
+  if (requests.hidden) window_hidden_ = *requests.hidden;
+  if (requests.file_loaded) CallFileLoaded();
+  if (requests.window_drawn && hooks.WindowDrawn) hooks.WindowDrawn(*this);
+  if (requests.skip_or_auto_changed) CallSkipOrAutoChanged();
+  if (requests.shown_by_player && hooks.WindowShownByPlayer) hooks.WindowShownByPlayer(*requests.shown_by_player);
+  if (requests.recompute_hover) RecomputeHover();
+  if (requests.visibility) CallWindowVisibility(*requests.visibility);
+  if (requests.countdown) countdown_ = *requests.countdown;
+  if (requests.wait_began && hooks.WaitBegan) hooks.WaitBegan(*this, kWaitBeganClick);
+  if (requests.state) state_ = *requests.state;
+  if (requests.take_reveal_speed) reveal_speed_ = NextRevealSpeed();
+  if (requests.advance) Advance();
+}
+
+void TScnPlay::StepWindowWait() {
+  const int wait = state_;
+  // Voices matter to auto mode only, and the library is asked only then.
+  auto frame = [this] {
+    return WaitFrame{skip_this_frame_, auto_mode_, auto_wait_, animate_, auto_mode_ && sound_->VoicePlaying(),
+                     countdown_};
+  };
+  windows_->BeginWait(wait, frame());
+  ApplyWindows();
+  windows_->StepWait(wait, frame());
+  ApplyWindows();
+}
+
+void TScnPlay::CompleteReveal() {
+  state_ = windows_->CompleteReveal(state_, skip_this_frame_);
+  ApplyWindows();
 }
 
 bool TScnPlay::BacklogOpen() const { return backlog_->IsOpen(); }
