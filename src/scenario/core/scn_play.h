@@ -7,7 +7,7 @@
 // members are implemented in scn_play_core.cpp (lifecycle, Update, Advance, input, settings),
 // scn_play_flow.cpp (files, jumps, calls, if/else skipping), scn_play_commands.cpp (record reader
 // and command handlers), scn_play_marks.cpp (flags, registers, read marks, seen-marks, skip and auto
-// mode) and scn_play_save.cpp (saved games).
+// mode), scn_play_save.cpp (saved games) and scn_play_windows.cpp (what the message windows ask).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -257,13 +257,14 @@ class TScnPlay {
   // stopped, window hidden); what the history asks after a call done.
   void OpenBacklog();
   void ApplyBacklog(const BacklogRequests& requests);
-  // What the pictures asked since the last time, applied in order; what the buttons and the
-  // message windows asked.
+  // What the pictures asked since the last time, applied in order; what the buttons asked.
   void ApplyPictures();
   void ApplyButtons();
+
+  // scn_play_windows.cpp: what the message windows asked, applied; one frame of a click, page or
+  // corner wait (the windows begin it, the player applies the countdown and the wait-began hook,
+  // then the windows step it).
   void ApplyWindows();
-  // One frame of a click, page or corner wait: the windows begin it, the player applies the
-  // countdown and the wait-began hook, then the windows step it.
   void StepWindowWait();
 
   // scn_play_save.cpp: a checked saved game applied, the player's own steps between the image's.
