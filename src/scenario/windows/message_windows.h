@@ -6,9 +6,11 @@
 // archives are attached when the player gets them. The player's record handlers and frame call the
 // operations below; what the windows ask of the player's run state (state code, countdown, reveal
 // speed, the hidden-window flag, dirty flags) and of its hooks is collected as WindowRequests, which
-// the player takes and applies after each call. A window draws into the compositor's text box of its
-// name; without a compositor (bare headless runs) or without text boxes the windows keep all their
-// state and draw nothing.
+// the player takes and applies after each call (a redraw alone may wait for the end of the frame).
+// Where a hook ran in the middle of the windows' work, with drawing after it, the operation is two
+// calls around the player's (BeginWait and StepWait, Speaker and DrawSpeakerLine). A window draws
+// into the compositor's text box of its name; without a compositor (bare headless runs) or without
+// text boxes the windows keep all their state and draw nothing.
 //
 // Implemented in message_windows.cpp (records, selecting and closing, text and speaker records,
 // hiding, redrawing, the window's pictures), message_reveal.cpp (markup, layout and the reveal)
@@ -77,13 +79,14 @@ struct WindowParts {
   const bool& window_hidden;
 };
 
-// What the windows ask of the player after a call, applied in the order of the members: the screen
-// and the status overlay marked for painting; the hidden-window flag set (hiding and showing by the
-// player); the file-loaded hook (a frameless page begins), the window-drawn and skip-or-auto hooks (a
-// frame drawn for the first time, a restore), the shown-by-player hook (hiding and showing); the
-// hovered button found again; the visibility hook; the countdown set and the wait-began hook (a click
-// wait, reason 0: the first frame of a click or page wait); the state set with the next text's
-// reveal speed (a page turned by itself); an advance (auto mode leaving a click wait).
+// What the windows ask of the player after a call, applied in the order of the members (within any
+// one call, the order in which the windows ask): the screen and the status overlay marked for
+// painting; the hidden-window flag set (hiding and showing by the player); the file-loaded hook (a
+// frameless page begins), the window-drawn and skip-or-auto hooks (a frame drawn for the first time,
+// a restore), the shown-by-player hook (hiding and showing); the hovered button found again; the
+// visibility hook; the countdown set and the wait-began hook (a click wait, reason 0: the first frame
+// of a click or page wait); the state set with the next text's reveal speed (a page turned by
+// itself); an advance (auto mode leaving a click wait).
 struct WindowRequests {
   bool redraw = false;
   bool status_dirty = false;
