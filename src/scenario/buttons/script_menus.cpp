@@ -7,36 +7,36 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "formats/dib_unit.h"
 #include "graphics/compositor.h"
 #include "menuman/menu_man.h"
 #include "scenario/buttons/script_buttons.h"
-#include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
+#include "scenario/records/command_table.h"
+#include "scenario/records/scenario_image.h"
 #include "scenario/sound/scenario_sound.h"
-#include "scenario/windows/message_windows.h"
 
 namespace tessel {
 
-ScriptMenus::ScriptMenus(TScnPlay& player) : player_(player) {}
+ScriptMenus::ScriptMenus(MenuParts parts) : parts_(std::move(parts)) {}
 
 // The menus report their close to the player's hook; the player outlives this component's menus.
 ScriptMenus::~ScriptMenus() { DestroyAll(); }
 
 std::unique_ptr<TMenuMan> ScriptMenus::Load(std::string_view name, bool second_archive, bool first_menu) {
-  TDIBBox* box = player_.Compositor();
-  if (!box || !box->Screen) return nullptr;
+  if (!box_ || !box_->Screen) return nullptr;
   const std::string entry = "Data\\" + std::string(name);
-  std::unique_ptr<TMenuMan> menu = OpenMenuFromArchives(*box, player_.ResourceArchive(),
-                                                        second_archive ? player_.ResourceArchive2() : nullptr, entry);
+  std::unique_ptr<TMenuMan> menu = OpenMenuFromArchives(*box_, resource_, second_archive ? resource2_ : nullptr, entry);
   if (!menu) return nullptr;
-  TScnPlay& p = player_;
-  menu->OnComFocus = [&p](int) { p.CallExternalCommand("MenuFocus"); };
-  menu->OnComUnFocus = [&p](int) { p.CallExternalCommand("MenuUnFocus"); };
-  menu->OnMenuClose = [&p](TMenuMan&) { p.CallExternalCommand("MenuClose"); };
-  menu->OnSound = [&p](int event) { p.Sound().MenuSound(event); };
+  const std::function<void(std::string_view)>& report = parts_.report;
+  menu->OnComFocus = [&report](int) { report("MenuFocus"); };
+  menu->OnComUnFocus = [&report](int) { report("MenuUnFocus"); };
+  menu->OnMenuClose = [&report](TMenuMan&) { report("MenuClose"); };
+  ScenarioSound& sound = parts_.sound;
+  menu->OnSound = [&sound](int event) { sound.MenuSound(event); };
   TMenuMan* raw = menu.get();
   menu->OnCommand = [this, raw, first_menu](int index) {
     if (index < 0 || index >= raw->ItemCount()) return;  // a click on a menu without items
@@ -46,17 +46,15 @@ std::unique_ptr<TMenuMan> ScriptMenus::Load(std::string_view name, bool second_a
 }
 
 void ScriptMenus::ClearForMenu() {
-  player_.Buttons().ClearAll();
-  player_.Windows().SetVisible(false);
-  player_.CallWindowVisibility(false);
-  player_.CallSkipOrAutoChanged();
+  parts_.buttons.ClearAll();
+  requests_.hide_window = true;
 }
 
 void ScriptMenus::ApplySeenFilters(TMenuMan& menu) {
   for (int i = 0; i < menu.ItemCount(); ++i) {
     const std::string item = menu.GetItemName(i);
-    if (picture_filter && !player_.PictureSeen(item)) menu.SetEnabled(i, false);
-    if (scenario_filter && !player_.FileSeen(item)) menu.SetEnabled(i, false);
+    if (picture_filter && !parts_.picture_seen(item)) menu.SetEnabled(i, false);
+    if (scenario_filter && !parts_.file_seen(item)) menu.SetEnabled(i, false);
   }
 }
 
@@ -70,8 +68,8 @@ void ScriptMenus::Open1(std::string_view name) {
   // The scene without the now hidden message window stays behind the menu: a base picture smaller
   // than the screen shows it around the menu, a full-screen one covers it. Redraws composite over
   // a copy of it, so that a focus change or a hidden item leaves nothing behind.
-  TDIBBox& box = *player_.Compositor();
-  box.Draw(nullptr, player_.Pictures().WorkUnit(), 0, 0);
+  TDIBBox& box = *box_;
+  box.Draw(nullptr, parts_.pictures.WorkUnit(), 0, 0);
   auto behind = std::make_unique<TDIBUnit>();
   behind->CreateBlank(box.Screen->Width, box.Screen->Height, 24);
   box.CopyAll(behind.get(), box.Screen.get());
@@ -79,17 +77,17 @@ void ScriptMenus::Open1(std::string_view name) {
   menu->attached_picture = std::move(behind);
   menu1_ = std::move(menu);
   name1_ = std::string(name);
-  menu1_->MouseMove(player_.LastMouseX(), player_.LastMouseY());
+  menu1_->MouseMove(parts_.pointer.x, parts_.pointer.y);
   DrawMenus();
 }
 
 void ScriptMenus::Close1() {
   if (menu1_) {
-    if (TDIBBox* box = player_.Compositor()) box->Draw(nullptr, player_.Pictures().WorkUnit(), 0, 0);
+    if (box_) box_->Draw(nullptr, parts_.pictures.WorkUnit(), 0, 0);
     menu1_.reset();
     name1_.clear();
     if (menu2_) menu2_->Draw();
-    player_.MarkDirty();
+    requests_.redraw = true;
   }
   selected_item = 0;
 }
@@ -102,13 +100,13 @@ void ScriptMenus::Open2(std::string_view name) {
   ClearForMenu();
   menu2_ = std::move(menu);
   name2_ = std::string(name);
-  menu2_->MouseMove(player_.LastMouseX(), player_.LastMouseY());
+  menu2_->MouseMove(parts_.pointer.x, parts_.pointer.y);
   menu2_->Draw();
-  player_.MarkDirty();
+  requests_.redraw = true;
 }
 
 void ScriptMenus::Close2() {
-  if (menu2_) player_.MarkDirty();
+  if (menu2_) requests_.redraw = true;
   menu2_.reset();
   name2_.clear();
 }
@@ -145,8 +143,8 @@ std::string_view RecordText(std::span<const uint8_t> record) {
 void ScriptMenus::Restore1(std::string_view name, bool shown) {
   // The system records of the resident file before the read position, each checked against the
   // bytes it has.
-  const std::span<const uint8_t> data = player_.Image().Resident();
-  const size_t end = std::min(player_.Image().ReadPosition(), data.size());
+  const std::span<const uint8_t> data = parts_.image.Resident();
+  const size_t end = std::min(parts_.image.ReadPosition(), data.size());
   std::vector<std::span<const uint8_t>> records;
   size_t opened = SIZE_MAX;
   for (size_t pos = 0; pos + 1 < end;) {
@@ -164,10 +162,15 @@ void ScriptMenus::Restore1(std::string_view name, bool shown) {
   }
   // Without its opening record in this file, the menu opens with the filters as they are.
   if (opened == SIZE_MAX) opened = records.size();
+  // Records that do not decode are passed over, as reading does.
+  auto apply = [this](std::span<const uint8_t> record) {
+    const RecordViewResult decoded = DecodeRecordView(record);
+    if (decoded.ok()) ItemRecord(decoded.record);
+  };
   for (size_t i = 0; i < opened; ++i)
-    if (IsFilterRecord(records[i][2])) player_.Execute(records[i]);
+    if (IsFilterRecord(records[i][2])) apply(records[i]);
   Open1(name);
-  for (size_t i = opened; i < records.size() && menu1_; ++i) player_.Execute(records[i]);
+  for (size_t i = opened; i < records.size() && menu1_; ++i) apply(records[i]);
   if (!shown) SetMenu1Shown(false);
 }
 
@@ -181,7 +184,7 @@ void ScriptMenus::SetMenu1Shown(bool shown) {
   // A hidden menu gives the screen back to what lies behind it and forgets its focus.
   menu1_->SetLocked(false);
   if (!shown && menu1_->attached_picture) {
-    player_.Compositor()->Draw(nullptr, menu1_->attached_picture.get(), 0, 0);
+    box_->Draw(nullptr, menu1_->attached_picture.get(), 0, 0);
   }
   DrawMenus();
 }
@@ -190,11 +193,37 @@ void ScriptMenus::DrawMenus() {
   if (menu1_ && menu1_->Shown()) {
     // Items are drawn only where shown: the screen behind goes back first, so that an item hidden
     // since the last draw disappears.
-    if (menu1_->attached_picture) player_.Compositor()->Draw(nullptr, menu1_->attached_picture.get(), 0, 0);
+    if (menu1_->attached_picture) box_->Draw(nullptr, menu1_->attached_picture.get(), 0, 0);
     menu1_->Draw();
   }
   if (menu2_) menu2_->Draw();
-  player_.MarkDirty();
+  requests_.redraw = true;
+}
+
+void ScriptMenus::ItemRecord(const RecordView& record) {
+  using F = FieldName;
+  switch (record.command->handler) {
+    case CommandHandler::kMenuSeenPictures:
+      picture_filter = record.Number(F::kOn) != 0;
+      break;
+    case CommandHandler::kMenuSeenFiles:
+      scenario_filter = record.Number(F::kOn) != 0;
+      break;
+    case CommandHandler::kMenuEnable:
+      EnableItem(record.Text(F::kName));
+      break;
+    case CommandHandler::kMenuDisable:
+      DisableItems(record.Text(F::kName));
+      break;
+    case CommandHandler::kMenuHide:
+      HideItem(record.Text(F::kName));
+      break;
+    case CommandHandler::kMenuSelect:
+      SelectItem(record.Text(F::kName));
+      break;
+    default:
+      break;
+  }
 }
 
 void ScriptMenus::EnableItem(std::string_view item) {
@@ -244,7 +273,7 @@ bool ScriptMenus::MouseMove(int x, int y) {
     if (menu2_) menu2_->Draw();
   }
   if (menu2_ && menu2_->OnMouseMove(0, x, y)) changed = true;
-  if (changed) player_.MarkDirty();
+  if (changed) requests_.redraw = true;
   return changed;
 }
 
@@ -252,7 +281,7 @@ template <typename Offer>
 TMenuMan* ScriptMenus::OfferTopFirst(Offer offer) {
   for (TMenuMan* menu : {menu2_.get(), menu1_.get()}) {
     if (menu && offer(*menu)) {
-      player_.MarkDirty();
+      requests_.redraw = true;
       return menu;
     }
   }
@@ -263,27 +292,24 @@ bool ScriptMenus::MouseDown(int button, int x, int y) {
   // Menu 2 lies on top and is asked first. The menu's focus is brought to the click's position, so
   // that a press decides by where it happened.
   MouseMove(x, y);
-  const bool taken = OfferTopFirst([&](TMenuMan& menu) { return menu.MouseDown(button, 0, x, y); }) != nullptr;
-  RunChoice();
-  return taken;
+  return OfferTopFirst([&](TMenuMan& menu) { return menu.MouseDown(button, 0, x, y); }) != nullptr;
 }
 
 bool ScriptMenus::KeyDown(int key) {
   TMenuMan* taker = OfferTopFirst([key](TMenuMan& menu) { return menu.KeyDown(key); });
   // Menu 1 redrew itself when its focus moved; menu 2 lies on top of it.
   if (taker != nullptr && taker == menu1_.get() && menu2_) menu2_->Draw();
-  RunChoice();
   return taker != nullptr;
 }
 
-void ScriptMenus::RunChoice() {
-  if (!choice_) return;
-  const Choice choice = std::move(*choice_);
+std::optional<std::string> ScriptMenus::TakeChoice() {
+  if (!choice_) return std::nullopt;
+  Choice choice = std::move(*choice_);
   choice_.reset();
-  if (choice.copy_background) player_.Pictures().CopyBackgroundToScreen();
-  player_.Jump(choice.target);
-  player_.SetState(kStateWaitPlayer);
-  player_.Advance();
+  if (choice.copy_background) parts_.pictures.CopyBackgroundToScreen();
+  return std::move(choice.target);
 }
+
+MenuRequests ScriptMenus::TakeRequests() { return std::exchange(requests_, MenuRequests{}); }
 
 }  // namespace tessel

@@ -3,20 +3,62 @@
 // seen-filters and the selected-item value, and the mouse routing to them.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/rect.h"
+
 namespace tessel {
 
-class TScnPlay;
+class PictureCommands;
+class RecordView;
+class ScenarioSound;
+class ScriptButtons;
+class TArcLoad;
+class TDIBBox;
 class TMenuMan;
+class TScenarioImage;
+
+// What the script menus use of the player's: the pictures (the work unit behind menu 1, the
+// background a chosen item of menu 2 copies), the sound (the menus' own sounds), the buttons (a menu
+// takes their place), the resident file (walked by a restore), the last pointer position, the
+// picture and file read marks (the seen-filters) and the external-command hook (the menus report
+// focus and close to it).
+struct MenuParts {
+  PictureCommands& pictures;
+  ScenarioSound& sound;
+  ScriptButtons& buttons;
+  const TScenarioImage& image;
+  const Point& pointer;
+  std::function<bool(std::string_view)> picture_seen;
+  std::function<bool(std::string_view)> file_seen;
+  std::function<void(std::string_view)> report;
+};
+
+// What the menus ask of the player after a call: the screen redrawn; the message window hidden
+// (its visible mark cleared, the visibility and skip-or-auto hooks told) because a menu took the
+// scene's place.
+struct MenuRequests {
+  bool redraw = false;
+  bool hide_window = false;
+};
 
 class ScriptMenus {
  public:
-  explicit ScriptMenus(TScnPlay& player);
+  explicit ScriptMenus(MenuParts parts);
   ~ScriptMenus();
+  // The compositor the menus are drawn in and the archives menu files come from (any may be null).
+  void AttachCompositor(TDIBBox* box) { box_ = box; }
+  void AttachArchives(TArcLoad* resource, TArcLoad* resource2) {
+    resource_ = resource;
+    resource2_ = resource2;
+  }
+  // What was asked since the last call; the pending requests are cleared.
+  MenuRequests TakeRequests();
+  bool RedrawPending() const { return requests_.redraw; }
 
   void Open1(std::string_view name);  // '.' 20: from "Data\" + name, main archive then the second
   void Close1();                      // '.' 21: the screen back from the work unit
@@ -35,6 +77,8 @@ class ScriptMenus {
   // items changed by clicks. Without an opening record in the file the menu opens with the
   // seen-filters as they are (cleared by the restore).
   void Restore1(std::string_view name, bool shown);
+  // Item records ('.' 26 to 28, 30, 33, 41): the filters set, or menu 1's items changed.
+  void ItemRecord(const RecordView& record);
   void EnableItem(std::string_view item);  // '.' 27
   // '.' 28: empty: none; "ALL": all; "*prefix": items starting with prefix; else the named item.
   void DisableItems(std::string_view pattern);
@@ -42,13 +86,16 @@ class ScriptMenus {
   void SelectItem(std::string_view item);  // '.' 41
   void Redraw();                           // '.' 5: the open menus drawn again
 
-  // Mouse routing: true when a menu changed its focus or took the click. A chosen item jumps after
-  // the menu has finished with the click.
+  // Mouse routing: true when a menu changed its focus or took the click. An item chosen by the
+  // click is handed over by TakeChoice after the menu has finished with it.
   bool MouseMove(int x, int y);
   bool MouseDown(int button, int x, int y);
   // Keys of the menu manager (Up, Down, Enter and their numeric-pad twins), offered to the menus in
-  // the order clicks reach them; true when a menu used the key. A chosen item jumps as after a click.
+  // the order clicks reach them; true when a menu used the key. A chosen item as after a click.
   bool KeyDown(int key);
+  // The target of the item chosen by the last click or key, none when none was; a choice from menu
+  // 2 has copied the background to the screen first. The player jumps there and reads on.
+  std::optional<std::string> TakeChoice();
 
   bool AnyOpen() const { return menu1_ != nullptr || menu2_ != nullptr; }
   bool Open1IsOpen() const { return menu1_ != nullptr; }
@@ -85,10 +132,11 @@ class ScriptMenus {
   // marked dirty), none when neither did.
   template <typename Offer>
   TMenuMan* OfferTopFirst(Offer offer);
-  // Runs the item chosen during the last click: the jump and the return to reading.
-  void RunChoice();
-
-  TScnPlay& player_;
+  MenuParts parts_;
+  TDIBBox* box_ = nullptr;
+  TArcLoad* resource_ = nullptr;
+  TArcLoad* resource2_ = nullptr;
+  MenuRequests requests_;
   std::unique_ptr<TMenuMan> menu1_;
   std::unique_ptr<TMenuMan> menu2_;
   std::string name1_;

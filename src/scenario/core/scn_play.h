@@ -257,9 +257,13 @@ class TScnPlay {
   // stopped, window hidden); what the history asks after a call done.
   void OpenBacklog();
   void ApplyBacklog(const BacklogRequests& requests);
-  // What the pictures asked since the last time, applied in order; what the buttons asked.
+  // What the pictures asked since the last time, applied in order; what the buttons and the script
+  // menus asked.
   void ApplyPictures();
   void ApplyButtons();
+  void ApplyMenus();
+  // An item chosen in a script menu: the jump and the return to reading.
+  void RunMenuChoice();
 
   // scn_play_windows.cpp: what the message windows asked, applied; one frame of a click, page or
   // corner wait (the windows begin it, the player applies the countdown and the wait-began hook,
@@ -351,8 +355,7 @@ class TScnPlay {
   uint32_t current_message_ = 0;
   bool current_message_read_ = false;
 
-  // Components (the script menus hold a reference back to the player; the others are built with
-  // their collaborators).
+  // Components (all built with their collaborators).
   std::unique_ptr<MessageWindows> windows_;
   std::unique_ptr<PictureCommands> pictures_;
   std::unique_ptr<ScriptButtons> buttons_;

@@ -262,6 +262,7 @@ class TScnPlay::CommandHandlers {
     p.pictures_->SetCloseSubWindow(false);
     p.screen_dirty_ = true;
     p.menus_->Redraw();
+    p.ApplyMenus();
     p.state_ = kStateButtonSelection;
     if (p.hooks.Proceed) p.hooks.Proceed(p);
     return ReadOutcome::kAgain;
@@ -311,18 +312,22 @@ class TScnPlay::CommandHandlers {
   }
   static ReadOutcome MenuOpen(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.menus_->Open1(r.Text(F::kName));
+    p.ApplyMenus();
     return ReadOutcome::kAgain;
   }
   static ReadOutcome MenuClose(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.menus_->Close1();
+    p.ApplyMenus();
     return ReadOutcome::kAgain;
   }
   static ReadOutcome Menu2Open(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.menus_->Open2(r.Text(F::kName));
+    p.ApplyMenus();
     return ReadOutcome::kAgain;
   }
   static ReadOutcome Menu2Close(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.menus_->Close2();
+    p.ApplyMenus();
     return ReadOutcome::kAgain;
   }
   static ReadOutcome CloseSubWindow(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
@@ -334,25 +339,15 @@ class TScnPlay::CommandHandlers {
     p.ApplyPictures();
     return ReadOutcome::kAgain;
   }
-  static ReadOutcome MenuSeenPictures(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
-    p.menus_->picture_filter = r.Number(F::kOn) != 0;
-    return ReadOutcome::kContinue;
-  }
-  static ReadOutcome MenuEnable(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
-    p.menus_->EnableItem(r.Text(F::kName));
-    return ReadOutcome::kContinue;
-  }
-  static ReadOutcome MenuDisable(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
-    const std::string_view items = r.Text(F::kName);
-    p.menus_->DisableItems(items);
-    return items.empty() ? ReadOutcome::kAgain : ReadOutcome::kContinue;
+  // The filters and menu 1's items; a disabling record without a name reads on at the next frame.
+  static ReadOutcome MenuItem(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
+    p.menus_->ItemRecord(r);
+    p.ApplyMenus();
+    const bool empty_disable = r.command->handler == CommandHandler::kMenuDisable && r.Text(F::kName).empty();
+    return empty_disable ? ReadOutcome::kAgain : ReadOutcome::kContinue;
   }
   static ReadOutcome MenuValue(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.menus_->selected_item = Int(r, F::kValue);
-    return ReadOutcome::kContinue;
-  }
-  static ReadOutcome MenuSeenFiles(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
-    p.menus_->scenario_filter = r.Number(F::kOn) != 0;
     return ReadOutcome::kContinue;
   }
   static ReadOutcome IfSeen(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
@@ -360,10 +355,6 @@ class TScnPlay::CommandHandlers {
   }
   static ReadOutcome IfNotSeen(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     return SkipUnless(p, !p.FileSeen(r.Text(F::kFile)));
-  }
-  static ReadOutcome MenuHide(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
-    p.menus_->HideItem(r.Text(F::kName));
-    return ReadOutcome::kContinue;
   }
   static ReadOutcome ExternalWait(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     if (p.hooks.ExternalWait && !p.hooks.ExternalWait(r.Text(F::kName))) p.state_ = kStateExternalWait;
@@ -385,10 +376,6 @@ class TScnPlay::CommandHandlers {
   static ReadOutcome CornerWait(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
     p.state_ = kStateCornerWait;
     return ReadOutcome::kAgain;
-  }
-  static ReadOutcome MenuSelect(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
-    p.menus_->SelectItem(r.Text(F::kName));
-    return ReadOutcome::kContinue;
   }
   static ReadOutcome Scroll(TScnPlay& p, const RecordView& r, std::span<const uint8_t>) {
     p.pictures_->Scroll(Int(r, F::kXlimit), Int(r, F::kYlimit), Int(r, F::kDx), Int(r, F::kDy), p.state_);
@@ -467,20 +454,20 @@ constexpr std::array<TScnPlay::CommandHandlers::Handler, kCommandHandlerCount> T
   set(kMenu2Close, &H::Menu2Close);
   set(kCloseSubWindow, &H::CloseSubWindow);
   set(kRedisplay, &H::Redisplay);
-  set(kMenuSeenPictures, &H::MenuSeenPictures);
-  set(kMenuEnable, &H::MenuEnable);
-  set(kMenuDisable, &H::MenuDisable);
+  set(kMenuSeenPictures, &H::MenuItem);
+  set(kMenuEnable, &H::MenuItem);
+  set(kMenuDisable, &H::MenuItem);
   set(kMenuValue, &H::MenuValue);
-  set(kMenuSeenFiles, &H::MenuSeenFiles);
+  set(kMenuSeenFiles, &H::MenuItem);
   set(kIfSeen, &H::IfSeen);
   set(kIfNotSeen, &H::IfNotSeen);
-  set(kMenuHide, &H::MenuHide);
+  set(kMenuHide, &H::MenuItem);
   set(kExternalWait, &H::ExternalWait);
   set(kFrameAnimation, &H::FrameAnimation);
   set(kMenuReturn, &H::MenuReturn);
   set(kTransitionSteps, &H::TransitionSteps);
   set(kCornerWait, &H::CornerWait);
-  set(kMenuSelect, &H::MenuSelect);
+  set(kMenuSelect, &H::MenuItem);
   set(kScroll, &H::Scroll);
   set(kAnimationWait, &H::AnimationWait);
   set(kClearWindow, &H::ClearWindow);

@@ -31,7 +31,10 @@ TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clo
   buttons_ = std::make_unique<ScriptButtons>(
       ButtonParts{*pictures_, *sound_, variables_, window_hidden_, hooks.ButtonHoverVeto});
   windows_ = std::make_unique<MessageWindows>(WindowParts{*pictures_, *buttons_, *sound_, window_hidden_});
-  menus_ = std::make_unique<ScriptMenus>(*this);
+  menus_ = std::make_unique<ScriptMenus>(MenuParts{*pictures_, *sound_, *buttons_, image_, pointer_,
+                                                   [this](std::string_view name) { return PictureSeen(name); },
+                                                   [this](std::string_view name) { return FileSeen(name); },
+                                                   [this](std::string_view text) { CallExternalCommand(text); }});
   backlog_ = std::make_unique<Backlog>(*sound_, pointer_);
   sound_->AttachHistory(backlog_.get());
   save_ = std::make_unique<SaveStateImage>(
@@ -66,6 +69,7 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
   save_->AttachArchive(scenario_archive_.get());
   buttons_->AttachArchive(resource_archive_.get());
   windows_->AttachArchives(resource_archive_.get(), picture_archive_.get());
+  menus_->AttachArchives(resource_archive_.get(), resource_archive2_.get());
   image_.SetArchive(scenario_archive_.get());
 }
 
@@ -75,6 +79,7 @@ void TScnPlay::AttachCompositor(TDIBBox* box) {
   save_->AttachCompositor(box);
   buttons_->AttachCompositor(box);
   windows_->AttachCompositor(box);
+  menus_->AttachCompositor(box);
   pictures_->Bind(box);
 }
 
@@ -187,6 +192,7 @@ void TScnPlay::EndOfFrame() {
   ApplyPictures();
   ApplyButtons();
   ApplyWindows();
+  ApplyMenus();
   if (!screen_dirty_) return;
   if (status_dirty_ && hooks.StatusRefresh) hooks.StatusRefresh(*this);
   if (hooks.Paint) hooks.Paint(*this);
@@ -195,6 +201,7 @@ void TScnPlay::EndOfFrame() {
   ApplyPictures();
   ApplyButtons();
   ApplyWindows();
+  ApplyMenus();
   screen_dirty_ = false;
 }
 
@@ -277,6 +284,7 @@ void TScnPlay::ProcessPendingMove() {
   }
   if (paused_) return;
   if (menus_->MouseMove(move_.x, move_.y)) screen_dirty_ = true;
+  ApplyMenus();
   RecomputeHover();
 }
 
@@ -309,7 +317,9 @@ void TScnPlay::ProcessPendingClick() {
     return;
   }
   if (state_ == kStateTransition || state_ == kStateWindowTransition) return;
-  if (menus_->MouseDown(button, click_.x, click_.y)) {
+  const bool menu_took = menus_->MouseDown(button, click_.x, click_.y);
+  RunMenuChoice();
+  if (menu_took) {
     screen_dirty_ = true;
     return;
   }
@@ -473,7 +483,10 @@ void TScnPlay::KeyDown(int key, uint8_t shift) {
   }
   if (state_ == kStateButtonSelection) {
     // As with clicks: nothing while paused, the script menus before the buttons.
-    if (paused_ || menus_->KeyDown(key)) return;
+    if (paused_) return;
+    const bool menu_took = menus_->KeyDown(key);
+    RunMenuChoice();
+    if (menu_took) return;
     if (key == vk::kDown || key == vk::kNumpad0 + 2) {
       buttons_->FocusNext();
     } else if (key == vk::kUp || key == vk::kNumpad0 + 8) {
@@ -608,7 +621,8 @@ void TScnPlay::ApplyPictures() {
 }
 
 bool TScnPlay::ScreenDirty() const {
-  return screen_dirty_ || pictures_->RedrawPending() || buttons_->RedrawPending() || windows_->RedrawPending();
+  return screen_dirty_ || pictures_->RedrawPending() || buttons_->RedrawPending() || windows_->RedrawPending() ||
+         menus_->RedrawPending();
 }
 
 void TScnPlay::ApplyButtons() {
@@ -618,6 +632,25 @@ void TScnPlay::ApplyButtons() {
     CallWindowVisibility(false);
   }
   if (requests.redraw) screen_dirty_ = true;
+}
+
+void TScnPlay::ApplyMenus() {
+  const MenuRequests requests = menus_->TakeRequests();
+  if (requests.hide_window) {
+    windows_->SetVisible(false);
+    CallWindowVisibility(false);
+    CallSkipOrAutoChanged();
+  }
+  if (requests.redraw) screen_dirty_ = true;
+}
+
+void TScnPlay::RunMenuChoice() {
+  std::optional<std::string> target = menus_->TakeChoice();
+  ApplyMenus();
+  if (!target) return;
+  Jump(*target);
+  state_ = kStateWaitPlayer;
+  Advance();
 }
 
 bool TScnPlay::BacklogOpen() const { return backlog_->IsOpen(); }

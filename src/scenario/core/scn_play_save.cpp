@@ -71,8 +71,8 @@ const std::string& TScnPlay::LastLoad() const { return save_->LastLoad(); }
 
 // The player stops, the image restores what was kept, the player loads the saved file with its
 // pending calls, the image restores the scene up to the windows, the player applies what the windows
-// asked (their hooks), the image restores menu 1, the file-loaded hook runs, the image restores the
-// buttons and the music, and the player resumes in the saved state.
+// asked (their hooks), the image restores menu 1 (what it asks is applied), the file-loaded hook
+// runs, the image restores the buttons and the music, and the player resumes in the saved state.
 void TScnPlay::ApplySave(const tessel::SaveImage& s) {
   // The owner's hooks can tell the restore's own redraws from the story's.
   struct RestoringMark {
@@ -94,6 +94,7 @@ void TScnPlay::ApplySave(const tessel::SaveImage& s) {
   save_->ApplyScene(s);
   ApplyWindows();
   save_->ApplyMenu(s);
+  ApplyMenus();
   CallFileLoaded();
   save_->ApplyButtons(s);
   ResumeAfterRestore(RestoredState(s.block.state));
