@@ -59,6 +59,23 @@ struct Stage {
   }
 };
 
+// What the player takes of the windows' requests that the driving below depends on: the hidden
+// flag, the countdown, the state with the next reveal speed, and an advance (no hooks are set).
+void Apply(TScnPlay& player) {
+  const WindowRequests asks = player.Windows().TakeRequests();
+  if (asks.hidden) player.SetWindowHidden(*asks.hidden);
+  if (asks.countdown) player.SetCountdown(*asks.countdown);
+  if (asks.state) player.SetState(*asks.state);
+  if (asks.take_reveal_speed) player.SetRevealSpeed(player.NextRevealSpeed());
+  if (asks.advance) player.Advance();
+}
+
+// A wait's frame as the player reads it (no sound library: no voice plays).
+WaitFrame FrameOf(const TScnPlay& player) {
+  return WaitFrame{player.SkipThisFrame(), player.AutoMode(), player.AutoWait(), player.Animating(), false,
+                   player.Countdown()};
+}
+
 // Runs the waiting states the way the frames and clicks would, until reading goes on.
 void Drive(TScnPlay& player, uint8_t control) {
   MessageWindows& windows = player.Windows();
@@ -69,16 +86,21 @@ void Drive(TScnPlay& player, uint8_t control) {
         break;
       case kStateClickWait:
       case kStatePageWait:
-      case kStateCornerWait:
-        if (player.State() == kStateClickWait) windows.ClickWait();
-        if (player.State() == kStatePageWait) windows.PageWait();
-        if (player.State() == kStateCornerWait) windows.CornerWait();
+      case kStateCornerWait: {
+        const int wait = player.State();
+        windows.BeginWait(wait, FrameOf(player));
+        Apply(player);
+        windows.StepWait(wait, FrameOf(player));
+        Apply(player);
         if (control & 8) {
           windows.Hide();
+          Apply(player);
           windows.Show();
+          Apply(player);
         }
         if (i % 3 == 2) player.Advance();
         break;
+      }
       case kStateWaitPlayer:
       case kStateTimedWait:
         player.SetState(kStateReading);
@@ -115,6 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player.SetState(kStateReading);
     if (!piece.empty() && piece[0] == 1) {
       windows.Speaker(piece.substr(1), piece.size() > 4 ? "face" : "");
+      Apply(player);
+      windows.DrawSpeakerLine(piece.substr(1));
     } else if (!piece.empty() && piece[0] == 2) {
       if (!windows.Frameless() && windows.EndLine()) player.SetState(kStatePageWait);
     } else if (!piece.empty() && piece[0] == 3) {
@@ -124,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       player.SetState(kStateRevealing);
       windows.ShowText(piece);
+      Apply(player);
     }
     Drive(player, control);
   }

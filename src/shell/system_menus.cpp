@@ -8,7 +8,6 @@
 #include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
 #include "scenario/sound/scenario_sound.h"
-#include "scenario/windows/message_windows.h"
 #include "screens/system_file.h"
 #include "shell/game_flow.h"
 #include "shell/main_form.h"
@@ -218,7 +217,7 @@ void GameFlow::SysMenuClick(int ordinal) {
       break;
     case kSysLoad:
     case kSysSave:
-      Player().Windows().CompleteReveal();
+      Player().CompleteReveal();
       OpenSaveLoad(ordinal == kSysSave);
       break;
     case kSysQuit:

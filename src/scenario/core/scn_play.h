@@ -7,7 +7,7 @@
 // members are implemented in scn_play_core.cpp (lifecycle, Update, Advance, input, settings),
 // scn_play_flow.cpp (files, jumps, calls, if/else skipping), scn_play_commands.cpp (record reader
 // and command handlers), scn_play_marks.cpp (flags, registers, read marks, seen-marks, skip and auto
-// mode) and scn_play_save.cpp (saved games).
+// mode), scn_play_save.cpp (saved games) and scn_play_windows.cpp (what the message windows ask).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -132,6 +132,8 @@ class TScnPlay {
   bool BacklogOpen() const;
   // A frame animation runs: a right click, the right-click keys or Escape end it.
   bool FrameAnimationRunning() const { return state_ == kStateFrameAnimation; }
+  // Shows the rest of the text being revealed at once (before a save or the history).
+  void CompleteReveal();
 
   // ---- settings
   void SetTextSpeed(int speed);
@@ -268,6 +270,12 @@ class TScnPlay {
   // An item chosen in a script menu: the jump and the return to reading.
   void RunMenuChoice();
 
+  // scn_play_windows.cpp: what the message windows asked, applied; one frame of a click, page or
+  // corner wait (the windows begin it, the player applies the countdown and the wait-began hook,
+  // then the windows step it).
+  void ApplyWindows();
+  void StepWindowWait();
+
   // scn_play_save.cpp: a checked saved game applied, the player's own steps between the image's.
   void ApplySave(const tessel::SaveImage& image);
   void StopForRestore();
@@ -352,8 +360,7 @@ class TScnPlay {
   uint32_t current_message_ = 0;
   bool current_message_read_ = false;
 
-  // Components (the text windows hold a reference back to the player; the others are built with
-  // their collaborators).
+  // Components (all built with their collaborators).
   std::unique_ptr<MessageWindows> windows_;
   std::unique_ptr<PictureCommands> pictures_;
   std::unique_ptr<ScriptButtons> buttons_;

@@ -101,6 +101,7 @@ class TScnPlay::CommandHandlers {
     p.backlog_->AddText(text);
     p.state_ = kStateRevealing;
     p.windows_->ShowText(text);
+    p.ApplyWindows();
     return ReadOutcome::kStop;
   }
   static ReadOutcome LineEnd(TScnPlay& p, const RecordView&, std::span<const uint8_t>) {
@@ -146,6 +147,9 @@ class TScnPlay::CommandHandlers {
     std::string name(r.Text(F::kName));
     if (!name.empty() && p.hooks.TextFilter) p.hooks.TextFilter(name);
     p.windows_->Speaker(name, r.Text(F::kFace));
+    // A frameless page opened by the speaker's line: the hooks and the hover come before the line.
+    p.ApplyWindows();
+    p.windows_->DrawSpeakerLine(name);
     if (!name.empty()) p.backlog_->AddSpeaker(name, p.sound_->ReplayReference());
     return ReadOutcome::kContinue;
   }

@@ -24,12 +24,13 @@ namespace tessel {
 // ---- construction and archives
 
 TScnPlay::TScnPlay(platform::Clock& clock, platform::MessageBox& messages) : clock_(clock), messages_(messages) {
-  // The sound first: the buttons and the history are built with it.
+  // The sound first: the buttons, the windows and the history are built with it; the windows after
+  // the pictures and buttons they use.
   sound_ = std::make_unique<ScenarioSound>(hooks.VoiceVolume, skip_this_frame_);
-  windows_ = std::make_unique<MessageWindows>(*this);
   pictures_ = std::make_unique<PictureCommands>(clock_, messages_, skip_active_, skip_this_frame_);
   buttons_ = std::make_unique<ScriptButtons>(
       ButtonParts{*pictures_, *sound_, variables_, window_hidden_, hooks.ButtonHoverVeto});
+  windows_ = std::make_unique<MessageWindows>(WindowParts{*pictures_, *buttons_, *sound_, window_hidden_});
   menus_ = std::make_unique<ScriptMenus>(MenuParts{*pictures_, *sound_, *buttons_, image_, pointer_,
                                                    [this](std::string_view name) { return PictureSeen(name); },
                                                    [this](std::string_view name) { return FileSeen(name); },
@@ -67,6 +68,7 @@ void TScnPlay::AttachArchives(std::unique_ptr<TArcLoad> scenario, std::unique_pt
   pictures_->AttachArchives(picture_archive_.get(), resource_archive_.get(), resource_archive2_.get());
   save_->AttachArchive(scenario_archive_.get());
   buttons_->AttachArchive(resource_archive_.get());
+  windows_->AttachArchives(resource_archive_.get(), picture_archive_.get());
   menus_->AttachArchives(resource_archive_.get(), resource_archive2_.get());
   image_.SetArchive(scenario_archive_.get());
 }
@@ -76,6 +78,7 @@ void TScnPlay::AttachCompositor(TDIBBox* box) {
   backlog_->AttachCompositor(box);
   save_->AttachCompositor(box);
   buttons_->AttachCompositor(box);
+  windows_->AttachCompositor(box);
   menus_->AttachCompositor(box);
   pictures_->Bind(box);
 }
@@ -184,10 +187,11 @@ bool TScnPlay::Update(bool animate) {
 }
 
 void TScnPlay::EndOfFrame() {
-  // Drawing the others asked of the pictures and buttons between frames (the shell's screens,
-  // menus) counts.
+  // Drawing the others asked of the pictures, buttons and windows between frames (the shell's
+  // screens, menus, tests) counts.
   ApplyPictures();
   ApplyButtons();
+  ApplyWindows();
   ApplyMenus();
   if (!screen_dirty_) return;
   if (status_dirty_ && hooks.StatusRefresh) hooks.StatusRefresh(*this);
@@ -196,6 +200,7 @@ void TScnPlay::EndOfFrame() {
   // just painted.
   ApplyPictures();
   ApplyButtons();
+  ApplyWindows();
   ApplyMenus();
   screen_dirty_ = false;
 }
@@ -247,10 +252,9 @@ bool TScnPlay::RunState(int& again) {
       }
       break;
     case kStateClickWait:
-      windows_->ClickWait();
-      break;
     case kStatePageWait:
-      windows_->PageWait();
+    case kStateCornerWait:
+      StepWindowWait();
       break;
     case kStateDeadline:
       if (static_cast<int32_t>(clock_.NowMs() - deadline_) >= 0) state_ = kStateReading;
@@ -258,9 +262,6 @@ bool TScnPlay::RunState(int& again) {
     case kStateFrameAnimation:
       pictures_->StepFrameAnimation();
       ApplyPictures();
-      break;
-    case kStateCornerWait:
-      windows_->CornerWait();
       break;
     case kStateEnded:
       SetSkip(false);  // the end of the scenario stops skipping
@@ -315,6 +316,7 @@ void TScnPlay::ProcessPendingClick() {
   if (button == 0) {
     if (window_hidden_) {
       windows_->Show();
+      ApplyWindows();
     } else if (buttons_->HasFocus()) {
       ClickFocusedButton();
     } else if (const LINKWORDS* zone = buttons_->HoveredHotZone()) {
@@ -349,6 +351,7 @@ void TScnPlay::HideWindowOnRequest() {
   if (!busy && !menus_->picture_filter && !menus_->AnyOpen() && state_ != kStateButtonSelection &&
       windows_->CurrentIndex() == 0) {
     windows_->Hide();
+    ApplyWindows();
   }
 }
 
@@ -364,7 +367,7 @@ void TScnPlay::ClickFocusedButton() {
   const tagSBUTTON& focused = buttons_->List()[buttons_->Focused()];
   if (hooks.ButtonClickVeto && hooks.ButtonClickVeto(focused)) return;
   if (!buttons_->BeginClick()) return;
-  windows_->CompleteReveal();
+  CompleteReveal();
   const std::optional<std::string> target = buttons_->FinishClick();
   if (!target) return;
   Jump(*target);
@@ -469,7 +472,10 @@ void TScnPlay::KeyDown(int key, uint8_t shift) {
   // A hidden window comes back on the key that hid it or on a key that advances, as a left click
   // brings it back, and the key does nothing else.
   if (window_hidden_) {
-    if ((hide_key || advance_key) && !paused_) windows_->Show();
+    if ((hide_key || advance_key) && !paused_) {
+      windows_->Show();
+      ApplyWindows();
+    }
     return;
   }
   if (hide_key) {
@@ -524,7 +530,7 @@ void TScnPlay::ToggleBacklog() {
 
 void TScnPlay::OpenBacklog() {
   SetPaused(true);
-  windows_->CompleteReveal();
+  CompleteReveal();
   windows_->StopClickCursor();
   windows_->StopPageCursor();
   backlog_->BeginOpen(pictures_->Background());
@@ -622,7 +628,8 @@ void TScnPlay::ApplyPictures() {
 }
 
 bool TScnPlay::ScreenDirty() const {
-  return screen_dirty_ || pictures_->RedrawPending() || buttons_->RedrawPending() || menus_->RedrawPending();
+  return screen_dirty_ || pictures_->RedrawPending() || buttons_->RedrawPending() || windows_->RedrawPending() ||
+         menus_->RedrawPending();
 }
 
 void TScnPlay::ApplyButtons() {

@@ -38,7 +38,7 @@ void TScnPlay::BuildSaveImage(std::optional<std::string_view> summary) {
   const bool was_paused = paused_;
   paused_ = true;
   const std::unique_ptr<SaveThumbnail> thumbnail = save_->TakeThumbnail();
-  if (state_ == kStateRevealing) windows_->CompleteReveal();
+  if (state_ == kStateRevealing) CompleteReveal();
   for (int i = 0; i < kMaxCompletionSteps && StepPictureEffect(); ++i) {
   }
   save_->Build(summary, SavedRun{scene_name_, state_, FileName(), Position(), call_stack_}, *thumbnail);
@@ -70,9 +70,9 @@ const std::string& TScnPlay::LastRestoreError() const { return save_->LastRestor
 const std::string& TScnPlay::LastLoad() const { return save_->LastLoad(); }
 
 // The player stops, the image restores what was kept, the player loads the saved file with its
-// pending calls, the image restores the scene (what a restored menu asks is applied), the
-// file-loaded hook runs, the image restores the buttons and the music, and the player resumes in the
-// saved state.
+// pending calls, the image restores the scene up to the windows, the player applies what the windows
+// asked (their hooks), the image restores menu 1 (what it asks is applied), the file-loaded hook
+// runs, the image restores the buttons and the music, and the player resumes in the saved state.
 void TScnPlay::ApplySave(const tessel::SaveImage& s) {
   // The owner's hooks can tell the restore's own redraws from the story's.
   struct RestoringMark {
@@ -92,6 +92,8 @@ void TScnPlay::ApplySave(const tessel::SaveImage& s) {
   }
   PrepareAfterRestore();
   save_->ApplyScene(s);
+  ApplyWindows();
+  save_->ApplyMenu(s);
   ApplyMenus();
   CallFileLoaded();
   save_->ApplyButtons(s);

@@ -320,6 +320,9 @@ void SaveStateImage::ApplyScene(const tessel::SaveImage& s) {
   parts_.sound.SetReplayReference(s.voice);
   // The windows are drawn over the background now on the screen.
   parts_.windows.Restore(block.window_count, block.window_index, block.windows);
+}
+
+void SaveStateImage::ApplyMenu(const tessel::SaveImage& s) {
   // Menu 1 goes over the restored scene, as it lay over the saved one, with its items as the
   // scenario left them; a menu saved while hidden comes back hidden, still open.
   if (s.menu1.name[0] != 0) parts_.menus.Restore1(FieldText(s.menu1.name), s.menu1.shown != 0);

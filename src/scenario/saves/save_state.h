@@ -94,10 +94,12 @@ class SaveStateImage {
   std::string CheckAgainstArchive(const tessel::SaveImage& image) const;
   // The steps of applying a checked image, after the player has stopped: the variables, the
   // history, the menu value and the text colours; after the player has loaded the saved file, the
-  // scene (pictures, voice, windows, menu 1); after the file-loaded hook, the chapter name, the
-  // buttons and the music. Restored() then records the outcome.
+  // scene (pictures, voice, windows); after the player has applied what the windows asked, menu 1;
+  // after the file-loaded hook, the chapter name, the buttons and the music. Restored() then records
+  // the outcome.
   void ApplyStored(const tessel::SaveImage& image);
   void ApplyScene(const tessel::SaveImage& image);
+  void ApplyMenu(const tessel::SaveImage& image);
   void ApplyButtons(const tessel::SaveImage& image);
   void Restored() { last_load_ = "restored"; }
   const std::string& LastRestoreError() const { return last_error_; }

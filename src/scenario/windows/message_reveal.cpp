@@ -10,7 +10,7 @@
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
 #include "scenario/buttons/script_buttons.h"
-#include "scenario/core/scn_play.h"
+#include "scenario/records/run_state.h"
 #include "scenario/windows/message_windows.h"
 
 namespace tessel {
@@ -190,7 +190,7 @@ void MessageWindows::FinishLink() {
   if (!link_word_.empty()) {
     for (const Rect& area : link_areas_) {
       if (Unset(area)) continue;
-      player_.Buttons().AddHotZone(LINKWORDS{link_word_, area.left, area.top, area.right, area.bottom});
+      parts_.buttons.AddHotZone(LINKWORDS{link_word_, area.left, area.top, area.right, area.bottom});
     }
   }
   link_left_ = 0;
@@ -274,7 +274,7 @@ void MessageWindows::LayOutPage(int index) {
   link_left_ = 0;
   link_word_.clear();
   link_areas_.clear();
-  const bool drawing = box != nullptr && layout != nullptr && !player_.WindowHidden();
+  const bool drawing = box != nullptr && layout != nullptr && !parts_.window_hidden;
   if (drawing) box->BeginText(nullptr, layout, 0, 0);
   while (p + 2 < end) {
     const uint8_t length = rec.page[p];
@@ -314,7 +314,7 @@ int MessageWindows::Reveal(int speed, bool skip) {
   const int chars = (speed == 0 || skip) ? 256 : 1;
   TDIBBox* box = Compositor();
   tagTXTLAYOUT* layout = CurrentBox();
-  const bool drawing = box != nullptr && layout != nullptr && !player_.WindowHidden();
+  const bool drawing = box != nullptr && layout != nullptr && !parts_.window_hidden;
   if (drawing) box->BeginText(nullptr, layout, 0, 0);
   const int color = frameless_ ? kDefaultTextColor : text_color_;
   int next = kStateRevealing;
@@ -389,14 +389,14 @@ int MessageWindows::Reveal(int speed, bool skip) {
   }
   if (drawing) box->EndText(layout);
   DrawDecor(false);
-  player_.MarkDirty();
+  Redraw();
   return next;
 }
 
-void MessageWindows::CompleteReveal() {
+int MessageWindows::CompleteReveal(int state, bool skip) {
   // Bounded: every step consumes at least one byte of the text or leaves state 2.
-  for (size_t guard = 0; player_.State() == kStateRevealing && guard <= reveal_text_.size() + 1; ++guard)
-    player_.SetState(Reveal(0, player_.SkipThisFrame()));
+  for (size_t guard = 0; state == kStateRevealing && guard <= reveal_text_.size() + 1; ++guard) state = Reveal(0, skip);
+  return state;
 }
 
 // ---- emptying a page
@@ -419,7 +419,7 @@ void MessageWindows::EmptyPage() {
     return;
   }
   // The rest of the text being revealed opens a new page of its own.
-  player_.Buttons().ReleaseHotZones();
+  parts_.buttons.ReleaseHotZones();
   if (frameless_) {
     RestoreBackground(nullptr);
   } else if (!RedrawFrame(current_)) {

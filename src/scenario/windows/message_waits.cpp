@@ -10,7 +10,7 @@
 #include "graphics/anim_draw.h"
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
-#include "scenario/core/scn_play.h"
+#include "scenario/records/run_state.h"
 #include "scenario/sound/scenario_sound.h"
 #include "scenario/windows/message_windows.h"
 
@@ -64,7 +64,7 @@ bool MessageWindows::EnsureCursors() {
   if (bal == nullptr && !cursors_tried_) {
     // Looked for once per game, so that a missing file is reported once.
     cursors_tried_ = true;
-    TArcLoad* archive = player_.ResourceArchive();
+    TArcLoad* archive = resource_;
     if (archive != nullptr && archive->OpenEntry(kCursorEntry, true)) {
       const platform::FileHandle handle = archive->Handle;
       const uint32_t size = archive->EntrySize;
@@ -134,7 +134,7 @@ void MessageWindows::StopCursor(SOANM* cursor) {
 void MessageWindows::StopClickCursor() {
   if (click_cursor_running_) {
     StopCursor(click_cursor_.get());
-    player_.MarkDirty();
+    Redraw();
   }
   click_cursor_running_ = false;
 }
@@ -142,62 +142,77 @@ void MessageWindows::StopClickCursor() {
 void MessageWindows::StopPageCursor() {
   if (page_cursor_running_) {
     StopCursor(page_cursor_.get());
-    player_.MarkDirty();
+    Redraw();
   }
   page_cursor_running_ = false;
 }
 
 // ---- waits
 
-void MessageWindows::ClickWait() {
-  if (!player_.SkipThisFrame()) {
-    if (!click_cursor_running_) {
-      click_cursor_running_ = true;
-      if (tagTXTLAYOUT* layout = CurrentBox()) {
-        click_cursor_at_ = Point{layout->PenX + kClickCursorGap, layout->PenY + layout->CellHeight - layout->Descent};
-        if (EnsureCursors()) StartCursor(click_cursor_.get(), click_cursor_at_.x, click_cursor_at_.y);
-      }
-      player_.SetCountdown(player_.AutoMode() ? kAutoClickFrames : 0);
-      if (player_.hooks.WaitBegan) player_.hooks.WaitBegan(player_, kWaitBeganClick);
-    }
-    StepCursor(click_cursor_.get());
-    player_.MarkDirty();
+void MessageWindows::BeginWait(int state, const WaitFrame& frame) {
+  if (state == kStateClickWait) BeginClickWait(frame);
+  if (state == kStatePageWait) BeginPageWait(frame);
+}
+
+void MessageWindows::StepWait(int state, const WaitFrame& frame) {
+  if (state == kStateClickWait) ClickWait(frame);
+  if (state == kStatePageWait) PageWait(frame);
+  if (state == kStateCornerWait) CornerWait();
+}
+
+void MessageWindows::BeginClickWait(const WaitFrame& frame) {
+  if (frame.skip || click_cursor_running_) return;
+  click_cursor_running_ = true;
+  if (tagTXTLAYOUT* layout = CurrentBox()) {
+    click_cursor_at_ = Point{layout->PenX + kClickCursorGap, layout->PenY + layout->CellHeight - layout->Descent};
+    if (EnsureCursors()) StartCursor(click_cursor_.get(), click_cursor_at_.x, click_cursor_at_.y);
   }
-  if (player_.AutoMode()) {
-    if (player_.Countdown() > 0) player_.SetCountdown(player_.Countdown() - 1);
-    if (player_.Countdown() == 0 && !player_.Sound().VoicePlaying()) {
-      player_.SetCountdown(kAfterAutoClickFrames);
-      player_.Advance();
-      StopClickCursor();
-    }
+  requests_.countdown = frame.auto_mode ? kAutoClickFrames : 0;
+  requests_.wait_began = true;
+}
+
+void MessageWindows::ClickWait(const WaitFrame& frame) {
+  if (!frame.skip) {
+    StepCursor(click_cursor_.get());
+    Redraw();
+  }
+  if (!frame.auto_mode) return;
+  const int countdown = frame.countdown > 0 ? frame.countdown - 1 : frame.countdown;
+  requests_.countdown = countdown;
+  if (countdown == 0 && !frame.voice_playing) {
+    // The advance leaves the click wait and stops its cursor.
+    requests_.countdown = kAfterAutoClickFrames;
+    requests_.advance = true;
   }
 }
 
-void MessageWindows::PageWait() {
+void MessageWindows::BeginPageWait(const WaitFrame& frame) {
   line_count_ = 0;
-  if (player_.SkipThisFrame()) {
+  if (frame.skip || page_cursor_running_) return;
+  page_cursor_running_ = true;
+  TDIBBox* box = Compositor();
+  if (tagTXTLAYOUT* layout = CurrentBox(); box != nullptr && layout != nullptr) {
+    // The end of the text area: right of its last column, below its last line.
+    page_cursor_at_ =
+        Point{box->ColumnX(layout, layout->Columns) - kPageCursorLeft, box->RowY(layout, layout->Rows) - kPageCursorUp};
+    if (EnsureCursors()) StartCursor(page_cursor_.get(), page_cursor_at_.x, page_cursor_at_.y);
+  }
+  requests_.countdown = frame.auto_mode ? 2 * frame.auto_wait : 0;
+  requests_.wait_began = true;
+}
+
+void MessageWindows::PageWait(const WaitFrame& frame) {
+  if (frame.skip) {
     if (page_cursor_running_) StopPageCursor();
     TurnPage();
     return;
   }
-  if (!page_cursor_running_) {
-    page_cursor_running_ = true;
-    TDIBBox* box = Compositor();
-    if (tagTXTLAYOUT* layout = CurrentBox(); box != nullptr && layout != nullptr) {
-      // The end of the text area: right of its last column, below its last line.
-      page_cursor_at_ = Point{box->ColumnX(layout, layout->Columns) - kPageCursorLeft,
-                              box->RowY(layout, layout->Rows) - kPageCursorUp};
-      if (EnsureCursors()) StartCursor(page_cursor_.get(), page_cursor_at_.x, page_cursor_at_.y);
-    }
-    player_.SetCountdown(player_.AutoMode() ? 2 * player_.AutoWait() : 0);
-    if (player_.hooks.WaitBegan) player_.hooks.WaitBegan(player_, kWaitBeganClick);
-  }
-  if (player_.Animating()) StepCursor(page_cursor_.get());
-  player_.MarkDirty();
-  if (player_.AutoMode()) {
-    if (player_.Countdown() > 0) player_.SetCountdown(player_.Countdown() - 1);
-    if (player_.Countdown() == 0 && !player_.Sound().VoicePlaying()) TurnPage();
-  }
+  if (frame.animating) StepCursor(page_cursor_.get());
+  Redraw();
+  if (!frame.auto_mode) return;
+  const int countdown = frame.countdown > 0 ? frame.countdown - 1 : frame.countdown;
+  requests_.countdown = countdown;
+  if (countdown == 0 && !frame.voice_playing) TurnPage();
 }
 
 void MessageWindows::CornerWait() {
@@ -209,16 +224,16 @@ void MessageWindows::CornerWait() {
     }
   }
   StepCursor(page_cursor_.get());
-  player_.MarkDirty();
+  Redraw();
 }
 
 // ---- page turning
 
 // Auto mode and skipping leave a page wait by themselves: the next page starts without a click.
 void MessageWindows::TurnPage() {
-  player_.SetState(kStateReading);
-  player_.SetRevealSpeed(player_.NextRevealSpeed());
-  player_.Sound().ClearReplayReference();
+  requests_.state = kStateReading;
+  requests_.take_reveal_speed = true;
+  parts_.sound.ClearReplayReference();
   StopPageCursor();
   if (HasCurrent()) {
     Current().speaker.fill(0);

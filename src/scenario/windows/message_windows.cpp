@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/fixed_field.h"
 #include "common/text.h"
@@ -16,7 +17,6 @@
 #include "graphics/compositor.h"
 #include "graphics/text_layout.h"
 #include "scenario/buttons/script_buttons.h"
-#include "scenario/core/scn_play.h"
 #include "scenario/pictures/picture_commands.h"
 
 namespace tessel {
@@ -81,13 +81,12 @@ bool MessageWindowRecord::AppendRecord(std::span<const uint8_t> record) {
   return true;
 }
 
-MessageWindows::MessageWindows(TScnPlay& player) : player_(player) { touched_.fill(TDIBUnit::kAllTouched); }
+MessageWindows::MessageWindows(const WindowParts& parts) : parts_(parts) { touched_.fill(TDIBUnit::kAllTouched); }
 MessageWindows::~MessageWindows() = default;
 
-TDIBBox* MessageWindows::Compositor() const {
-  TDIBBox* box = player_.Compositor();
-  return box != nullptr && box->Screen != nullptr ? box : nullptr;
-}
+WindowRequests MessageWindows::TakeRequests() { return std::exchange(requests_, {}); }
+
+TDIBBox* MessageWindows::Compositor() const { return box_ != nullptr && box_->Screen != nullptr ? box_ : nullptr; }
 
 tagTXTLAYOUT* MessageWindows::BoxOf(int index) const {
   TDIBBox* box = Compositor();
@@ -253,7 +252,7 @@ void MessageWindows::Close(std::string_view name) {
     if (current_ >= count_) current_ = std::max(0, count_ - 1);
     tagTXTLAYOUT* now = CurrentBox();
     frameless_ = now != nullptr && now->Frame == nullptr;
-    player_.MarkDirty();
+    Redraw();
     return;
   }
 }
@@ -268,7 +267,7 @@ void MessageWindows::BeginMessage() {
 }
 
 void MessageWindows::StartPage(std::string_view first_text) {
-  player_.Buttons().ReleaseHotZones();
+  parts_.buttons.ReleaseHotZones();
   link_left_ = 0;
   link_word_.clear();
   link_areas_.clear();
@@ -277,21 +276,21 @@ void MessageWindows::StartPage(std::string_view first_text) {
     if (!(rec.flags & kWindowFrameDrawn)) {
       DrawFrame(current_);
       visible_ = true;
-      player_.MarkStatusDirty();
-      if (player_.hooks.WindowDrawn) player_.hooks.WindowDrawn(player_);
-      player_.CallSkipOrAutoChanged();
-      player_.CallWindowVisibility(visible_);
+      requests_.status_dirty = true;
+      requests_.window_drawn = true;
+      requests_.skip_or_auto_changed = true;
+      requests_.visibility = visible_;
     } else {
       if (!RedrawFrame(current_)) DrawFrame(current_);
       visible_ = true;
     }
   } else {
     RestoreBackground(nullptr);
-    player_.CallFileLoaded();
+    requests_.file_loaded = true;
     visible_ = true;
-    player_.RecomputeHover();
+    requests_.recompute_hover = true;
   }
-  player_.SetRevealSpeed(player_.NextRevealSpeed());
+  requests_.take_reveal_speed = true;
   rec.flags = (rec.flags & ~kWindowPageEnded) | kWindowFrameDrawn;
   rec.ClearPage();
   reveal_record_ = -1;
@@ -314,7 +313,7 @@ void MessageWindows::ShowText(std::string_view text) {
     box->CharIndex = 0;
   }
   reveal_counter_ = 0;
-  player_.MarkDirty();
+  Redraw();
 }
 
 bool MessageWindows::EndLine() {
@@ -343,7 +342,7 @@ void MessageWindows::Speaker(std::string_view name, std::string_view face) {
     speaker_.clear();
     decor_dirty_ = true;
     if (!frameless_ && visible_) DrawDecor(false);
-    player_.MarkDirty();
+    Redraw();
     return;
   }
   speaker_ = std::string(name);
@@ -353,13 +352,7 @@ void MessageWindows::Speaker(std::string_view name, std::string_view face) {
     // The speaker's line opens the page when it is the first thing on it.
     if (rec.text_records == 0) StartPage("");
     StoreRecord(kOpSpeaker, name);
-    TDIBBox* compositor = Compositor();
-    const bool drawing = compositor != nullptr && box != nullptr && !player_.WindowHidden();
-    if (drawing) compositor->BeginText(nullptr, box, 0, 0);
-    LayOutSpeaker(name, drawing);
-    if (drawing) compositor->EndText(box);
-    player_.MarkDirty();
-    return;
+    return;  // the line is drawn by DrawSpeakerLine
   }
   if (box != nullptr) {
     TDIBBox* compositor = Compositor();
@@ -383,7 +376,18 @@ void MessageWindows::Speaker(std::string_view name, std::string_view face) {
   }
   decor_dirty_ = true;
   if (visible_ && (rec.flags & kWindowFrameDrawn)) DrawDecor(false);
-  player_.MarkDirty();
+  Redraw();
+}
+
+void MessageWindows::DrawSpeakerLine(std::string_view name) {
+  if (name.empty() || !frameless_ || count_ == 0) return;
+  TDIBBox* compositor = Compositor();
+  tagTXTLAYOUT* box = CurrentBox();
+  const bool drawing = compositor != nullptr && box != nullptr && !parts_.window_hidden;
+  if (drawing) compositor->BeginText(nullptr, box, 0, 0);
+  LayOutSpeaker(name, drawing);
+  if (drawing) compositor->EndText(box);
+  Redraw();
 }
 
 // ---- the window's pictures
@@ -391,7 +395,7 @@ void MessageWindows::Speaker(std::string_view name, std::string_view face) {
 TDIBUnit* MessageWindows::Background() const {
   TDIBBox* box = Compositor();
   if (box == nullptr) return nullptr;
-  if (TDIBUnit* bg = player_.Pictures().Background()) return bg;
+  if (TDIBUnit* bg = parts_.pictures.Background()) return bg;
   for (const auto& unit : box->Units) {
     if (unit->Name == kBackgroundUnit) return unit.get();
   }
@@ -490,13 +494,13 @@ void MessageWindows::DrawDecor(bool force) {
   if (!force && !decor_dirty_) return;
   TDIBBox* box = Compositor();
   tagTXTLAYOUT* layout = CurrentBox();
-  if (box == nullptr || layout == nullptr || frameless_ || player_.WindowHidden()) return;
+  if (box == nullptr || layout == nullptr || frameless_ || parts_.window_hidden) return;
   decor_dirty_ = false;
   // What was drawn before goes first; when the page holds text, the window is put back from its
   // frame picture and its text laid out again, so that nothing drawn over the text is lost.
   if (!IsEmpty(name_area_) || !IsEmpty(face_area_)) {
     if (Current().text_records > 0 && RedrawFrame(current_)) {
-      player_.Buttons().ReleaseHotZones();
+      parts_.buttons.ReleaseHotZones();
       LayOutPage(current_);
     } else {
       if (!IsEmpty(name_area_)) RestoreUnderWindow(name_area_);
@@ -531,7 +535,7 @@ void MessageWindows::DrawDecor(bool force) {
     box->Draw(nullptr, layout->FaceUnit.get(), x, y);
     face_area_ = UnitArea(*layout->FaceUnit, x, y);
   }
-  player_.MarkDirty();
+  Redraw();
 }
 
 void MessageWindows::LoadFace(tagTXTLAYOUT* box, std::string_view face) {
@@ -540,8 +544,8 @@ void MessageWindows::LoadFace(tagTXTLAYOUT* box, std::string_view face) {
   // Faces are looked for in the resource archive, then among the pictures; only the last place
   // looked at reports a missing entry.
   std::vector<TArcLoad*> places;
-  if (TArcLoad* a = player_.ResourceArchive()) places.push_back(a);
-  if (TArcLoad* a = player_.PictureArchive()) places.push_back(a);
+  if (resource_ != nullptr) places.push_back(resource_);
+  if (picture_archive_ != nullptr) places.push_back(picture_archive_);
   for (size_t i = 0; i < places.size(); ++i) {
     TArcLoad* archive = places[i];
     if (!archive->OpenEntry(entry, i + 1 == places.size())) continue;
@@ -558,8 +562,8 @@ void MessageWindows::LoadFace(tagTXTLAYOUT* box, std::string_view face) {
 bool MessageWindows::CanHide() const { return frameless_ || visible_; }
 
 void MessageWindows::Hide() {
-  if (player_.WindowHidden() || !CanHide()) return;
-  player_.SetWindowHidden(true);
+  if (parts_.window_hidden || !CanHide()) return;
+  requests_.hidden = true;
   StopClickCursor();
   StopPageCursor();
   if (TDIBBox* box = Compositor()) {
@@ -572,20 +576,20 @@ void MessageWindows::Hide() {
     RestoreBackground(nullptr);
   }
   visible_ = false;
-  if (player_.hooks.WindowShownByPlayer) player_.hooks.WindowShownByPlayer(0);
-  player_.CallWindowVisibility(false);
-  player_.MarkDirty();
+  requests_.shown_by_player = 0;
+  requests_.visibility = false;
+  Redraw();
 }
 
 void MessageWindows::Show() {
-  if (!player_.WindowHidden()) return;
-  player_.SetWindowHidden(false);
+  if (!parts_.window_hidden) return;
+  requests_.hidden = false;
   if (TDIBBox* box = Compositor(); box != nullptr && hidden_screen_) box->Draw(nullptr, hidden_screen_.get(), 0, 0);
   visible_ = true;
-  if (player_.hooks.WindowShownByPlayer) player_.hooks.WindowShownByPlayer(1);
-  player_.RecomputeHover();
-  player_.CallWindowVisibility(true);
-  player_.MarkDirty();
+  requests_.shown_by_player = 1;
+  requests_.recompute_hover = true;
+  requests_.visibility = true;
+  Redraw();
 }
 
 void MessageWindows::SetVisible(bool visible) { visible_ = visible; }
@@ -593,9 +597,9 @@ void MessageWindows::SetVisible(bool visible) { visible_ = visible; }
 void MessageWindows::RedrawAll() { RedrawWindows(false); }
 
 void MessageWindows::RedrawWindows(bool only_drawn_frames) {
-  player_.MarkDirty();
+  Redraw();
   if (Compositor() == nullptr) return;
-  player_.Buttons().ReleaseHotZones();
+  parts_.buttons.ReleaseHotZones();
   // The current window goes last, so that the layout state left behind is its own.
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < count_; ++i) {
@@ -656,7 +660,7 @@ void MessageWindows::Restore(int count, int current,
     }
   }
   if (count_ == 0) {
-    player_.MarkDirty();
+    Redraw();
     return;
   }
   MessageWindowRecord& rec = Current();
@@ -687,9 +691,9 @@ void MessageWindows::Restore(int count, int current,
   RedrawWindows(true);
   // Without a compositor nothing is drawn; the page's text is still laid out (shown text).
   if (compositor == nullptr) LayOutPage(current_);
-  if (player_.hooks.WindowDrawn) player_.hooks.WindowDrawn(player_);
-  player_.CallSkipOrAutoChanged();
-  player_.MarkDirty();
+  requests_.window_drawn = true;
+  requests_.skip_or_auto_changed = true;
+  Redraw();
 }
 
 bool MessageWindows::RevealPending() const { return reveal_index_ < reveal_text_.size(); }

@@ -2,10 +2,15 @@
 // page of text records, speakers and faces, the character-by-character reveal with its markup,
 // the click, page and corner waits with their cursor animations, and hiding the window by click.
 //
-// The player's record handlers call the operations below; the run state they change (state code,
-// countdown, reveal speed and counter, dirty flags) is the player's. A window draws into the
-// compositor's text box of its name; without a compositor (bare headless runs) or without text
-// boxes the windows keep all their state and draw nothing.
+// The windows are built with the collaborators they use (WindowParts); the compositor and the
+// archives are attached when the player gets them. The player's record handlers and frame call the
+// operations below; what the windows ask of the player's run state (state code, countdown, reveal
+// speed, the hidden-window flag, dirty flags) and of its hooks is collected as WindowRequests, which
+// the player takes and applies after each call (a redraw alone may wait for the end of the frame).
+// Where a hook ran in the middle of the windows' work, with drawing after it, the operation is two
+// calls around the player's (BeginWait and StepWait, Speaker and DrawSpeakerLine). A window draws
+// into the compositor's text box of its name; without a compositor (bare headless runs) or without
+// text boxes the windows keep all their state and draw nothing.
 //
 // Implemented in message_windows.cpp (records, selecting and closing, text and speaker records,
 // hiding, redrawing, the window's pictures), message_reveal.cpp (markup, layout and the reveal)
@@ -14,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,7 +29,10 @@
 
 namespace tessel {
 
-class TScnPlay;
+class PictureCommands;
+class ScenarioSound;
+class ScriptButtons;
+class TArcLoad;
 class TDIBBox;
 class TDIBUnit;
 struct tagTXTLAYOUT;
@@ -59,10 +68,66 @@ struct MessageWindowRecord {
   }
 };
 
+// What the windows use of the player's: the pictures (the background they restore from), the
+// script buttons (the link words of a page), the sound (a page turned by auto mode or skipping
+// forgets the voice kept for replay) and the player's hidden-window flag (nothing is drawn while the
+// player has hidden the window).
+struct WindowParts {
+  PictureCommands& pictures;
+  ScriptButtons& buttons;
+  ScenarioSound& sound;
+  const bool& window_hidden;
+};
+
+// What the windows ask of the player after a call, applied in the order of the members (within any
+// one call, the order in which the windows ask): the screen and the status overlay marked for
+// painting; the hidden-window flag set (hiding and showing by the player); the file-loaded hook (a
+// frameless page begins), the window-drawn and skip-or-auto hooks (a frame drawn for the first time,
+// a restore), the shown-by-player hook (hiding and showing); the hovered button found again; the
+// visibility hook; the countdown set and the wait-began hook (a click wait, reason 0: the first frame
+// of a click or page wait); the state set with the next text's reveal speed (a page turned by
+// itself); an advance (auto mode leaving a click wait).
+struct WindowRequests {
+  bool redraw = false;
+  bool status_dirty = false;
+  std::optional<bool> hidden;
+  bool file_loaded = false;
+  bool window_drawn = false;
+  bool skip_or_auto_changed = false;
+  std::optional<int> shown_by_player;  // 0 hidden, 1 shown
+  bool recompute_hover = false;
+  std::optional<bool> visibility;
+  std::optional<int> countdown;
+  bool wait_began = false;
+  std::optional<int> state;
+  bool take_reveal_speed = false;
+  bool advance = false;
+};
+
+// What a wait reads of the player's run state in a frame.
+struct WaitFrame {
+  bool skip = false;  // skipping this frame
+  bool auto_mode = false;
+  int auto_wait = 0;           // the auto-mode wait setting: a page wait lasts twice as many frames
+  bool animating = false;      // an animating frame (the page cursor moves only then)
+  bool voice_playing = false;  // auto mode waits for the voice
+  int countdown = 0;           // the player's countdown
+};
+
 class MessageWindows {
  public:
-  explicit MessageWindows(TScnPlay& player);
+  explicit MessageWindows(const WindowParts& parts);
   ~MessageWindows();
+  // The compositor the windows draw in, and the archives of the cursor animations and faces (the
+  // resource archive, then the pictures); any may be null.
+  void AttachCompositor(TDIBBox* box) { box_ = box; }
+  void AttachArchives(TArcLoad* resource, TArcLoad* pictures) {
+    resource_ = resource;
+    picture_archive_ = pictures;
+  }
+  // What was asked since the last call; the pending requests are cleared.
+  WindowRequests TakeRequests();
+  bool RedrawPending() const { return requests_.redraw; }
 
   // A new game: no windows, cursors prepared again, the first window selected.
   void Reset();
@@ -83,16 +148,24 @@ class MessageWindows {
   // Line-end record in a framed window: marks the page end; true when the player must wait
   // (state 12), false when a "/n" markup cancelled the wait.
   bool EndLine();
-  // Speaker record (name already filtered unless empty).
+  // Speaker record (name already filtered unless empty), in two steps around the player's work:
+  // Speaker stores the name (in a frameless window its line opens the page when it is the first thing
+  // on it, asking for the file-loaded hook and the hover); DrawSpeakerLine then writes a frameless
+  // window's speaker line (nothing for an empty name or a framed window).
   void Speaker(std::string_view name, std::string_view face);
+  void DrawSpeakerLine(std::string_view name);
 
   // ---- per-frame steps of the waiting states
   // State 2: reveals the next characters, one every `speed` + 1 frames (0, or `skip`, reveals at
   // once), and returns the state the player goes to next (2 while the text goes on).
   int Reveal(int speed, bool skip);
-  void ClickWait();   // state 11
-  void PageWait();    // state 12
-  void CornerWait();  // state 18
+  // One frame of a wait (state 11 click, 12 page, 18 corner), in two steps around the player's work:
+  // BeginWait starts the cursor on a click or page wait's first frame (not while skipping) and asks
+  // for the countdown (auto mode's frames) and the wait-began hook; StepWait then moves the cursor and
+  // counts auto mode down in `frame.countdown`. Auto mode leaving a click wait asks for the countdown
+  // and an advance; auto mode or skipping leaving a page wait turns the page and asks for reading.
+  void BeginWait(int state, const WaitFrame& frame);
+  void StepWait(int state, const WaitFrame& frame);
 
   // ---- called by Advance and by other components
   void StopClickCursor();
@@ -100,15 +173,17 @@ class MessageWindows {
   // Leaving a page wait: the page is emptied (layout, line state and page buffer); when part of the
   // current text is still to come, the window is cleared and that part starts the new page.
   void EmptyPage();
-  // Shows the rest of a text being revealed at once (button clicks, history, save).
-  void CompleteReveal();
+  // Shows the rest of a text being revealed at once (button clicks, history, save): from state 2,
+  // reveals until the text ends or waits (`skip` as the player's skip flag for this frame), and
+  // returns the state the player goes to; any other state is returned as it is.
+  int CompleteReveal(int state, bool skip);
   // Starts the count of frames between revealed characters afresh (a changed text speed, reading
   // resumed after a wait).
   void RestartRevealPace() { reveal_counter_ = 0; }
   // Part of the last text is still to be revealed (a click or page wait in its middle); reading
   // resumes only after it has been shown.
   bool RevealPending() const;
-  // Hiding and showing by the player's clicks.
+  // Hiding and showing by the player's clicks (each asks for the hidden-window flag and the hooks).
   bool CanHide() const;
   void Hide();
   void Show();
@@ -164,6 +239,7 @@ class MessageWindows {
   void RedrawWindows(bool only_drawn_frames);
   void TurnPage();  // auto mode and skipping in state 12
   void StoreRecord(uint8_t opcode, std::string_view text);
+  void Redraw() { requests_.redraw = true; }
 
   // ---- the window's pictures (message_windows.cpp)
   TDIBUnit* Background() const;  // the player's background unit "Bg", none when absent
@@ -202,13 +278,22 @@ class MessageWindows {
   // Lays out the stored page of window `index`.
   void LayOutPage(int index);
 
-  // ---- cursors (message_waits.cpp)
+  // ---- waits and cursors (message_waits.cpp)
+  void BeginClickWait(const WaitFrame& frame);
+  void ClickWait(const WaitFrame& frame);
+  void BeginPageWait(const WaitFrame& frame);
+  void PageWait(const WaitFrame& frame);
+  void CornerWait();
   bool EnsureCursors();
   void StartCursor(SOANM* cursor, int x, int y);
   void StepCursor(SOANM* cursor);
   void StopCursor(SOANM* cursor);
 
-  TScnPlay& player_;
+  WindowParts parts_;
+  TDIBBox* box_ = nullptr;
+  TArcLoad* resource_ = nullptr;
+  TArcLoad* picture_archive_ = nullptr;
+  WindowRequests requests_;
   std::array<MessageWindowRecord, kMaxMessageWindows> records_{};
   std::array<std::string, kMaxMessageWindows> names_{};  // text box name of each record
   // Screen area under each framed window with its frame drawn ("WinUnit"), per record.
