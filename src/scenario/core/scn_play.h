@@ -189,7 +189,6 @@ class TScnPlay {
   void MarkDirty() { screen_dirty_ = true; }
   // The screen needs painting (drawing the pictures did counts before the end of the frame).
   bool ScreenDirty() const;
-  void MarkStatusDirty() { status_dirty_ = true; }
   int LastMouseX() const { return pointer_.x; }
   int LastMouseY() const { return pointer_.y; }
   void DropPendingClick() { click_.pending = false; }
