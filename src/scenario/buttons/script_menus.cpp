@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -121,56 +120,44 @@ void ScriptMenus::DestroyAll() {
 
 namespace {
 
-constexpr uint8_t kSystemOpcode = '.';
-constexpr uint8_t kMenuOpenSub = 20;
-
-// Sub-commands of '.' that change menu 1's items or the seen-filters.
-bool IsMenuItemRecord(uint8_t sub) {
-  return sub == 26 || sub == 27 || sub == 28 || sub == 30 || sub == 33 || sub == 41;
+// Records that set the seen-filters, and with them those that change menu 1's items.
+bool IsFilterRecord(CommandHandler handler) {
+  return handler == CommandHandler::kMenuSeenPictures || handler == CommandHandler::kMenuSeenFiles;
 }
-bool IsFilterRecord(uint8_t sub) { return sub == 26 || sub == 30; }
-
-// The string argument of a '.' record, bounded by the record.
-std::string_view RecordText(std::span<const uint8_t> record) {
-  if (record.size() <= 3) return {};
-  const auto* text = reinterpret_cast<const char*>(record.data() + 3);
-  return std::string_view(text, strnlen(text, record.size() - 3));
+bool IsMenuItemRecord(CommandHandler handler) {
+  return IsFilterRecord(handler) || handler == CommandHandler::kMenuEnable || handler == CommandHandler::kMenuDisable ||
+         handler == CommandHandler::kMenuHide || handler == CommandHandler::kMenuSelect;
 }
 
 }  // namespace
 
 // The walk and its limits are described with the declaration.
 void ScriptMenus::Restore1(std::string_view name, bool shown) {
-  // The system records of the resident file before the read position, each checked against the
-  // bytes it has.
+  // The records of the resident file before the read position, each checked against the bytes it
+  // has; records that do not decode are passed over, as reading does.
   const std::span<const uint8_t> data = parts_.image.Resident();
   const size_t end = std::min(parts_.image.ReadPosition(), data.size());
-  std::vector<std::span<const uint8_t>> records;
+  std::vector<RecordView> records;
   size_t opened = SIZE_MAX;
   for (size_t pos = 0; pos + 1 < end;) {
     const size_t length = data[pos];
     if (length < 2 || pos + length > end) break;
-    const std::span<const uint8_t> record = data.subspan(pos, length);
+    const RecordViewResult decoded = DecodeRecordView(data.subspan(pos, length));
     pos += length;
-    if (record[1] != kSystemOpcode || record.size() < 3) continue;
-    const uint8_t sub = record[2];
-    if (sub == kMenuOpenSub && RecordText(record) == name) {
+    if (!decoded.ok()) continue;
+    const CommandHandler handler = decoded.record.command->handler;
+    if (handler == CommandHandler::kMenuOpen && decoded.record.Text(FieldName::kName) == name) {
       opened = records.size();
-    } else if (IsMenuItemRecord(sub)) {
-      records.push_back(record);
+    } else if (IsMenuItemRecord(handler)) {
+      records.push_back(decoded.record);
     }
   }
   // Without its opening record in this file, the menu opens with the filters as they are.
   if (opened == SIZE_MAX) opened = records.size();
-  // Records that do not decode are passed over, as reading does.
-  auto apply = [this](std::span<const uint8_t> record) {
-    const RecordViewResult decoded = DecodeRecordView(record);
-    if (decoded.ok()) ItemRecord(decoded.record);
-  };
   for (size_t i = 0; i < opened; ++i)
-    if (IsFilterRecord(records[i][2])) apply(records[i]);
+    if (IsFilterRecord(records[i].command->handler)) ItemRecord(records[i]);
   Open1(name);
-  for (size_t i = opened; i < records.size() && menu1_; ++i) apply(records[i]);
+  for (size_t i = opened; i < records.size() && menu1_; ++i) ItemRecord(records[i]);
   if (!shown) SetMenu1Shown(false);
 }
 

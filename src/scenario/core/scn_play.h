@@ -251,6 +251,8 @@ class TScnPlay {
   void CancelFullScreenWait();
   // Left click or Enter on the focused button, unless the click-veto hook refuses it.
   void ClickFocusedButton();
+  // A chosen button's or menu item's target: the jump, then reading goes on at once.
+  void ReadOnAt(std::string_view target);
   // Something in the button selection can end it: a usable button, an open script menu (menu 1
   // too while a restore left it hidden), or a link word with its click hook.
   bool SelectionHasChoices() const;

@@ -369,8 +369,11 @@ void TScnPlay::ClickFocusedButton() {
   if (!buttons_->BeginClick()) return;
   CompleteReveal();
   const std::optional<std::string> target = buttons_->FinishClick();
-  if (!target) return;
-  Jump(*target);
+  if (target) ReadOnAt(*target);
+}
+
+void TScnPlay::ReadOnAt(std::string_view target) {
+  Jump(target);
   state_ = kStateWaitPlayer;
   Advance();
 }
@@ -652,12 +655,9 @@ void TScnPlay::ApplyMenus() {
 }
 
 void TScnPlay::RunMenuChoice() {
-  std::optional<std::string> target = menus_->TakeChoice();
+  const std::optional<std::string> target = menus_->TakeChoice();
   ApplyMenus();
-  if (!target) return;
-  Jump(*target);
-  state_ = kStateWaitPlayer;
-  Advance();
+  if (target) ReadOnAt(*target);
 }
 
 bool TScnPlay::BacklogOpen() const { return backlog_->IsOpen(); }
